@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the release and the sanitizer configurations side by side, runs both test suites and
+# then every fuzz target for a short, bounded time. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+echo "test: checking the format"
+git ls-files -- '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
+
+jobs=$(nproc)
+half=$(( jobs > 2 ? jobs / 2 : 1 ))
+
+cmake --preset release >/dev/null
+cmake --preset asan >/dev/null
+cmake --build --preset release -j "$half" &
+release_build=$!
+cmake --build --preset asan -j "$half" &
+asan_build=$!
+wait $release_build
+wait $asan_build
+
+ctest --preset release -j "$half" &
+release_tests=$!
+ctest --preset asan -j "$half" &
+asan_tests=$!
+status=0
+wait $release_tests || status=1
+wait $asan_tests || status=1
+[ $status -eq 0 ] || { echo "test: tests failed"; exit 1; }
+
+if ls fuzz/*.cpp >/dev/null 2>&1; then
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
+    for target in build/fuzz/fuzz/fuzz_*; do
+        [ -x "$target" ] || continue
+        name=$(basename "$target")
+        corpus="fuzz/corpus/${name#fuzz_}"
+        mkdir -p "build/fuzz/corpus/$name"
+        echo "test: fuzzing $name"
+        args=("build/fuzz/corpus/$name")
+        [ -d "$corpus" ] && args+=("$corpus")
+        "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "${args[@]}" >"build/fuzz/$name.log" 2>&1 || {
+            tail -50 "build/fuzz/$name.log"; echo "test: $name failed"; exit 1; }
+    done
+fi
+echo "test: all passed"

@@ -1,0 +1,82 @@
+#include "Forge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <tuple>
+
+namespace forge {
+namespace {
+
+struct Entry {
+    std::string name;
+    int order;
+    WriterFunction fn;
+};
+
+std::vector<Entry>& Writers() {
+    static std::vector<Entry> writers;
+    return writers;
+}
+
+bool Save(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "forge: cannot write '%s'\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Registrar::Registrar(const char* name, int order, WriterFunction fn) {
+    Writers().push_back({name, order, fn});
+}
+
+void RunWriters(Install& install) {
+    std::vector<Entry> sorted = Writers();
+    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.order, a.name) < std::tie(b.order, b.name);
+    });
+    for (const Entry& e : sorted) {
+        e.fn(install);
+    }
+}
+
+IndexedFile& Install::Indexed(const std::string& indexName, const std::string& dataName) {
+    IndexedFile& f = indexed[indexName];
+    f.indexName = indexName;
+    f.dataName = dataName;
+    return f;
+}
+
+bool Install::WriteTo(const std::filesystem::path& dir) const {
+    bool ok = true;
+    for (const auto& [name, bytes] : files) {
+        ok = Save(dir / name, bytes) && ok;
+    }
+    for (const auto& [name, f] : indexed) {
+        Bytes index;
+        Bytes data;
+        for (uint32_t i = 0; i < f.entryCount; ++i) {
+            auto it = f.records.find(i);
+            if (it == f.records.end()) {
+                index.i32(-1).i32(-1).u32(0);
+                continue;
+            }
+            index.u32(static_cast<uint32_t>(data.size()))
+                .u32(static_cast<uint32_t>(it->second.bytes.size()))
+                .u32(it->second.extra);
+            data.append(it->second.bytes);
+        }
+        ok = Save(dir / f.indexName, index.data) && ok;
+        ok = Save(dir / f.dataName, data.data) && ok;
+    }
+    return ok;
+}
+
+} // namespace forge
