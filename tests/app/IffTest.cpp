@@ -1,5 +1,6 @@
 #include "app/Iff.h"
 #include "app/KVReport.h"
+#include "tests/app/IffTestBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,51 +10,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutBE32(Bytes& b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        b.push_back(static_cast<uint8_t>(v >> shift));
-    }
-}
-
-void PutTag(Bytes& b, const char* tag) {
-    for (int i = 0; i < 4; ++i) {
-        b.push_back(static_cast<uint8_t>(tag[i]));
-    }
-}
-
-Bytes Form(const char* type, const Bytes& contents) {
-    Bytes b;
-    PutTag(b, "FORM");
-    PutBE32(b, static_cast<uint32_t>(contents.size() + 4));
-    PutTag(b, type);
-    b.insert(b.end(), contents.begin(), contents.end());
-    return b;
-}
-
-Bytes Chunk(const char* tag, const Bytes& data, bool pad = true) {
-    Bytes b;
-    PutTag(b, tag);
-    PutBE32(b, static_cast<uint32_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    if (pad && (data.size() & 1)) {
-        b.push_back(0);
-    }
-    return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
-
-Bytes Text(const char* s) {
-    return Bytes(s, s + std::strlen(s) + 1);
-}
+using namespace ifftest;
 
 class IffTest : public ::testing::Test {
 protected:
