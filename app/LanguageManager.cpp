@@ -1,5 +1,6 @@
 #include "app/LanguageManager.h"
 
+#include "app/FileManager.h"
 #include "app/Iff.h"
 #include "app/KVReport.h"
 #include "app/LanguageSection.h"
@@ -9,14 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <list>
 #include <memory>
 
 namespace {
-
-// The largest file the fallback loader reads; language files are a few hundred KiB at most.
-constexpr std::streamoff kMaxFileSize = 64 * 1024 * 1024;
 
 struct State {
     bool started = false;
@@ -62,29 +59,6 @@ LanguageCode* FindCode(const char* code) {
         }
     }
     return nullptr;
-}
-
-// Reads the file from the working folder; names use "\" as their separator.
-bool LoadFromWorkingFolder(const std::string& name, std::vector<uint8_t>& bytes) {
-    std::string path = name;
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFileSize) {
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return static_cast<bool>(in);
 }
 
 // The code configured with the UserLanguageCodeString key, empty when none is.
@@ -554,7 +528,7 @@ bool LanguageManager::LoadFile(const std::string& name, std::vector<uint8_t>& by
     if (S().loader) {
         return S().loader(name, bytes);
     }
-    return LoadFromWorkingFolder(name, bytes);
+    return FileManager::load(name.c_str(), bytes) > 0;
 }
 
 void LanguageManager::SetFileLoader(FileLoader loader) {

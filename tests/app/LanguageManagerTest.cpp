@@ -1,6 +1,9 @@
 #include "app/LanguageManager.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/LanguageSection.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "tests/app/IffTestBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -513,6 +516,34 @@ TEST_F(LanguageDeathTest, MalformedFilesAndMissingRequiredSectionsAreFatal) {
             LanguageManager::loadSection("nothing", "enu", "nothing", false, true, false);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+} // namespace
+
+namespace {
+
+// The language files are found through the file manager in the installed folder.
+TEST(LanguageFiles, AreFoundThroughTheFileManager) {
+    testsupport::ScopedUserFolders folders;
+    KVReport::ResetForTests();
+    platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+    FileManager::ResetForTests();
+    LanguageManager::ResetForTests();
+    ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "client.exe").string()));
+    FileManager::startup();
+    LanguageManager::SetSystemLanguageForTests(std::string("deu"));
+    LanguageManager::startup();
+    EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "deu");
+    EXPECT_EQ(LanguageManager::getLanguageCodes().size(), 4u);
+    CUnicodeString out;
+    LanguageManager::getClilocString(out, 500001);
+    EXPECT_EQ(std::u16string(out.GetBuffer()), u"~1_NAME~ gibt ~2_AMOUNT~ Gold.");
+    LanguageManager::getClilocStringWithArgs(out, u"Bob\t100", 500001);
+    EXPECT_EQ(std::u16string(out.GetBuffer()), u"Bob gibt 100 Gold.");
+    LanguageManager::ResetForTests();
+    FileManager::ResetForTests();
+    platform::SetMessageBoxSink(nullptr);
+    KVReport::ResetForTests();
 }
 
 } // namespace
