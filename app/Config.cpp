@@ -204,8 +204,9 @@ std::optional<std::string> StoredValue(int id, const char* value) {
     return text;
 }
 
-// The new contents of a settings file with one key's line replaced, removed or appended.
-std::string Rewrite(const std::string& old, int id, const std::string& line, bool dropLine) {
+} // namespace
+
+std::string rewriteConfigText(const std::string& old, int id, const std::string& line, bool dropLine) {
     for (const LineSpan& span : SplitLines(old)) {
         std::string_view key;
         std::string_view value;
@@ -232,13 +233,15 @@ std::string Rewrite(const std::string& old, int id, const std::string& line, boo
     return out;
 }
 
+namespace {
+
 bool RewriteFile(const std::filesystem::path& target, const std::optional<std::filesystem::path>& source,
                  int id, const std::string& line, bool dropLine) {
     std::string old;
     if (source) {
         old = ReadText(*source).value_or("");
     }
-    return platform::WriteFileAtomic(target, Rewrite(old, id, line, dropLine), true);
+    return platform::WriteFileAtomic(target, rewriteConfigText(old, id, line, dropLine), true);
 }
 
 bool SaveDirective(int id, const char* value, bool toCharacterFile) {
@@ -350,7 +353,10 @@ void readConfig(const char* fileName, bool perCharacterAllowed) {
         KVReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", "config");
         return;
     }
-    std::string_view all(*text);
+    applyConfigText(*text, perCharacterRead, perCharacterAllowed);
+}
+
+void applyConfigText(std::string_view all, bool perCharacterRead, bool mainFile) {
     for (const LineSpan& span : SplitLines(all)) {
         if (span.end - span.start > MAX_LINE_LENGTH) {
             KVReport::warning("CApp::readConfig: a line longer than %d characters is skipped.\n",
@@ -370,7 +376,7 @@ void readConfig(const char* fileName, bool perCharacterAllowed) {
             continue;
         }
         std::string v(value);
-        applyConfigDirective(id, v.c_str(), perCharacterAllowed);
+        applyConfigDirective(id, v.c_str(), mainFile);
     }
 }
 

@@ -20,6 +20,14 @@
 // The key and value of one line (without its line end); false when the line has no key.
 bool ParseConfigLine(std::string_view line, std::string_view& key, std::string_view& value);
 
+// Applies every known key of a file's text (the body of readConfig). In a per-character read the
+// keys that belong to the installation are skipped.
+void applyConfigText(std::string_view text, bool perCharacterRead, bool mainFile);
+// The text of a settings file with the first line of key id replaced by line (which carries its
+// own line end), or removed when dropLine is set; appended, after a line end when the text lacks
+// one, when no line has the key. Every other byte stays as it was.
+std::string rewriteConfigText(const std::string& old, int id, const std::string& line, bool dropLine);
+
 // Reads one file and applies every known key. With perCharacterAllowed set and a character
 // folder in use, the character's copy is read instead (or the main file when it has none), and
 // the keys that belong to the installation are skipped.
