@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -41,14 +43,17 @@ protected:
         }
         return nullptr;
     }
+    // A text in a 30-byte zero-padded field.
+    static std::array<char, 30> Field(const char* text) {
+        std::array<char, 30> f{};
+        std::memcpy(f.data(), text, std::min(std::strlen(text), f.size()));
+        return f;
+    }
     static void SendAccountLogin(const char* account, const char* password, uint8_t key) {
         uint8_t p[62] = {};
-        char field[30];
         PacketStart(p, 0x80);
-        std::strncpy(field, account, sizeof field);
-        PacketAddData(p, field, 30);
-        std::strncpy(field, password, sizeof field);
-        PacketAddData(p, field, 30);
+        PacketAddData(p, Field(account).data(), 30);
+        PacketAddData(p, Field(password).data(), 30);
         PacketAddByte(p, key);
         pClientSock->SendPacket(p);
     }
@@ -194,6 +199,32 @@ TEST_F(EndToEndTest, ADroppedLoginConnectionReconnectsAndLogsInAgain) {
     EXPECT_EQ((*Find(0xA8))[3], 7);
     server.Collect(200);
     EXPECT_TRUE(server.Saw("PASS login 2 account-login tester")) << server.Output();
+    EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
+}
+
+TEST_F(EndToEndTest, ScriptedBytesAndATypeWithoutARow) {
+    testsupport::TempDir dir;
+    const auto scenario = dir.Path() / "raw.txt";
+    std::ofstream(scenario) << "[login]\nexpect-packet 80\nexpect 73 05\nsend 55\nwait 50\n"
+                               "send-raw 73 01 C5 00\nserve 5\n";
+    nettest::TestServerProcess server(scenario);
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    pClientSock = new CClientSock();
+    ASSERT_EQ(pClientSock->Connect(kLoopback, server.loginPort), 1);
+    SendAccountLogin("anyone", "anything", 1);
+    uint8_t ping[2];
+    PacketStart(ping, 0x73);
+    PacketAddByte(ping, 5);
+    pClientSock->SendPacket(ping);
+    ASSERT_TRUE(PollUntil([&] { return !pClientSock->IsOpen(); })) << server.Output();
+    ASSERT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(dispatched[0], (std::vector<uint8_t>{0x55}));
+    EXPECT_EQ(dispatched[1], (std::vector<uint8_t>{0x73, 0x01}));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("unknown type"), std::string::npos);
+    server.Collect(200);
+    EXPECT_TRUE(server.Saw("PASS login 1 expect-packet 80")) << server.Output();
+    EXPECT_TRUE(server.Saw("PASS login 1 expect")) << server.Output();
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
 }
 

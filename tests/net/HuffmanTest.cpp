@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -102,7 +103,22 @@ TEST_F(HuffmanRoundTrip, AStreamCutAnywhereAcrossTwoPollsDecodesTheSame) {
         ASSERT_FALSE(e.empty());
         stream.insert(stream.end(), e.begin(), e.end());
     }
+    // A longer packet so that codes end at every bit position of a byte.
+    std::vector<uint8_t> longer(300);
+    longer[0] = 0x9E;
+    longer[1] = 300 >> 8;
+    longer[2] = 300 & 0xFF;
+    for (size_t i = 3; i < longer.size(); ++i) {
+        longer[i] = static_cast<uint8_t>((i * 167 + 13) ^ (i >> 3));
+    }
+    {
+        std::vector<uint8_t> e = nettest::ServerHuffmanEncode(longer);
+        ASSERT_FALSE(e.empty());
+        plain.insert(plain.end(), longer.begin(), longer.end());
+        stream.insert(stream.end(), e.begin(), e.end());
+    }
     UseFakeSockets();
+    std::set<int> bitPositions;
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
         auto sock = std::make_unique<CClientSock>();
         sock->gameMode = 1;
@@ -112,18 +128,22 @@ TEST_F(HuffmanRoundTrip, AStreamCutAnywhereAcrossTwoPollsDecodesTheSame) {
         sock->ProcessInput();
         EXPECT_GE(sock->huffBitPos, 0);
         EXPECT_LT(sock->huffBitPos, 8);
+        bitPositions.insert(sock->huffBitPos);
         std::memcpy(sock->rawBuf + sock->rawLen, stream.data() + cut, stream.size() - cut);
         sock->rawLen += static_cast<int>(stream.size() - cut);
         sock->ProcessInput();
-        // The 0xA9 packet's length bytes are turned to host order once it is complete.
         ASSERT_EQ(sock->inLen, static_cast<int>(plain.size())) << "cut at " << cut;
         std::vector<uint8_t> got(sock->inBuf, sock->inBuf + sock->inLen);
+        // The variable packets' length bytes are in host order once complete.
         got[4] = plain[4];
         got[5] = plain[5];
+        got[20] = plain[20];
+        got[21] = plain[21];
         EXPECT_EQ(got, plain) << "cut at " << cut;
         EXPECT_EQ(sock->rawLen, 0);
         EXPECT_EQ(sock->huffBitPos, 0);
     }
+    EXPECT_EQ(bitPositions.size(), 8u); // the first poll stopped at every bit position
 }
 
 } // namespace
