@@ -41,7 +41,8 @@ uint16_t Append(PacketSpan packet, const uint8_t* bytes, size_t count) {
         return 0;
     }
     const uint16_t length = PacketGetLength(packet);
-    if (length > packet.size() || count > packet.size() - length || length + count > 0xFFFF) {
+    // A packet that was never started (or has no room for its length) takes nothing.
+    if (length == 0 || length > packet.size() || count > packet.size() - length || length + count > 0xFFFF) {
         return length;
     }
     std::memcpy(packet.data() + length, bytes, count);

@@ -172,6 +172,11 @@ TEST(PacketHelpers, AFixedPacketGoesOutWithExactlyTheBytesAppended) {
     EXPECT_EQ(PacketAddLong(small, 7), 2);
     EXPECT_EQ(PacketAddShort(small, 0x0102), 4);
     EXPECT_EQ(PacketAddByte(small, 9), 4);
+    // A variable packet without room for its length takes nothing, not even over its type.
+    uint8_t tiny[2];
+    PacketStart(tiny, 0xBF);
+    EXPECT_EQ(PacketAddByte(tiny, 1), 0);
+    EXPECT_EQ(tiny[0], 0xBF);
 }
 
 TEST(PacketHelpers, AVariablePacketKeepsItsLengthInItsOwnBytes) {
