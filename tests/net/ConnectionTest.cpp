@@ -121,6 +121,32 @@ TEST_F(ConnectionTest, NothingHappensWhenQuittingOrNotArmed) {
     EXPECT_EQ(fake.connectAttempts, 0);
 }
 
+TEST_F(ConnectionTest, TheScreenIsServicedWhileAConnectionIsUnderWay) {
+    pClientSock = new CClientSock();
+    int serviced = 0;
+    GetNetHooks().serviceWhileConnecting = [&] {
+        ++serviced;
+        pClientSock->SelectPoll(); // the main loop may run: the connecting socket stays out of it
+    };
+    fake.pendingWaits = 5;
+    EXPECT_EQ(pClientSock->Connect(0x7F000001, 2593), 1);
+    EXPECT_EQ(serviced, 5);
+    EXPECT_EQ(lostMessages, 0);
+    EXPECT_EQ(fake.Last().sent.size(), 4u); // the seed
+}
+
+TEST_F(ConnectionTest, AConnectionThatNeverCompletesTimesOut) {
+    CClientSock s;
+    int serviced = 0;
+    GetNetHooks().serviceWhileConnecting = [&] { ++serviced; };
+    fake.pendingWaits = 1 << 30;
+    EXPECT_EQ(s.Connect(0x7F000001, 2593), 0);
+    EXPECT_EQ(fake.waits, CClientSock::kConnectSlices);
+    EXPECT_EQ(serviced, CClientSock::kConnectSlices);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_FALSE(fake.Last().open);
+}
+
 TEST_F(ConnectionTest, NoAddressMakesNoConnection) {
     CClientSock s;
     EXPECT_EQ(s.Connect(0, 2593), 0);

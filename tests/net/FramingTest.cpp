@@ -89,6 +89,10 @@ TEST_F(FramingTest, HoldAndResumeKeepArrivalOrder) {
     Arrive({0x00, 0x73, 0x03});
     EXPECT_EQ(Types(), (std::vector<uint8_t>{0x73, 0xA8, 0x73, 0x73}));
     EXPECT_EQ(dispatched[0][1], 1);
+    uint16_t heldLength;
+    std::memcpy(&heldLength, dispatched[1].data() + 1, 2);
+    EXPECT_EQ(heldLength, 4); // in host order, as handed to handlers
+    EXPECT_EQ(dispatched[1][3], 0x09);
     EXPECT_EQ(dispatched[2][1], 2);
     EXPECT_EQ(dispatched[3][1], 3);
     EXPECT_EQ(sock->dispatchPaused, 0);

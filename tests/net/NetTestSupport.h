@@ -37,6 +37,8 @@ public:
     bool recvFails = false;       // receives fail with a reset
     bool exceptionState = false;  // polls report an error state
     std::vector<uint32_t> hostAddresses{0x0A000001};
+    int pendingWaits = 0; // waits that find the connection still under way
+    int waits = 0;
     int opens = 0;
     int connectAttempts = 0;
     std::vector<uint32_t> connectedTo;
@@ -70,6 +72,11 @@ public:
         return platform::ConnectState::InProgress;
     }
     platform::ConnectState ConnectWait(platform::SocketHandle, int, int*) override {
+        ++waits;
+        if (pendingWaits > 0) {
+            --pendingWaits;
+            return platform::ConnectState::InProgress;
+        }
         return platform::ConnectState::Connected;
     }
     platform::SocketResult Send(platform::SocketHandle s, const void* data, size_t count) override {
