@@ -5,16 +5,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 CClientSock& Sock() {
     static CClientSock* sock = [] {
         // Reports go to a folder of the fuzzer's own.
-        platform::SetUserFoldersRoot(std::filesystem::temp_directory_path() /
-                                     ("korvane-fuzz-" + std::to_string(::getpid())));
+        platform::SetUserFoldersRoot(std::filesystem::temp_directory_path() / "korvane-fuzz-net");
         return new CClientSock();
     }();
     return *sock;
