@@ -2,10 +2,12 @@
 // packets, against a plain copy of the same bytes; and decoding 64 KiB of coded bytes.
 #include "net/ClientSock.h"
 #include "net/Huffman.h"
+#include "platform/UserFolders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,8 @@ BENCHMARK(BM_Memcpy)->RangeMultiplier(4)->Range(4096, 65536);
 // Splitting and dispatching n one-byte packets (the full buffer at 65536): linear in n.
 void BM_SplitAndDispatchOneBytePackets(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
+    // The connection's start-up reports go to a folder of the benchmark's own.
+    platform::SetUserFoldersRoot(std::filesystem::temp_directory_path() / "korvane-bench-net");
     auto sock = std::make_unique<CClientSock>();
     for (auto _ : state) {
         std::memset(sock->rawBuf, 0x55, n);
