@@ -511,6 +511,11 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
         itemLength = Load32(rec + 4);
         ext = static_cast<uint32_t>(Load32(rec + 8));
     } else {
+        // An item past the end of its index is simply missing, as in the direct path.
+        if ((static_cast<uint64_t>(n) + 1) * kIndexRecordSize > s.size[i] &&
+            !(s.settings.useVerData && Verdata::find(i, n))) {
+            return nullptr;
+        }
         const uint8_t* rec = GetRecord(i, n);
         if (!rec) {
             KVReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
@@ -760,6 +765,7 @@ CDHDCache::CacheStats CDHDCache::getCacheStats() {
     }
     for (int b = Head(USED_HEAD); b >= 0; b = Get(b, NEXT)) {
         ++st.usedBlocks;
+        st.usedBytes += Get(b, SIZE);
     }
     for (int b = Head(FREE_HEAD); b >= 0; b = Get(b, NEXT)) {
         ++st.freeBlocks;

@@ -89,6 +89,7 @@ public:
         int usedBlocks = 0;
         int freeBlocks = 0;
         int spareBlocks = 0;
+        int64_t usedBytes = 0;
         int64_t freeBytes = 0;
         int64_t dataAreaBytes = 0;
     };
