@@ -72,6 +72,7 @@ struct State {
 
     // The block cache (cached-CD mode only).
     std::unique_ptr<CMMF_Wr> cacheFile;
+    std::vector<uint8_t> memoryCache; // the cache of InitFromImages
     uint8_t* cache = nullptr;
     int numBlocks = 0;
     std::vector<LookupNode> nodes;
@@ -283,19 +284,23 @@ void UnmapFiles() {
     }
 }
 
-bool CreateBlockCache() {
-    State& s = S();
-    int n = s.settings.cacheSize;
+int ClampCacheSize(int n) {
     if (n < CDHDCache::MIN_CACHE_SIZE) {
         KVReport::warning("CDHDCache::Init(): CacheSize %d is too small for the cache. using %d.\n", n,
                           CDHDCache::MIN_CACHE_SIZE);
-        n = CDHDCache::MIN_CACHE_SIZE;
-    } else if (n > CDHDCache::MAX_CACHE_SIZE) {
+        return CDHDCache::MIN_CACHE_SIZE;
+    }
+    if (n > CDHDCache::MAX_CACHE_SIZE) {
         KVReport::warning("CDHDCache::Init(): CacheSize %d is too large for the cache. using %d.\n", n,
                           CDHDCache::MAX_CACHE_SIZE);
-        n = CDHDCache::MAX_CACHE_SIZE;
+        return CDHDCache::MAX_CACHE_SIZE;
     }
-    const int bytes = n * 1000000;
+    return n;
+}
+
+// The lookup table and node pool for a cache of n millions of bytes.
+void MakeLookupTable(int n) {
+    State& s = S();
     s.numBlocks = n * kBlocksPerMillion;
     s.nodes.assign(static_cast<size_t>(s.numBlocks), LookupNode{});
     for (int i = 0; i < s.numBlocks; ++i) {
@@ -304,6 +309,34 @@ bool CreateBlockCache() {
     s.freeNodes = 0;
     s.buckets.assign(static_cast<size_t>(CDHDCache::NUM_FILES * kBuckets), -1);
     s.blockNode.assign(static_cast<size_t>(s.numBlocks), -1);
+}
+
+// An empty cache in s.cache: one free block over the whole data area, every other header spare.
+void FormatCache(int n) {
+    State& s = S();
+    SetHead(USED_HEAD, -1);
+    SetHead(USED_TAIL, -1);
+    SetHead(FREE_HEAD, 0);
+    SetHead(FREE_TAIL, 0);
+    SetHead(SPARE_HEAD, -1);
+    SetHead(SPARE_TAIL, -1);
+    Put(0, SIZE, n * 904000 - kHeaderSize);
+    Put(0, FILE_NUMBER, -1);
+    Put(0, DATA_OFFSET, n * 96000 + kHeaderSize);
+    Put(0, NEXT, -1);
+    Put(0, PREV, -1);
+    Put(0, KEY, -1);
+    KVReport::print("CDHDCache::Init(): 12. numBlockHeaders=%d\n", s.numBlocks);
+    for (int b = s.numBlocks - 1; b >= 1; --b) {
+        MakeSpare(b);
+    }
+}
+
+bool CreateBlockCache() {
+    State& s = S();
+    int n = ClampCacheSize(s.settings.cacheSize);
+    const int bytes = n * 1000000;
+    MakeLookupTable(n);
     KVReport::print("CDHDCache::Init(): making a cache of size %d bytes.\n", bytes);
 
     std::error_code ec;
@@ -329,23 +362,7 @@ bool CreateBlockCache() {
     }
     KVReport::print("CDHDCache::Init(): re-interpreting cache memory...\n");
     KVReport::print("CDHDCache::Init(): copying data into cache memory...\n");
-    // An empty cache: one free block over the whole data area, every other header spare.
-    SetHead(USED_HEAD, -1);
-    SetHead(USED_TAIL, -1);
-    SetHead(FREE_HEAD, 0);
-    SetHead(FREE_TAIL, 0);
-    SetHead(SPARE_HEAD, -1);
-    SetHead(SPARE_TAIL, -1);
-    Put(0, SIZE, n * 904000 - kHeaderSize);
-    Put(0, FILE_NUMBER, -1);
-    Put(0, DATA_OFFSET, n * 96000 + kHeaderSize);
-    Put(0, NEXT, -1);
-    Put(0, PREV, -1);
-    Put(0, KEY, -1);
-    KVReport::print("CDHDCache::Init(): 12. numBlockHeaders=%d\n", s.numBlocks);
-    for (int b = s.numBlocks - 1; b >= 1; --b) {
-        MakeSpare(b);
-    }
+    FormatCache(n);
     KVReport::print("CDHDCache::Init(): building cache lookup table...\n");
     return true;
 }
@@ -454,6 +471,8 @@ void CDHDCache::shutdown() {
     s.freeNodes = -1;
     bool hadCache = s.cacheFile != nullptr;
     s.cacheFile.reset(); // flushes and unmaps
+    s.memoryCache.clear();
+    s.memoryCache.shrink_to_fit();
     s.cache = nullptr;
     s.numBlocks = 0;
     UnmapFiles();
@@ -776,6 +795,30 @@ CDHDCache::CacheStats CDHDCache::getCacheStats() {
     }
     st.dataAreaBytes = static_cast<int64_t>(S().numBlocks / kBlocksPerMillion) * 904000 - kHeaderSize;
     return st;
+}
+
+void CDHDCache::InitFromImages(const uint8_t* const images[NUM_FILES], const size_t sizes[NUM_FILES],
+                               bool cached, int cacheSize) {
+    State& s = S();
+    if (s.started || s.initialised) {
+        shutdown();
+    }
+    s.started = true;
+    s.reported.clear();
+    s.settings.maxHD = !cached;
+    for (int i = 0; i < NUM_FILES; ++i) {
+        s.base[i] = images[i];
+        s.size[i] = images[i] ? sizes[i] : 0;
+        s.onHardDisk[i] = !cached;
+    }
+    if (cached) {
+        int n = ClampCacheSize(cacheSize);
+        MakeLookupTable(n);
+        s.memoryCache.assign(static_cast<size_t>(n) * 1000000, 0);
+        s.cache = s.memoryCache.data();
+        FormatCache(n);
+    }
+    s.initialised = true;
 }
 
 void CDHDCache::ResetForTests() {

@@ -95,6 +95,12 @@ public:
     };
     static CacheStats getCacheStats();
 
+    // Fuzzing and tests: serves the 17 files from images in memory (each valid until shutdown)
+    // instead of mapped files; with `cached` the images count as CD files read through a block
+    // cache of `cacheSize` millions of bytes held in memory.
+    static void InitFromImages(const uint8_t* const images[NUM_FILES], const size_t sizes[NUM_FILES],
+                               bool cached, int cacheSize);
+
     // Tests: shuts down and forgets everything, settings included.
     static void ResetForTests();
 

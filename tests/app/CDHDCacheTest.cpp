@@ -479,7 +479,7 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
     install.AddItem("artidx.mul", "art.mul", 10, 1);
     Start(1);
     fs::path file = CDHDCache::getCacheFileName();
-    EXPECT_EQ(file.filename(), "cache0.kv");
+    EXPECT_EQ(file.filename(), KVReport::getInstanceNumber() == 1 ? "cache1.kv" : "cache0.kv");
     EXPECT_EQ(file.parent_path(), folders.Root() / "cache");
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 1000000u);
