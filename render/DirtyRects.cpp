@@ -299,6 +299,7 @@ void RenderWorld() {
         SpanTarget target;
         target.pixels = BackBuffer::Pixels();
         target.pitch = static_cast<int>(pitch);
+        target.limit = BufferSize();
         target.offset = first < seam ? start : start - size;
         SetSpanTarget(target);
         if (hooks.DrawRect) {
