@@ -3,6 +3,7 @@
 // small block cache reuses the least recently used block first.
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/Verdata.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TestSupport.h"
@@ -96,30 +97,28 @@ constexpr int kPatchedBlock = ((1496 - 32) >> 3) * 512 + ((1624 - 32) >> 3);
 class CacheOnForge : public testing::TestWithParam<Mode> {
 protected:
     void Start(bool useVerData) {
-        CDHDCacheSettings s;
-        s.useVerData = useVerData;
-        s.maxHD = GetParam() == Mode::MaxHD;
-        s.cacheSize = 4;
-        if (s.maxHD) {
-            s.hdPath = testsupport::FixtureDir().string();
-        } else {
-            // Nothing in the install folder: every file comes from the "CD" through the cache.
-            s.hdPath = emptyInstall.Path().string();
-            s.cdPath = testsupport::FixtureDir().string();
-        }
-        CDHDCache::setSettings(s);
+        settings.UseVerData = useVerData;
+        settings.HdUsage =
+            GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+        settings.CacheSize = 4;
+        // In the cached mode nothing is in the install folder: every file comes from the "CD"
+        // through the cache.
+        const std::string hd = GetParam() == Mode::MaxHD ? fixture.string() : emptyInstall.Path().string();
+        const std::string cd = GetParam() == Mode::MaxHD ? std::string() : fixture.string();
+        CDHDCache::setFolders(hd, cd);
         CDHDCache::startup();
         CDHDCache::Init();
         if (useVerData) {
             // The patch file is read from the install folder.
-            CDHDCacheSettings v = s;
-            v.hdPath = testsupport::FixtureDir().string();
-            CDHDCache::setSettings(v);
+            CDHDCache::setFolders(fixture.string(), cd);
             LoadVersionFile();
-            CDHDCache::setSettings(s);
+            CDHDCache::setFolders(hd, cd);
         }
     }
-    void TearDown() override { CDHDCache::ResetForTests(); }
+    void TearDown() override {
+        CDHDCache::ResetForTests();
+        ResetSettingsForTests();
+    }
 
     testsupport::ScopedUserFolders folders;
     testsupport::TempDir emptyInstall;
@@ -305,22 +304,23 @@ class CacheOnMiniInstall : public testing::TestWithParam<Mode> {
 protected:
     void Start(int cacheSize = 1) {
         install.Write(dir.Path());
-        CDHDCacheSettings s;
-        s.useVerData = false;
-        s.maxHD = GetParam() == Mode::MaxHD;
-        s.cacheSize = cacheSize;
-        if (s.maxHD) {
-            s.hdPath = dir.Path().string();
+        settings.UseVerData = false;
+        settings.HdUsage =
+            GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+        settings.CacheSize = cacheSize;
+        if (GetParam() == Mode::MaxHD) {
+            CDHDCache::setFolders(dir.Path().string(), "");
         } else {
-            s.hdPath = emptyInstall.Path().string();
-            s.cdPath = dir.Path().string();
+            CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
         }
-        CDHDCache::setSettings(s);
         CDHDCache::startup();
         CDHDCache::Init();
         ASSERT_TRUE(CDHDCache::isInitialised());
     }
-    void TearDown() override { CDHDCache::ResetForTests(); }
+    void TearDown() override {
+        CDHDCache::ResetForTests();
+        ResetSettingsForTests();
+    }
 
     const uint8_t* Art(int n, int* length = nullptr) {
         int len = 0;
