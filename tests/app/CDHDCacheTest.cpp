@@ -382,6 +382,28 @@ TEST_P(CacheOnMiniInstall, AShortLastIndexRecordIsMissing) {
     EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::ARTIDX, 1), nullptr);
 }
 
+using CacheOnMiniInstallDeathTest = CacheOnMiniInstall;
+
+TEST_P(CacheOnMiniInstallDeathTest, AMissingDataFileStopsTheProgram) {
+    install.files.erase("skills.mul");
+    install.Write(dir.Path());
+    settings.HdUsage =
+        GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = 1;
+    if (GetParam() == Mode::MaxHD) {
+        CDHDCache::setFolders(dir.Path().string(), "");
+    } else {
+        CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
+    }
+    CDHDCache::startup();
+    EXPECT_EXIT(CDHDCache::Init(), ::testing::ExitedWithCode(1),
+                GetParam() == Mode::MaxHD ? "Failed to open .*skills.mul' from HD using a maximum install"
+                                          : "cannot open file 'skills.mul' from either HD or CD");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CacheOnMiniInstallDeathTest, testing::Values(Mode::MaxHD, Mode::CachedCD),
+                         ModeName);
+
 INSTANTIATE_TEST_SUITE_P(Modes, CacheOnMiniInstall, testing::Values(Mode::MaxHD, Mode::CachedCD), ModeName);
 
 class SmallBlockCache : public CacheOnMiniInstall {};
@@ -417,6 +439,35 @@ TEST_P(SmallBlockCache, EvictsTheLeastRecentlyUsedFirstAndSparesATouchedItem) {
     }
     CDHDCache::CacheStats st = CDHDCache::getCacheStats();
     EXPECT_EQ(st.usedBlocks + st.freeBlocks + st.spareBlocks, 4000);
+}
+
+TEST_P(SmallBlockCache, FreedNeighboursMergeIntoOneBlock) {
+    // Blocks are carved from the end of the free range: [free | C | B | A | index]. Freeing A, then
+    // C (which joins the free range), then B (between two free neighbours) leaves one free range.
+    const int s = 100000;
+    for (int i = 0; i < 3; ++i) {
+        install.AddItem("artidx.mul", "art.mul", s, static_cast<unsigned char>(i + 1));
+    }
+    const int64_t dataArea = 903976;
+    const int64_t firstFree = dataArea - 49152 - 3 * s;
+    install.AddItem("artidx.mul", "art.mul", static_cast<size_t>(firstFree + s + 1), 9);
+    Start(1);
+    Art(0);
+    Art(1);
+    Art(2);
+    Art(1); // B is now more recent than C and A
+    int length = 0;
+    const uint8_t* p = Art(3, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(length, firstFree + s + 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(CDHDCache::isCached(CDHDCache::ART, i)) << i;
+    }
+    CDHDCache::CacheStats st = CDHDCache::getCacheStats();
+    EXPECT_EQ(st.usedBlocks, 2); // the index block and the new item
+    EXPECT_EQ(st.freeBlocks, 1);
+    EXPECT_EQ(st.spareBlocks, 3997);
+    EXPECT_EQ(st.freeBytes, 2 * s - 1);
 }
 
 TEST_P(SmallBlockCache, NeverEvictsTheBlockHoldingTheIndexRecord) {
