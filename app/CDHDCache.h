@@ -12,16 +12,6 @@
 #include <cstdint>
 #include <string>
 
-// The settings the cache reads (`HdUsage`, `CacheSize`, `UseVerData`) and the two folders it
-// looks in. An empty folder means the file manager's install or CD path.
-struct CDHDCacheSettings {
-    bool maxHD = true;      // HdUsage "max"
-    int cacheSize = 0;      // CacheSize: the cache file's size in millions of bytes
-    bool useVerData = true; // UseVerData
-    std::string hdPath;
-    std::string cdPath;
-};
-
 class CDHDCache {
 public:
     static constexpr int NUM_FILES = 17;
@@ -57,8 +47,12 @@ public:
     static constexpr int MIN_CACHE_SIZE = 1;
     static constexpr int MAX_CACHE_SIZE = 2000;
 
-    static void setSettings(const CDHDCacheSettings& settings);
-    static const CDHDCacheSettings& getSettings();
+    // The install and CD folders the files are looked for in; empty ones (the default) mean the
+    // file manager's install and CD paths. The install mode, the cache size and the use of
+    // verdata.mul come from the settings `HdUsage`, `CacheSize` and `UseVerData`.
+    static void setFolders(const std::string& hdPath, const std::string& cdPath);
+    static std::string getHDFolder();
+    static std::string getCDFolder();
 
     // Chooses the cache file name and empties the tables.
     static void startup();
@@ -101,7 +95,7 @@ public:
     static void InitFromImages(const uint8_t* const images[NUM_FILES], const size_t sizes[NUM_FILES],
                                bool cached, int cacheSize);
 
-    // Tests: shuts down and forgets everything, settings included.
+    // Tests: shuts down and forgets everything, the folders included.
     static void ResetForTests();
 
 private:

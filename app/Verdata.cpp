@@ -3,8 +3,8 @@
 #include "app/ByteReader.h"
 #include "app/CDHDCache.h"
 #include "app/CMMF.h"
-#include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -135,12 +135,11 @@ void Verdata::loadFromMemory(const uint8_t* data, size_t size) {
 
 void LoadVersionFile() {
     KVReport::print("LoadVersionFile(): begin.\n");
-    const CDHDCacheSettings& settings = CDHDCache::getSettings();
-    if (!settings.useVerData) {
+    if (!settings.UseVerData) {
         return;
     }
     Verdata::release();
-    std::string dir = settings.hdPath.empty() ? FileManager::getHDPath() : settings.hdPath;
+    std::string dir = CDHDCache::getHDFolder();
     auto found = platform::FindPathNoCase(dir, "verdata.mul");
     if (!found || !platform::IsRegularFile(*found)) {
         return;
