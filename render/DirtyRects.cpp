@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 #include "render/StaticArt.h"
 
 namespace {
@@ -305,7 +305,7 @@ void RenderWorld() {
         if (hooks.DrawRect) {
             hooks.DrawRect(r);
         }
-        if (Settings().ColoredLighting) {
+        if (settings.ColoredLighting) {
             if (hooks.CompositeLightsColored) {
                 hooks.CompositeLightsColored(r);
             }
