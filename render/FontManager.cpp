@@ -245,7 +245,12 @@ void WrapLayout(const CFont& f, const char* text, int wrapWidth, int indent, con
             // character of the text so that every line moves on.
             end = std::max(i - 1, applied);
         }
-        end = std::min(end, remaining - 1);
+        if (end >= remaining - 1) {
+            // Only possible through the indent rule above: the line would take the final line
+            // feed, so what is left is the last line.
+            fn(WrappedLine{rest, remaining, consumed, consumed + remaining - applied, true});
+            return;
+        }
         int next = end + 1;
         if (next < remaining && rest[next] == ' ') {
             ++next;
@@ -254,10 +259,6 @@ void WrapLayout(const CFont& f, const char* text, int wrapWidth, int indent, con
         consumed += next - applied;
         rest += next;
         remaining -= next;
-        if (remaining == 0) {
-            fn(WrappedLine{rest, 0, consumed, consumed, true});
-            return;
-        }
         applied = 0;
         if (indent > 0) {
             std::memmove(work + indent, rest, static_cast<size_t>(remaining) + 1);
