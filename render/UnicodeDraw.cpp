@@ -36,6 +36,9 @@ struct Painter {
     }
 
     void Glyph(const UnicodeGlyph& glyph, int left, int top, uint16_t colour) const {
+        if (top >= clip.bottom || top + glyph.height <= clip.top) {
+            return;
+        }
         const int rowBytes = glyph.RowBytes();
         const uint16_t half = static_cast<uint16_t>((colour >> 1) & 0x3DEF);
         for (int r = 0; r < glyph.height; ++r) {
