@@ -31,6 +31,18 @@ void MissingFont() {
     platform::ShowMessageBox("Error", "Missing Font!");
 }
 
+// The font a drawing call uses: an invalid number gives null quietly, an empty slot shows the
+// "Missing Font!" box.
+const CFont* DrawingFont(int font) {
+    if (font < 0 || font >= FontManager::kFontCount) {
+        return nullptr;
+    }
+    if (!fonts[font]) {
+        MissingFont();
+    }
+    return fonts[font].get();
+}
+
 int Width(const CFont& f, unsigned c) {
     const Bitmap16* glyph = f.Glyph(c);
     return glyph ? glyph->width : 0;
@@ -335,6 +347,32 @@ int FontManager::LoadFonts() {
     return 1;
 }
 
+namespace {
+
+// Reads the 224 glyph records of one font; false (the font is incomplete) when they run past
+// the end of the bytes.
+bool ReadGlyphs(ByteReader& reader, CFont& font, int& failedGlyph) {
+    for (int g = 0; g < CFont::kGlyphCount; ++g) {
+        const uint8_t width = reader.U8();
+        const uint8_t height = reader.U8();
+        const int8_t descent = reader.I8();
+        const size_t pixels = static_cast<size_t>(width) * height;
+        if (!reader.Ok() || !reader.Has(pixels * 2)) {
+            failedGlyph = g;
+            return false;
+        }
+        auto* glyph = new Bitmap16(width, height);
+        for (size_t p = 0; p < pixels; ++p) {
+            glyph->pixels[p] = reader.U16LE();
+        }
+        font.glyphs[g] = glyph;
+        font.descents[g] = descent;
+    }
+    return true;
+}
+
+} // namespace
+
 bool FontManager::LoadFontsFromBytes(const uint8_t* data, size_t size) {
     ByteReader reader(data, size);
     for (int font = 0; font < kFontCount; ++font) {
@@ -350,25 +388,29 @@ bool FontManager::LoadFontsFromBytes(const uint8_t* data, size_t size) {
             continue;
         }
         auto loaded = std::make_unique<CFont>();
-        for (int g = 0; g < CFont::kGlyphCount; ++g) {
-            const uint8_t width = reader.U8();
-            const uint8_t height = reader.U8();
-            const int8_t descent = reader.I8();
-            const size_t pixels = static_cast<size_t>(width) * height;
-            if (!reader.Ok() || !reader.Has(pixels * 2)) {
-                KVReport::error("FontManager::LoadFonts: '%s' is cut short in font %d, glyph %d.\n",
-                                kFontsFile, font, g);
-                return false;
-            }
-            auto* glyph = new Bitmap16(width, height);
-            for (size_t p = 0; p < pixels; ++p) {
-                glyph->pixels[p] = reader.U16LE();
-            }
-            loaded->glyphs[g] = glyph;
-            loaded->descents[g] = descent;
+        int failed = 0;
+        if (!ReadGlyphs(reader, *loaded, failed)) {
+            KVReport::error("FontManager::LoadFonts: '%s' is cut short in font %d, glyph %d.\n", kFontsFile,
+                            font, failed);
+            return false;
         }
         fonts[font] = std::move(loaded);
     }
+    return true;
+}
+
+bool FontManager::ReplaceFontFromBytes(int font, const uint8_t* data, size_t size) {
+    if (font < 0 || font >= kFontCount) {
+        return false;
+    }
+    ByteReader reader(data, size);
+    auto replacement = std::make_unique<CFont>();
+    int failed = 0;
+    if (!ReadGlyphs(reader, *replacement, failed)) {
+        KVReport::error("FontManager: the patch of font %d is cut short at glyph %d.\n", font, failed);
+        return false;
+    }
+    fonts[font] = std::move(replacement);
     return true;
 }
 
@@ -542,9 +584,8 @@ int FontManager::DrawGlyph(int font, int x, int baselineY, int hue, unsigned c, 
 
 int FontManager::DrawString(int x, int baselineY, int font, int hue, const char* text, uint16_t* destination,
                             int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (text && destination) {
@@ -555,9 +596,8 @@ int FontManager::DrawString(int x, int baselineY, int font, int hue, const char*
 
 int FontManager::DrawStringBufEllips(int x, int baselineY, int font, int hue, const char* text,
                                      uint16_t* destination, int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (!text || !destination) {
@@ -571,9 +611,8 @@ int FontManager::DrawStringBufEllips(int x, int baselineY, int font, int hue, co
 
 int FontManager::DrawWideStringBufEllips(int x, int baselineY, int font, int hue, const char16_t* text,
                                          uint16_t* destination, int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (!text || !destination) {
@@ -590,12 +629,11 @@ int FontManager::DrawWideStringBufEllips(int x, int baselineY, int font, int hue
 int FontManager::DrawstringBuf(int x, int y, int font, int hue, const char* text, int wrapWidth,
                                uint16_t* destination, int pitch, const Rect& clip, int indent, int lineHeight,
                                bool centre) {
-    const CFont* f = Font(font);
-    if (font < 0 || font >= kFontCount || !text) {
+    if (!text) {
         return 0;
     }
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     int height = 0;

@@ -51,6 +51,10 @@ public:
     // Reads fonts from the bytes of a fonts file. A font whose records run past the end is
     // refused with a log line, together with the fonts after it; false in that case.
     static bool LoadFontsFromBytes(const uint8_t* data, size_t size);
+    // A patch replacing font n: the 224 glyph records without the presence byte. The new font
+    // starts with the grey-only flag 0, as every newly made font does. False (the old font kept)
+    // for a bad number or records that run past the end.
+    static bool ReplaceFontFromBytes(int font, const uint8_t* data, size_t size);
     static void shutdown();
     // Puts a font in a slot (a patch replacing a whole font), or empties it with null.
     static void SetFont(int font, std::unique_ptr<CFont> replacement);

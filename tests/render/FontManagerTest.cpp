@@ -240,6 +240,11 @@ TEST_F(FontManagerTest, DrawStringStopsAtALineFeed) {
     }
     EXPECT_EQ(FontManager::DrawString(0, 5, 0, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(FontManager::DrawString(0, 5, 25, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    EXPECT_EQ(FontManager::DrawStringBufEllips(0, 5, 0, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    EXPECT_EQ(
+        FontManager::DrawWideStringBufEllips(0, 5, 0, 0, u"ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], "Error|Missing Font!");
 }
 
@@ -373,6 +378,23 @@ TEST(FontFile, TruncatedFilesAreRefused) {
     // The headers of the last fonts missing: the fonts read stay.
     EXPECT_FALSE(FontManager::LoadFontsFromBytes(whole.data(), 1420));
     EXPECT_TRUE(FontManager::IsFontLoaded(1));
+    FontManager::ResetForTests();
+}
+
+TEST(FontFile, PatchReplacesOneFont) {
+    FontManager::ResetForTests();
+    std::vector<std::map<unsigned, AsciiGlyph>> fonts(1);
+    fonts[0]['a'] = SolidGlyph(7, 3, 1, kGrey);
+    const auto file = BuildFontsFile(fonts, {true});
+    // The records without the presence byte and the 24 headers of the absent fonts after them.
+    const std::vector<uint8_t> patch(file.begin() + 1, file.end() - 24);
+    ASSERT_TRUE(FontManager::ReplaceFontFromBytes(3, patch.data(), patch.size()));
+    EXPECT_EQ(FontManager::GetCharWidth(3, 'a'), 7);
+    EXPECT_EQ(FontManager::GetFont(3)->Descent('a'), 1);
+    EXPECT_EQ(FontManager::GetFont(3)->greyOnly, 0u);
+    EXPECT_FALSE(FontManager::ReplaceFontFromBytes(3, patch.data(), patch.size() - 1));
+    EXPECT_EQ(FontManager::GetCharWidth(3, 'a'), 7); // the old font stays
+    EXPECT_FALSE(FontManager::ReplaceFontFromBytes(25, patch.data(), patch.size()));
     FontManager::ResetForTests();
 }
 
