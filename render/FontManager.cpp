@@ -7,6 +7,7 @@
 #include "app/ByteReader.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
@@ -16,7 +17,6 @@
 namespace {
 
 std::unique_ptr<CFont> fonts[FontManager::kFontCount];
-bool shadedFonts = false;
 
 // Grey-only flags of fonts 0-8 (the others have 0).
 constexpr uint32_t kGreyOnly[9] = {1, 1, 1, 1, 0, 0, 0, 1, 0};
@@ -137,7 +137,7 @@ int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uin
     for (int r = firstRow, n = 0; r <= lastRow; ++r, ++n) {
         const uint16_t* source = glyph->Row(r);
         uint16_t* target = destination + static_cast<ptrdiff_t>(top + r) * pitch + x;
-        if (shadedFonts) {
+        if (settings.ShadedFonts) {
             const int s = (n + 1) / 2;
             for (int i = 0; i < width; ++i) {
                 const uint16_t p = source[i];
@@ -432,14 +432,6 @@ const CFont* FontManager::GetFont(int font) {
     return Font(font);
 }
 
-void FontManager::SetShadedFonts(bool on) {
-    shadedFonts = on;
-}
-
-bool FontManager::ShadedFonts() {
-    return shadedFonts;
-}
-
 bool FontManager::IsFontLoaded(int font) {
     return Font(font) != nullptr;
 }
@@ -652,5 +644,4 @@ void FontManager::ResetForTests() {
     for (auto& font : fonts) {
         font.reset();
     }
-    shadedFonts = false;
 }

@@ -60,10 +60,6 @@ public:
     static void SetFont(int font, std::unique_ptr<CFont> replacement);
     static const CFont* GetFont(int font);
 
-    // The ShadedFonts setting: glyph rows darken towards their bottom.
-    static void SetShadedFonts(bool on);
-    static bool ShadedFonts();
-
     // Queries.
     static bool IsFontLoaded(int font);
     static bool HasGlyph(int font, unsigned char c);
@@ -85,7 +81,9 @@ public:
     static int TrimToFit(int font, const char* text, int wrapWidth, int largestX, int largestY);
 
     // Drawing into 16-bit pixels with a pitch in pixels, inside the clip rect (which the caller
-    // keeps within the destination). Hue 0 is no hue; hue h uses hue record h - 1.
+    // keeps within the destination). Hue 0 is no hue; hue h uses hue record h - 1. With the
+    // ShadedFonts setting glyph rows darken towards their bottom; with use565 the pixels under a
+    // glyph are converted to 5:6:5.
     static int DrawGlyph(int font, int x, int baselineY, int hue, unsigned c, uint16_t* destination,
                          int pitch, const Rect& clip);
     static int DrawString(int x, int baselineY, int font, int hue, const char* text, uint16_t* destination,
@@ -99,6 +97,6 @@ public:
                              uint16_t* destination, int pitch, const Rect& clip, int indent, int lineHeight,
                              bool centre);
 
-    // Tests: every slot empty, ShadedFonts off.
+    // Tests: every slot empty.
     static void ResetForTests();
 };

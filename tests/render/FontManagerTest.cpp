@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
@@ -49,6 +50,7 @@ protected:
         HueManager::ResetForTests();
         ResetSpanState();
         GraphicManager::SetUse565(false);
+        settings.ShadedFonts = false;
         bytes = TestFonts();
         ASSERT_TRUE(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()));
         platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
@@ -290,12 +292,12 @@ TEST_F(FontManagerTest, HueGreyOnlyShadingAnd565) {
     EXPECT_EQ(GetSpanHue(), 0); // the current hue is given back
 
     // Shading darkens row n by (n + 1) / 2 levels per channel, never below 1.
-    FontManager::SetShadedFonts(true);
+    settings.ShadedFonts = true;
     const Bitmap16 shaded = draw(2, 0);                 // rows 0-9 of a 10-high glyph from the top at 0
     EXPECT_EQ(shaded.At(0, 0), kOrange | 1);            // s = 0: only the empty blue becomes 1
     EXPECT_EQ(shaded.At(0, 1), 0x7800 | (15 << 5) | 1); // red 30, green 15, blue 0 -> 1
     EXPECT_EQ(shaded.At(0, 9), ((31 - 5) << 10) | ((16 - 5) << 5) | 1);
-    FontManager::SetShadedFonts(false);
+    settings.ShadedFonts = false;
 
     // use565 converts every pixel under the glyph.
     GraphicManager::SetUse565(true);
