@@ -11,18 +11,24 @@
 #include <filesystem>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
+
+std::filesystem::path root;
+
+void RemoveRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
 
 void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        auto root =
-            std::filesystem::temp_directory_path() / ("korvane-fuzz-config-" + std::to_string(::getpid()));
+        auto root = std::filesystem::temp_directory_path() / "korvane-fuzz-config";
         std::filesystem::create_directories(root);
         platform::SetUserFoldersRoot(root);
+        std::atexit(RemoveRoot);
     }
 }
 

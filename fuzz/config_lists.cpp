@@ -3,29 +3,40 @@
 #include "app/CharData.h"
 #include "app/FileManager.h"
 #include "app/WordLists.h"
-#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
+
+std::filesystem::path root;
+
+void RemoveRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
 
 void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        auto root =
-            std::filesystem::temp_directory_path() / ("korvane-fuzz-lists-" + std::to_string(::getpid()));
+        auto root = std::filesystem::temp_directory_path() / "korvane-fuzz-config-lists";
         std::filesystem::create_directories(root / "install");
         platform::SetUserFoldersRoot(root);
+        std::atexit(RemoveRoot);
         platform::Registry::Set("ExePath", (root / "install").string() + "/");
     }
+}
+
+void Put(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -35,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     size_t third = size / 3;
     auto config = platform::ConfigDir();
-    platform::WriteFileAtomic(config / "ignore.lst", bytes.substr(0, third));
-    platform::WriteFileAtomic(config / "kvbscene.lst", bytes.substr(third, third));
-    platform::WriteFileAtomic(config / "chardata.mul", bytes.substr(0, 2 * third));
+    Put(config / "ignore.lst", bytes.substr(0, third));
+    Put(config / "kvbscene.lst", bytes.substr(third, third));
+    Put(config / "chardata.mul", bytes.substr(0, 2 * third));
     LoadLists();
     LoadCharData();
     if (ignoreList.size() > MAX_IGNORED_PLAYERS || obscenityList.size() > MAX_OBSCENE_WORDS) {
@@ -57,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FilterObscenityW(wide.data());
-    FileManager::ResetForTests();
     return 0;
 }
