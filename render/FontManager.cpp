@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "app/ByteReader.h"
@@ -102,11 +103,6 @@ int Overflow(const CFont& f, const char* text, int length, int width, int& candi
     return -1;
 }
 
-// Draws characters from pen until one draws nothing; returns the pen after the last drawn one.
-template <typename CharT>
-int DrawRun(const CFont& f, int pen, int baseline, int hue, const CharT* text, int length,
-            uint16_t* destination, int pitch, const Rect& clip);
-
 int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uint16_t* destination, int pitch,
                   const Rect& clip) {
     if (c < CFont::kFirstChar || c > 255) {
@@ -174,6 +170,7 @@ int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uin
     return width;
 }
 
+// Draws characters from pen until one draws nothing; returns the pen after the last drawn one.
 template <typename CharT>
 int DrawRun(const CFont& f, int pen, int baseline, int hue, const CharT* text, int length,
             uint16_t* destination, int pitch, const Rect& clip) {
