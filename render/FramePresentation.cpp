@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 
 namespace {
 
@@ -29,11 +30,20 @@ void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion con
     case Conversion::None:
         std::copy(src, src + count, dst);
         break;
-    case Conversion::To565:
-        for (size_t i = 0; i < count; ++i) {
+    case Conversion::To565: {
+        // Two pixels per 32-bit step.
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            uint32_t pair;
+            std::memcpy(&pair, src + i, sizeof(pair));
+            pair = ((pair & 0x7FE07FE0u) << 1) | (pair & 0x001F001Fu);
+            std::memcpy(dst + i, &pair, sizeof(pair));
+        }
+        if (i < count) {
             dst[i] = pixel::To565(src[i]);
         }
         break;
+    }
     case Conversion::To555:
         for (size_t i = 0; i < count; ++i) {
             dst[i] = pixel::To555(src[i]);
@@ -244,7 +254,7 @@ uint16_t* PresentFrame() {
         const DisplayState& d = StateRef();
         // Full screen through the surface copies the ring in two linear runs; the windowed and
         // device-context paths unwrap it into rectangles. Both show the same picture.
-        const bool linear = d.fullScreenActive && d.directDrawActive && !Settings().GDIFullScreen;
+        const bool linear = d.fullScreenActive && d.directDrawActive && !settings.GDIFullScreen;
         PresentTo(target, linear);
         device->EndFrontImage();
     }
@@ -269,7 +279,7 @@ void CreatePrimarySurface() {
     const bool inWorld = Hooks().InGameWorld && Hooks().InGameWorld();
     int w = 0;
     int h = 0;
-    if (inWorld && ParseResolution(Settings().FullScreenRes, w, h)) {
+    if (inWorld && ParseResolution(settings.FullScreenRes, w, h)) {
         set = device->SetFullScreenMode(w, h);
         if (set) {
             width = w;
@@ -286,7 +296,7 @@ void CreatePrimarySurface() {
     d.viewScrollX = 0;
     d.viewScrollY = 0;
     RecreateMemoryDC();
-    d.flipping = Settings().PageFlip;
+    d.flipping = settings.PageFlip;
     d.surfaceIs565 = device->SurfaceLayout() == PixelLayout::RGB565;
     d.fullScreenActive = true;
     d.directDrawActive = true;
@@ -312,7 +322,7 @@ void EnterFullScreen() {
     if (device) {
         device->UnlockDisplay();
     }
-    Settings().FullScreen = true;
+    settings.FullScreen = true;
     if (Hooks().SaveConfigOptions) {
         Hooks().SaveConfigOptions();
     }
@@ -337,7 +347,7 @@ void EnterWindowedMode() {
     if (device) {
         device->UnlockDisplay();
     }
-    Settings().FullScreen = false;
+    settings.FullScreen = false;
     if (Hooks().SaveConfigOptions) {
         Hooks().SaveConfigOptions();
     }

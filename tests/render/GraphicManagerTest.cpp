@@ -116,7 +116,7 @@ TEST_F(GraphicManagerTest, StartupReadsPaletteAndAnimInfoAndFallsBack) {
     EXPECT_EQ(GraphicManager::AnimInfo()[999].run, 2);
     EXPECT_EQ(GraphicManager::GreyTable()[0x7FFF], 0x7FFF);
 
-    Hooks().ReadDataFile = nullptr;
+    Hooks().ReadDataFile = [](const std::string&, std::vector<uint8_t>&) { return false; };
     GraphicManager::startup();
     EXPECT_EQ(GraphicManager::Palette()[5], 15); // a missing palette leaves the old one
     EXPECT_EQ(GraphicManager::AnimInfo()[0].walk, 4);

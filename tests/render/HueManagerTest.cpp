@@ -55,6 +55,7 @@ TEST_F(HueManagerTest, LoadsEveryRecordSkippingTheGroupHeaders) {
 }
 
 TEST_F(HueManagerTest, MissingFileIsLoggedAndEveryColourIsOne) {
+    Hooks().ReadDataFile = [](const std::string&, std::vector<uint8_t>&) { return false; };
     HueManager::startup();
     EXPECT_TRUE(
         Reported("File:hue, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no "
