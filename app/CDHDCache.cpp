@@ -371,6 +371,23 @@ void CDHDCache::setFolders(const std::string& hdPath, const std::string& cdPath)
     S().cdFolder = cdPath;
 }
 
+CDHDCacheSettings CDHDCache::getSettings() {
+    CDHDCacheSettings c;
+    c.maxHD = settings.HdUsage == KVSettings::HD_USAGE_MAX_HD;
+    c.cacheSize = settings.CacheSize;
+    c.useVerData = settings.UseVerData;
+    c.hdPath = S().hdFolder;
+    c.cdPath = S().cdFolder;
+    return c;
+}
+
+void CDHDCache::setSettings(const CDHDCacheSettings& c) {
+    settings.HdUsage = c.maxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = c.cacheSize;
+    settings.UseVerData = c.useVerData;
+    setFolders(c.hdPath, c.cdPath);
+}
+
 std::string CDHDCache::getHDFolder() {
     const State& s = S();
     return s.hdFolder.empty() ? std::string(FileManager::getHDPath()) : s.hdFolder;
@@ -826,6 +843,10 @@ void CDHDCache::ResetForTests() {
     Verdata::release();
     s.hdFolder.clear();
     s.cdFolder.clear();
+    const KVSettings defaults;
+    settings.HdUsage = defaults.HdUsage;
+    settings.CacheSize = defaults.CacheSize;
+    settings.UseVerData = defaults.UseVerData;
     s.cacheFileName.clear();
     s.shutdownSequenceStarted = false;
 }

@@ -74,6 +74,10 @@ bool GroupFits(const Verdata::TablePatch& p, size_t need, int32_t groups, const 
 
 void Verdata::loadFromMemory(const uint8_t* data, size_t size) {
     State& s = S();
+    // A second load replaces the first one's patches.
+    s.records.clear();
+    std::fill(s.buckets.begin(), s.buckets.end(), -1);
+    s.tables.clear();
     s.base = data;
     s.size = data ? size : 0;
     s.loaded = true;

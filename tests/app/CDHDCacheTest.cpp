@@ -541,3 +541,30 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
 INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCache, testing::Values(Mode::CachedCD), ModeName);
 
 } // namespace
+
+namespace {
+
+TEST(CDHDCacheSettingsView, WritesAndReadsTheProgramSettings) {
+    CDHDCacheSettings c;
+    c.maxHD = false;
+    c.cacheSize = 7;
+    c.useVerData = false;
+    c.hdPath = "/install";
+    c.cdPath = "/cd";
+    CDHDCache::setSettings(c);
+    EXPECT_EQ(settings.HdUsage, KVSettings::HD_USAGE_CACHED_CD);
+    EXPECT_EQ(settings.CacheSize, 7);
+    EXPECT_FALSE(settings.UseVerData);
+    settings.CacheSize = 9;
+    CDHDCacheSettings back = CDHDCache::getSettings();
+    EXPECT_FALSE(back.maxHD);
+    EXPECT_EQ(back.cacheSize, 9);
+    EXPECT_EQ(back.hdPath, "/install");
+    EXPECT_EQ(back.cdPath, "/cd");
+    CDHDCache::ResetForTests();
+    EXPECT_EQ(settings.HdUsage, KVSettings::HD_USAGE_MAX_HD);
+    EXPECT_TRUE(settings.UseVerData);
+    EXPECT_EQ(CDHDCache::getSettings().hdPath, "");
+}
+
+} // namespace
