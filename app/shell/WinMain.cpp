@@ -1,8 +1,6 @@
-#include "app/KVReport.h"
+#include "app/shell/Startup.h"
 
-// Placeholder start-up until the shell is built: starts and stops the report.
+// The program's entry after the static initialisers.
 int WinMain() {
-    KVReport::start();
-    KVReport::stop();
-    return 0;
+    return RunWinMain(nullptr);
 }
