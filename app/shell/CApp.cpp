@@ -107,6 +107,13 @@ void CApp::startup() {
     gameMinute = 0;
     gameSecond = 0;
     frameInterval = 50;
+    // The tick's groups count from the start.
+    uint32_t now = platform::GetClock().TickCount();
+    stamp33 = now;
+    stampSecond = now;
+    stamp76 = now;
+    lastSpeechDecay = now;
+    keepAliveTime = platform::GetClock().MonotonicMs();
 
     std::string exePath;
     if (!layerseam::ReadExePath(exePath)) {
@@ -131,13 +138,8 @@ void CApp::startup() {
     fightingStyle[1] = 0;
     fightingStyle[2] = 0;
 
-    uint32_t now = platform::GetClock().TickCount();
     speechBudget = 0;
-    lastSpeechDecay = now;
-    stamp33 = now;
-    stampSecond = now;
-    stamp76 = now;
-    keepAliveTime = platform::GetClock().MonotonicMs();
+    lastSpeechDecay = platform::GetClock().TickCount();
     started = true;
 }
 
