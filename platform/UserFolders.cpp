@@ -81,7 +81,7 @@ std::string SanitizeFolderName(std::string_view name) {
         c = '_';
     }
     if (out.empty()) {
-        out = "_";
+        out.push_back('_');
     }
     return out;
 }

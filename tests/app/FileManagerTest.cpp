@@ -1,0 +1,264 @@
+#include "app/FileManager.h"
+#include "app/KVReport.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/UserFolders.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadAll(FILE* f) {
+    std::string text;
+    char buf[256];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof(buf), f)) > 0) {
+        text.append(buf, got);
+    }
+    return text;
+}
+
+// An install folder and a CD folder named in the installation record.
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KVReport::ResetForTests();
+        FileManager::ResetForTests();
+        platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
+            reports.push_back(caption + text);
+        });
+        install = folders.Root() / "install" / "";
+        cd = folders.Root() / "cd" / "";
+        fs::create_directories(install);
+        fs::create_directories(cd / "client");
+        ASSERT_TRUE(platform::Registry::Set("ExePath", install.string()));
+        ASSERT_TRUE(platform::Registry::Set("InstCDPath", cd.string()));
+    }
+    void TearDown() override {
+        FileManager::ResetForTests();
+        KVReport::SetObserver(nullptr);
+        platform::SetMessageBoxSink(nullptr);
+        KVReport::ResetForTests();
+    }
+    bool Reported(const std::string& text) const {
+        for (const auto& r : reports) {
+            if (r.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testsupport::ScopedUserFolders folders;
+    fs::path install;
+    fs::path cd;
+    std::vector<std::string> reports;
+};
+
+TEST_F(FileManagerTest, StartupBuildsTheSearchOrderFromTheInstallationRecord) {
+    FileManager::startup();
+    ASSERT_EQ(FileManager::getNumSearchPaths(), 4);
+    EXPECT_EQ(std::string(FileManager::getSearchPath(0)), install.string());
+    EXPECT_EQ(std::string(FileManager::getSearchPath(1)), (cd / "client" / "").string());
+    EXPECT_EQ(std::string(FileManager::getSearchPath(2)), (install / "tutorial" / "").string());
+    EXPECT_EQ(std::string(FileManager::getSearchPath(3)), (cd / "client" / "tutorial" / "").string());
+    EXPECT_EQ(std::string(FileManager::getHDPath()), install.string());
+    EXPECT_EQ(std::string(FileManager::getCDPath()), (cd / "client" / "").string());
+}
+
+TEST_F(FileManagerTest, ExePathIsCutAfterItsLastSeparator) {
+    ASSERT_TRUE(platform::Registry::Set("ExePath", (install / "client.exe").string()));
+    ASSERT_TRUE(platform::Registry::Set("InstCDPath", ""));
+    FileManager::startup();
+    EXPECT_EQ(std::string(FileManager::getHDPath()), install.string());
+    EXPECT_EQ(std::string(FileManager::getCDPath()), "");
+    EXPECT_TRUE(Reported("FileManager::setCDPath: CDPath not set\n"));
+}
+
+TEST_F(FileManagerTest, FoundPathIsReusedEvenWhenAnEarlierPathGetsTheName) {
+    WriteText(cd / "client" / "art.mul", "from cd");
+    FileManager::startup();
+    FILE* f = FileManager::open("art.mul", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "from cd");
+    FileManager::close(f);
+    WriteText(install / "art.mul", "from install");
+    f = FileManager::open("art.mul", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "from cd");
+    FileManager::close(f);
+    EXPECT_EQ(FileManager::getTimesOpened("ART.MUL"), 2);
+    EXPECT_EQ(FileManager::getNumOpenFiles(), 1);
+}
+
+TEST_F(FileManagerTest, BackslashNamesAreFoundInAnyLetterCase) {
+    WriteText(install / "Music" / "Intro.WVE", "movie");
+    FileManager::startup();
+    FILE* f = FileManager::open("music\\intro.wve", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "movie");
+    FileManager::close(f);
+    EXPECT_EQ(FileManager::getActualName("music\\intro.wve"), (install / "Music" / "Intro.WVE").string());
+}
+
+TEST_F(FileManagerTest, MissingFileIsAWarningAndNull) {
+    FileManager::startup();
+    EXPECT_EQ(FileManager::open("nothere.mul", "rb"), nullptr);
+    EXPECT_TRUE(
+        Reported("FileManager::open: failed to open 'nothere.mul' with given mode 'rb' on any of paths in "
+                 "searchPaths.\n"));
+}
+
+TEST_F(FileManagerTest, OpeningTwiceGivesTwoIndependentStreams) {
+    WriteText(install / "tiledata.mul", "0123456789");
+    FileManager::startup();
+    FILE* a = FileManager::open("tiledata.mul", "rb");
+    FILE* b = FileManager::open("tiledata.mul", "rb");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    char x[4] = {};
+    ASSERT_EQ(FileManager::seek(a, 5, SEEK_SET), 0);
+    ASSERT_EQ(FileManager::read(x, 1, 3, a), 3u);
+    EXPECT_EQ(std::string(x, 3), "567");
+    ASSERT_EQ(FileManager::read(x, 1, 3, b), 3u);
+    EXPECT_EQ(std::string(x, 3), "012");
+    FileManager::close(a);
+    ASSERT_EQ(FileManager::read(x, 1, 2, b), 2u);
+    EXPECT_EQ(std::string(x, 2), "34");
+    FileManager::close(b);
+    EXPECT_EQ(FileManager::getTimesOpened("tiledata.mul"), 2);
+}
+
+TEST_F(FileManagerTest, WritesGoToTheUserFolderAndLaterReadsFindThem) {
+    WriteText(install / "ignore.lst", "install copy");
+    FileManager::startup();
+    FILE* f = FileManager::open("ignore.lst", "rb");
+    ASSERT_NE(f, nullptr);
+    FileManager::close(f);
+    f = FileManager::open("ignore.lst", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(FileManager::write("player copy", 1, 11, f), 11u);
+    FileManager::close(f);
+    EXPECT_EQ(testsupport::ReadFileBytes(install / "ignore.lst").size(), 12u); // untouched
+    fs::path user = platform::ConfigDir() / "ignore.lst";
+    ASSERT_TRUE(fs::exists(user));
+    f = FileManager::open("ignore.lst", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "player copy");
+    FileManager::close(f);
+}
+
+TEST_F(FileManagerTest, AppendCopiesTheInstallFileFirst) {
+    WriteText(install / "macros.txt", "one\n");
+    FileManager::startup();
+    FILE* f = FileManager::open("macros.txt", "ab");
+    ASSERT_NE(f, nullptr);
+    FileManager::write("two\n", 1, 4, f);
+    FileManager::close(f);
+    auto bytes = testsupport::ReadFileBytes(platform::ConfigDir() / "macros.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "one\ntwo\n");
+}
+
+TEST_F(FileManagerTest, WriteNamesCannotLeaveTheUserFolder) {
+    FileManager::startup();
+    EXPECT_EQ(FileManager::open("..\\..\\escape.txt", "wb"), nullptr);
+    EXPECT_FALSE(fs::exists(folders.Root() / "escape.txt"));
+    EXPECT_FALSE(FileManager::userPath("a/../../b").has_value());
+}
+
+TEST_F(FileManagerTest, UnwritableTargetIsAWarningNotAStop) {
+    FileManager::startup();
+    // A folder in the way of the file cannot be opened for writing, whoever runs the test.
+    fs::create_directories(platform::ConfigDir() / "chardata.mul");
+    EXPECT_EQ(FileManager::open("chardata.mul", "wb"), nullptr);
+    EXPECT_TRUE(Reported("FileManager::open: failed to open 'chardata.mul'"));
+}
+
+TEST_F(FileManagerTest, LoadReadsAWholeFileAndRefusesAnEmptyOne) {
+    WriteText(install / "hues.mul", "abcdef");
+    WriteText(install / "empty.mul", "");
+    FileManager::startup();
+    std::vector<uint8_t> buffer;
+    EXPECT_EQ(FileManager::load("hues.mul", buffer), 6u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "abcdef");
+    buffer.clear();
+    EXPECT_EQ(FileManager::load("empty.mul", buffer), 0u);
+    EXPECT_TRUE(Reported("FileManager::load: len=0.\n"));
+    EXPECT_TRUE(Reported("FileManager::load: failed to load 'empty.mul'.\n"));
+}
+
+TEST_F(FileManagerTest, DuplicateSearchPathsAreNotCounted) {
+    FileManager::startup();
+    for (int i = 0; i < 20; ++i) {
+        FileManager::addSearchPath((install.string() + "extra/").c_str());
+    }
+    EXPECT_EQ(FileManager::getNumSearchPaths(), 5);
+}
+
+TEST_F(FileManagerTest, PathWithoutTrailingSeparatorIsGluedToTheName) {
+    WriteText(install / "extra" / "kv.cfg", "x");
+    FileManager::startup();
+    FileManager::addSearchPath((install.string() + "extra").c_str());
+    EXPECT_EQ(FileManager::open("kv.cfg", "rb"), nullptr);
+}
+
+TEST_F(FileManagerTest, CloseOfAnUnknownStreamWarns) {
+    FileManager::startup();
+    FILE* f = std::tmpfile();
+    FileManager::close(f);
+    std::fclose(f);
+    EXPECT_TRUE(Reported("FileManager::close: trying to close unopened or unknown file!\n"));
+}
+
+// Fatal reports end the process; their text reaches stderr through the message box.
+class FileManagerDeathTest : public FileManagerTest {
+protected:
+    void SetUp() override {
+        FileManagerTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        platform::SetMessageBoxSink([](const std::string& caption, const std::string& text) {
+            std::fprintf(stderr, "%s%s", caption.c_str(), text.c_str());
+        });
+    }
+};
+
+TEST_F(FileManagerDeathTest, DistinctSearchPathsStopAtTheLimit) {
+    FileManager::startup();
+    for (int i = 0; i < 5; ++i) {
+        FileManager::addSearchPath((install.string() + "p" + std::to_string(i) + "/").c_str());
+    }
+    EXPECT_EQ(FileManager::getNumSearchPaths(), 9);
+    EXPECT_EXIT(FileManager::addSearchPath((install.string() + "p9/").c_str()), ::testing::ExitedWithCode(1),
+                "numSearchPaths >= MAX_SEARCH_PATHS");
+}
+
+TEST_F(FileManagerDeathTest, MissingInstallationRecordIsFatal) {
+    fs::remove(platform::Registry::FilePath());
+    EXPECT_EXIT(FileManager::startup(), ::testing::ExitedWithCode(1),
+                "does not appear to be installed correctly");
+}
+
+TEST_F(FileManagerDeathTest, OverlongSearchPathIsFatal) {
+    FileManager::startup();
+    std::string longPath(600, 'a');
+    EXPECT_EXIT(FileManager::addSearchPath(longPath.c_str()), ::testing::ExitedWithCode(1),
+                "strlen\\(new_path\\) >= SearchPathInfo::MAX_PATH_LENGTH");
+}
+
+} // namespace
