@@ -1,5 +1,8 @@
 #include "app/shell/LayerSeam.h"
 
+#include "app/FileManager.h"
+#include "platform/Registry.h"
+
 namespace layerseam {
 
 void MemoryManagerStart() {}
@@ -7,16 +10,27 @@ void MemoryManagerShutdown() {}
 void CreatePointerList() {}
 void DeletePointerList() {}
 
-void FileManagerStartup() {}
-void FileManagerShutdown() {}
+void FileManagerStartup() {
+    FileManager::startup();
+}
+void FileManagerShutdown() {
+    FileManager::shutdown();
+}
 std::string GetHDPath() {
-    return {};
+    const char* path = FileManager::getHDPath();
+    return path ? path : "";
 }
 std::string GetCDPath() {
-    return {};
+    const char* path = FileManager::getCDPath();
+    return path ? path : "";
 }
-bool ReadExePath(std::string&) {
-    return false;
+bool ReadExePath(std::string& path) {
+    std::optional<std::string> value = platform::Registry::Get("ExePath");
+    if (!value) {
+        return false;
+    }
+    path = *value;
+    return true;
 }
 void ReadConfig(const char*, bool) {}
 std::string LoginServerFile() {

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include "app/FileManager.h"
 #include "gump/CInputWindow.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -191,6 +193,14 @@ TEST_F(CAppTest, RestoreDefaultCursorKinds) {
     }
 }
 
-TEST_F(CAppTest, PathsWithoutInstallFolder) {
-    EXPECT_STREQ(CApp::get_HDpath("art.mul"), "art.mul");
+TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
+    testsupport::TempDir install;
+    std::string folder = install.Path().string() + "/";
+    ASSERT_TRUE(platform::Registry::Set("ExePath", folder + "client.exe"));
+    CApp::startup();
+    EXPECT_TRUE(CApp::started);
+    EXPECT_EQ(CApp::installPath, folder);
+    FileManager::startup();
+    EXPECT_EQ(std::string(CApp::get_HDpath("art.mul")), folder + "art.mul");
+    FileManager::ResetForTests();
 }
