@@ -1,0 +1,137 @@
+// The language sections the program reads: numbered messages (cliloc-1, cliloc00 and one higher
+// block with a key table), the intro subtitles with their frame timing, help texts, tooltips,
+// skill names, chat texts and option texts. English is complete; German holds part of them, so
+// that the fallback to English is exercised; French has none.
+#include "LanguageIff.h"
+
+#include <string>
+
+namespace {
+
+using forge::LanguageSectionSpec;
+
+// Each byte widened (Latin-1).
+std::u16string Widen(const std::string& s) {
+    std::u16string out;
+    for (char c : s) {
+        out.push_back(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+// "<prefix> 0", "<prefix> 1", ...
+std::vector<std::u16string> Numbered(const std::string& prefix, int count) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(Widen(prefix + " " + std::to_string(i)));
+    }
+    return out;
+}
+
+LanguageSectionSpec Section(const char* file, const char* code, std::vector<std::u16string> strings) {
+    LanguageSectionSpec s;
+    s.file = file;
+    s.code = code;
+    s.strings = std::move(strings);
+    return s;
+}
+
+void English(forge::Install& install) {
+    // Messages 500000 and on.
+    forge::PutLanguageSection(install, Section("cliloc-1", "enu",
+                                               {
+                                                   u"You cannot pick that up.",
+                                                   u"~1_NAME~ gives ~2_AMOUNT~ gold.",
+                                                   u"You see: ~1~",
+                                                   u"Remember: ~#500000~",
+                                                   u"Too far away.",
+                                                   u"That is locked.",
+                                                   u"You must wait to perform another action.",
+                                                   u"Target cannot be seen.",
+                                               }));
+    // Messages 1000000 to 1000999.
+    forge::PutLanguageSection(install, Section("cliloc00", "enu",
+                                               {
+                                                   u"Welcome to Korvane.",
+                                                   u"Your backpack is full.",
+                                                   u"~1_ITEM~ has been added to your bank box.",
+                                                   u"The ~1~ crumbles to dust.",
+                                               }));
+    // Messages 1234000 to 1234999, keyed: only a few numbers of the block exist.
+    LanguageSectionSpec keyed = Section("cliloc234", "enu",
+                                        {
+                                            u"The first message of the block.",
+                                            u"The five hundred sixty-seventh message.",
+                                            u"The last message of the block.",
+                                        });
+    keyed.keys = {{0}, {567, 568}, {999}};
+    forge::PutLanguageSection(install, keyed);
+
+    LanguageSectionSpec intro = Section("intro", "enu",
+                                        {
+                                            u"Long ago, the land of Korvane was whole.",
+                                            u"Then the shard broke, and the world with it.",
+                                            u"Now every fragment holds a world of its own.",
+                                        });
+    intro.times = {{0, 49}, {50, 99}, {100, 149}};
+    forge::PutLanguageSection(install, intro);
+
+    for (const char* gt :
+         {"gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_4000", "gt_5000", "gt_5400"}) {
+        forge::PutLanguageSection(install, Section(gt, "enu", Numbered(std::string("Help for ") + gt, 50)));
+    }
+    forge::PutLanguageSection(install, Section("tooltips", "enu",
+                                               {
+                                                   u"Close this window",
+                                                   u"Minimize",
+                                                   u"Open your backpack",
+                                                   u"Open the options",
+                                                   u"Log out",
+                                                   u"Show the journal",
+                                               }));
+    forge::PutLanguageSection(install, Section("skilname", "enu",
+                                               {
+                                                   u"Alchemy",
+                                                   u"Anatomy",
+                                                   u"Animal Lore",
+                                                   u"Archery",
+                                                   u"Blacksmithy",
+                                                   u"Camping",
+                                                   u"Cooking",
+                                                   u"Fishing",
+                                               }));
+    forge::PutLanguageSection(install, Section("chat", "enu", Numbered("Chat text", 100)));
+    forge::PutLanguageSection(install, Section("options", "enu", Numbered("Option text", 40)));
+}
+
+void German(forge::Install& install) {
+    // Only the first three messages: the others fall back to English.
+    forge::PutLanguageSection(install, Section("cliloc-1", "deu",
+                                               {
+                                                   u"Das kannst du nicht aufheben.",
+                                                   u"~1_NAME~ gibt ~2_AMOUNT~ Gold.",
+                                                   u"Du siehst: ~1~",
+                                               }));
+    forge::PutLanguageSection(install, Section("cliloc00", "deu",
+                                               {
+                                                   u"Willkommen in Korvane.",
+                                                   u"Dein Rucksack ist voll.",
+                                               }));
+    LanguageSectionSpec intro = Section("intro", "deu",
+                                        {
+                                            u"Vor langer Zeit war das Land Korvane ganz.",
+                                            u"Dann zerbrach der Splitter und mit ihm die Welt.",
+                                            u"Nun h\u00E4lt jedes Bruchst\u00FCck eine eigene Welt.",
+                                        });
+    intro.times = {{0, 49}, {50, 99}, {100, 149}};
+    forge::PutLanguageSection(install, intro);
+    forge::PutLanguageSection(install, Section("gt_0000", "deu", Numbered("Hilfe f\xFCr gt_0000", 50)));
+    forge::PutLanguageSection(install, Section("options", "deu", Numbered("Optionstext", 40)));
+}
+
+} // namespace
+
+FORGE_WRITER(LanguageSections, 20) {
+    English(install);
+    German(install);
+}
