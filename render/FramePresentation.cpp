@@ -1,0 +1,419 @@
+#include "render/FramePresentation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/MessageBox.h"
+#include "render/BackBuffer.h"
+#include "render/DirtyRects.h"
+#include "render/GraphicManager.h"
+#include "render/RenderHooks.h"
+#include "render/RenderSettings.h"
+
+namespace {
+
+DisplayDevice* displayDevice = nullptr;
+
+DisplayState& StateRef() {
+    static DisplayState state;
+    return state;
+}
+
+enum class Conversion { None, To565, To555 };
+
+// Copies count pixels converting between layouts.
+void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion conversion) {
+    switch (conversion) {
+    case Conversion::None:
+        std::copy(src, src + count, dst);
+        break;
+    case Conversion::To565:
+        for (size_t i = 0; i < count; ++i) {
+            dst[i] = pixel::To565(src[i]);
+        }
+        break;
+    case Conversion::To555:
+        for (size_t i = 0; i < count; ++i) {
+            dst[i] = pixel::To555(src[i]);
+        }
+        break;
+    }
+}
+
+// The linear ring copy: destination index k from dstStart on lands at row k / client width and
+// column k % client width of the surface; the copy is cut at every row end.
+void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart, int surfacePitch,
+              size_t count, Conversion conversion) {
+    const size_t width = static_cast<size_t>(GraphicManager::GetClientWidth());
+    if (!surface || !back || width == 0 || surfacePitch <= 0) {
+        return;
+    }
+    size_t k = dstStart;
+    size_t s = srcStart;
+    while (count > 0) {
+        const size_t row = k / width;
+        const size_t col = k % width;
+        const size_t run = std::min(count, width - col);
+        CopyPixels(surface + row * static_cast<size_t>(surfacePitch) + col, back + s, run, conversion);
+        k += run;
+        s += run;
+        count -= run;
+    }
+}
+
+Conversion ConversionFor(PixelLayout target) {
+    const bool drawn565 = GraphicManager::Use565();
+    if (target == PixelLayout::RGB565 && !drawn565) {
+        return Conversion::To565;
+    }
+    if (target == PixelLayout::RGB555 && drawn565) {
+        return Conversion::To555;
+    }
+    return Conversion::None;
+}
+
+bool ParseResolution(const std::string& text, int& width, int& height) {
+    int w = 0;
+    int h = 0;
+    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void RecreateMemoryDC() {
+    if (Hooks().RecreateMemoryDC) {
+        Hooks().RecreateMemoryDC();
+    } else {
+        CreateBackBuffer();
+    }
+}
+
+bool CanOpen(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::string Join(const std::string& folder, const char* name) {
+    if (folder.empty()) {
+        return {};
+    }
+    if (folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+// The movie under the install path, then under the CD path; empty when neither can be opened.
+std::string FindMovie(const char* name) {
+    const RenderHooks& hooks = Hooks();
+    for (const auto* folder : {&hooks.GetHDPath, &hooks.GetCDPath}) {
+        if (!*folder) {
+            continue;
+        }
+        const std::string path = Join((*folder)(), name);
+        if (!path.empty() && CanOpen(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void SetDisplayDevice(DisplayDevice* device) {
+    displayDevice = device;
+}
+
+DisplayDevice* GetDisplayDevice() {
+    return displayDevice;
+}
+
+DisplayState& Display() {
+    return StateRef();
+}
+
+void ResetDisplayForTests() {
+    StateRef() = DisplayState{};
+    displayDevice = nullptr;
+}
+
+int RingUnwrapCopies(int width, int height, size_t start, RingCopy out[4]) {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    start %= size;
+    if (start == 0) {
+        out[0] = RingCopy{0, 0, width, height, 0, 0};
+        return 1;
+    }
+    const int x0 = static_cast<int>(start % static_cast<size_t>(width));
+    const int y0 = static_cast<int>(start / static_cast<size_t>(width));
+    const RingCopy all[4] = {
+        {0, 0, width - x0, height - y0, x0, y0},
+        {width - x0, 0, x0, height - y0 - 1, 0, y0 + 1},
+        {0, height - y0, width - x0, y0, x0, 0},
+        {width - x0, height - y0 - 1, x0, y0 + 1, 0, 0},
+    };
+    int n = 0;
+    for (const RingCopy& c : all) {
+        if (c.width > 0 && c.height > 0) {
+            out[n++] = c;
+        }
+    }
+    return n;
+}
+
+size_t EffectiveRingStart() {
+    const size_t size = BackBuffer::Size();
+    if (size == 0) {
+        return 0;
+    }
+    const long long n = static_cast<long long>(size);
+    const DisplayState& d = StateRef();
+    long long s = static_cast<long long>(BackBuffer::ringStart) -
+                  static_cast<long long>(BackBuffer::Pitch()) * d.viewScrollY - d.viewScrollX;
+    s %= n;
+    if (s < 0) {
+        s += n;
+    }
+    return static_cast<size_t>(s);
+}
+
+void CopyRingToSurface(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
+                       int surfacePitch, size_t count) {
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, Conversion::None);
+}
+
+void CopyRingToSurface565(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
+                          int surfacePitch, size_t count) {
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, Conversion::To565);
+}
+
+void PresentTo(const PixelTarget& target, bool linear) {
+    const uint16_t* back = BackBuffer::Pixels();
+    const int width = BackBuffer::Pitch();
+    const int height = BackBuffer::Rows();
+    if (!back || !target.pixels || target.width < width || target.height < height || target.pitch < width) {
+        return;
+    }
+    const Conversion conversion = ConversionFor(target.layout);
+    const size_t s = EffectiveRingStart();
+    if (linear) {
+        const size_t size = BackBuffer::Size();
+        CopyRing(target.pixels, back, 0, s, target.pitch, size - s, conversion);
+        CopyRing(target.pixels, back, size - s, 0, target.pitch, s, conversion);
+        return;
+    }
+    RingCopy copies[4];
+    const int n = RingUnwrapCopies(width, height, s, copies);
+    for (int i = 0; i < n; ++i) {
+        const RingCopy& c = copies[i];
+        for (int row = 0; row < c.height; ++row) {
+            CopyPixels(target.pixels + static_cast<size_t>(c.dstY + row) * static_cast<size_t>(target.pitch) +
+                           c.dstX,
+                       back + static_cast<size_t>(c.srcY + row) * static_cast<size_t>(width) + c.srcX,
+                       static_cast<size_t>(c.width), conversion);
+        }
+    }
+}
+
+uint16_t* PresentFrame() {
+    DisplayDevice* device = displayDevice;
+    if (device) {
+        device->LockDisplay();
+    }
+    const RenderHooks& hooks = Hooks();
+    if (hooks.SyncCursorPos) {
+        hooks.SyncCursorPos();
+    }
+    uint16_t* back = BackBuffer::Pixels();
+    if (!back) {
+        if (device) {
+            device->UnlockDisplay();
+        }
+        return nullptr;
+    }
+    PixelTarget target;
+    if (device && device->BeginFrontImage(BackBuffer::Pitch(), BackBuffer::Rows(), target)) {
+        const DisplayState& d = StateRef();
+        // Full screen through the surface copies the ring in two linear runs; the windowed and
+        // device-context paths unwrap it into rectangles. Both show the same picture.
+        const bool linear = d.fullScreenActive && d.directDrawActive && !Settings().GDIFullScreen;
+        PresentTo(target, linear);
+        device->EndFrontImage();
+    }
+    if (hooks.RestoreUnderCursor) {
+        hooks.RestoreUnderCursor();
+    }
+    if (device) {
+        device->UnlockDisplay();
+    }
+    return back;
+}
+
+void CreatePrimarySurface() {
+    DisplayDevice* device = displayDevice;
+    DisplayState& d = StateRef();
+    if (!device) {
+        return;
+    }
+    int width = 640;
+    int height = 480;
+    bool set = false;
+    const bool inWorld = Hooks().InGameWorld && Hooks().InGameWorld();
+    int w = 0;
+    int h = 0;
+    if (inWorld && ParseResolution(Settings().FullScreenRes, w, h)) {
+        set = device->SetFullScreenMode(w, h);
+        if (set) {
+            width = w;
+            height = h;
+        }
+    }
+    if (!set) {
+        set = device->SetFullScreenMode(640, 480);
+    }
+    if (!set) {
+        return;
+    }
+    GraphicManager::SetClientSize(width, height);
+    d.viewScrollX = 0;
+    d.viewScrollY = 0;
+    RecreateMemoryDC();
+    d.flipping = Settings().PageFlip;
+    d.surfaceIs565 = device->SurfaceLayout() == PixelLayout::RGB565;
+    d.fullScreenActive = true;
+    d.directDrawActive = true;
+}
+
+void ReleaseDirectDraw() {
+    DisplayState& d = StateRef();
+    d.flipping = false;
+    d.directDrawActive = false;
+    d.fullScreenActive = false;
+}
+
+void EnterFullScreen() {
+    DisplayState& d = StateRef();
+    DisplayDevice* device = displayDevice;
+    d.switching = true;
+    if (device) {
+        device->LockDisplay();
+    }
+    d.savedClientWidth = GraphicManager::GetClientWidth();
+    d.savedClientHeight = GraphicManager::GetClientHeight();
+    CreatePrimarySurface();
+    if (device) {
+        device->UnlockDisplay();
+    }
+    Settings().FullScreen = true;
+    if (Hooks().SaveConfigOptions) {
+        Hooks().SaveConfigOptions();
+    }
+    d.switching = false;
+}
+
+void EnterWindowedMode() {
+    DisplayState& d = StateRef();
+    DisplayDevice* device = displayDevice;
+    d.switching = true;
+    if (device) {
+        device->LockDisplay();
+    }
+    ReleaseDirectDraw();
+    if (d.savedClientWidth > 0 && d.savedClientHeight > 0) {
+        GraphicManager::SetClientSize(d.savedClientWidth, d.savedClientHeight);
+    }
+    if (device) {
+        device->SetWindowedMode(GraphicManager::GetClientWidth(), GraphicManager::GetClientHeight());
+    }
+    RecreateMemoryDC();
+    if (device) {
+        device->UnlockDisplay();
+    }
+    Settings().FullScreen = false;
+    if (Hooks().SaveConfigOptions) {
+        Hooks().SaveConfigOptions();
+    }
+    d.switching = false;
+}
+
+void ToggleFullScreen() {
+    if (StateRef().fullScreenActive) {
+        EnterWindowedMode();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+namespace {
+
+void RequestToggle() {
+    if (Hooks().PostCommand) {
+        Hooks().PostCommand(kCommandToggleFullScreen);
+    } else {
+        ToggleFullScreen();
+    }
+    StateRef().viewScrollX = 0;
+    StateRef().viewScrollY = 0;
+    InvalidateAll();
+}
+
+} // namespace
+
+void LeaveFullScreen() {
+    if (StateRef().fullScreenActive) {
+        RequestToggle();
+    }
+}
+
+void SetFullScreen(bool on) {
+    if (on != StateRef().fullScreenActive) {
+        RequestToggle();
+    }
+}
+
+void PlayIntroMovie() {
+    DisplayDevice* device = displayDevice;
+    if (!device || device->IsHiddenOrMinimised()) {
+        return;
+    }
+    const std::string movie = FindMovie("music/intro.wve");
+    const std::string mpeg = FindMovie("music/intro.mpg");
+    if (movie.empty() && mpeg.empty()) {
+        return;
+    }
+    RenderHooks& hooks = Hooks();
+    // Without a player for either file there is nothing to show: the intro is skipped.
+    if (!(!movie.empty() && hooks.PlayMovie) && !(!mpeg.empty() && hooks.PlayMpegMovie)) {
+        return;
+    }
+    DisplayState& d = StateRef();
+    d.moviePlaying = true;
+    if (hooks.SetSoftwareCursor) {
+        hooks.SetSoftwareCursor(false);
+    }
+    const bool musicWasOn = hooks.MusicOn && hooks.MusicOn();
+    if (hooks.SetMusic) {
+        hooks.SetMusic(false);
+    }
+    if (!movie.empty() && hooks.PlayMovie) {
+        hooks.PlayMovie(movie);
+    }
+    if (!mpeg.empty() && hooks.PlayMpegMovie) {
+        hooks.PlayMpegMovie(mpeg);
+    }
+    if (hooks.SetSoftwareCursor) {
+        hooks.SetSoftwareCursor(true);
+    }
+    d.moviePlaying = false;
+    if (hooks.SetMusic) {
+        hooks.SetMusic(musicWasOn);
+    }
+}

@@ -1,0 +1,85 @@
+#include "render/HueManager.h"
+
+#include <vector>
+
+#include "app/ByteReader.h"
+#include "app/KVReport.h"
+#include "render/RenderHooks.h"
+
+std::array<HueRecord, HueManager::kRecordCount> HueManager::table{};
+std::array<int32_t, HueManager::kNotorietyCount> HueManager::notorietyHues{0, 89, 63, 946, 946, 144, 34};
+
+void HueManager::startup() {
+    KVReport::message("HueManager::startup: begin.\n");
+    std::vector<uint8_t> bytes;
+    const auto& read = Hooks().ReadDataFile;
+    if (read && read("hues.mul", bytes)) {
+        Load(bytes.data(), bytes.size());
+        return;
+    }
+    KVReport::error(
+        "File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be "
+        "correct.\n",
+        "hue");
+    table.fill(HueRecord{});
+    Sanitise();
+}
+
+void HueManager::ResetForTests() {
+    table.fill(HueRecord{});
+    Sanitise();
+    notorietyHues = {0, 89, 63, 946, 946, 144, 34};
+}
+
+void HueManager::Load(const uint8_t* data, size_t length) {
+    table.fill(HueRecord{});
+    ByteReader reader(data, length);
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (i % 8 == 0) {
+            reader.Skip(kGroupHeaderBytes);
+        }
+        if (!reader.Has(kRecordBytes)) {
+            KVReport::warning("HueManager::startup: hues.mul ends at record %d of %d.\n", i, kRecordCount);
+            break;
+        }
+        HueRecord& r = table[i];
+        for (uint16_t& c : r.colors) {
+            c = reader.U16LE();
+        }
+        r.startColor = reader.U16LE();
+        r.endColor = reader.U16LE();
+        reader.Bytes(r.name, sizeof(r.name));
+    }
+    Sanitise();
+}
+
+void HueManager::Sanitise() {
+    for (HueRecord& r : table) {
+        for (uint16_t& c : r.colors) {
+            if (c == 0 || c > 0x7FFF) {
+                c = 1;
+            }
+        }
+    }
+}
+
+const HueRecord& HueManager::Record(int index) {
+    return table[RecordIndex(index)];
+}
+
+HueRecord& HueManager::MutableRecord(int index) {
+    return table[RecordIndex(index)];
+}
+
+int HueManager::GetNotorietyTableHue(int notoriety) {
+    if (notoriety < 0 || notoriety >= kNotorietyCount) {
+        return 0;
+    }
+    return notorietyHues[notoriety];
+}
+
+void HueManager::SetNotorietyHue(int notoriety, int hue) {
+    if (notoriety >= 1 && notoriety < kNotorietyCount) {
+        notorietyHues[notoriety] = hue;
+    }
+}

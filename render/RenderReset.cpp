@@ -1,0 +1,27 @@
+#include "render/RenderReset.h"
+
+#include "render/BackBuffer.h"
+#include "render/DirtyRects.h"
+#include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
+#include "render/HueManager.h"
+#include "render/RecordSource.h"
+#include "render/RenderHooks.h"
+#include "render/RenderSettings.h"
+#include "render/SpanOperators.h"
+#include "render/StaticArt.h"
+
+void ResetRenderForTests() {
+    GraphicManager::ResetForTests();
+    HueManager::ResetForTests();
+    ResetRenderHooks();
+    ResetRenderSettings();
+    BackBuffer::ResetForTests();
+    ResetDirtyRects();
+    ResetSpanState();
+    ClearReplacedArt();
+    ResetDisplayForTests();
+    SetArtRecordSource(nullptr);
+    SetGumpArtRecordSource(nullptr);
+    SetSpanTarget(nullptr, 0);
+}

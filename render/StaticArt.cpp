@@ -1,0 +1,153 @@
+#include "render/StaticArt.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/KVReport.h"
+
+namespace {
+
+struct ReplacedArt {
+    std::vector<uint16_t> storage; // 16-bit aligned copy of the bytes
+    size_t length = 0;
+    bool removed = false;
+};
+
+std::map<uint32_t, ReplacedArt>& Replaced() {
+    static std::map<uint32_t, ReplacedArt> replaced;
+    return replaced;
+}
+
+SpanTarget spanTarget;
+
+} // namespace
+
+ArtRecord::ArtRecord(const uint8_t* bytes, size_t size) {
+    if (!bytes || size < 8 || (reinterpret_cast<uintptr_t>(bytes) & 1) != 0) {
+        return;
+    }
+    const int w = bytes[4] | (bytes[5] << 8);
+    const int h = bytes[6] | (bytes[7] << 8);
+    if (8 + 2 * static_cast<size_t>(h) > size) {
+        return;
+    }
+    data = bytes;
+    length = size;
+    width = w;
+    height = h;
+}
+
+DataRecord GetArtItem(uint32_t artId) {
+    auto& replaced = Replaced();
+    auto it = replaced.find(artId);
+    if (it != replaced.end()) {
+        DataRecord r;
+        if (!it->second.removed) {
+            r.data = reinterpret_cast<const uint8_t*>(it->second.storage.data());
+            r.length = it->second.length;
+        }
+        return r;
+    }
+    DataRecord r;
+    if (RecordSource* source = GetArtRecordSource()) {
+        if (!source->Record(artId, r)) {
+            r = DataRecord{};
+        }
+    }
+    return r;
+}
+
+void SetReplacedArt(uint32_t artId, const uint8_t* bytes, size_t length) {
+    ReplacedArt art;
+    if (!bytes) {
+        art.removed = true;
+    } else {
+        art.storage.assign((length + 1) / 2, 0);
+        std::memcpy(art.storage.data(), bytes, length);
+        art.length = length;
+    }
+    Replaced()[artId] = std::move(art);
+}
+
+void ClearReplacedArt() {
+    Replaced().clear();
+}
+
+int GetArtPixel(const ArtRecord& art, int x, int y) {
+    if (!art || x < 0 || y < 0 || x >= art.Width() || y >= art.Height()) {
+        return 0;
+    }
+    int result = 0;
+    art.ForEachRun(y, [&](int column, const uint16_t* pixels, int count) {
+        if (x >= column && x < column + count) {
+            result = pixels[x - column];
+        }
+    });
+    return result;
+}
+
+void SetSpanTarget(uint16_t* pixels, int pitch) {
+    spanTarget = SpanTarget{pixels, 0, pitch};
+}
+
+void SetSpanTarget(const SpanTarget& target) {
+    spanTarget = target;
+}
+
+const SpanTarget& GetSpanTarget() {
+    return spanTarget;
+}
+
+void BlitArt(SpanOperator op, const ArtRecord& art, int x, int y) {
+    if (!art || !op || !spanTarget.pixels) {
+        return;
+    }
+    const SpanTarget t = spanTarget;
+    for (int row = 0; row < art.Height(); ++row) {
+        const ptrdiff_t rowBase = t.offset + static_cast<ptrdiff_t>(y + row) * t.pitch + x;
+        art.ForEachRun(row, [&](int column, const uint16_t* pixels, int count) {
+            op(t.pixels + (rowBase + column), pixels, count);
+        });
+    }
+}
+
+void BlitArtClipped(SpanOperator op, const ArtRecord& art, const Rect& clip, int x, int y) {
+    if (!art || !op || !spanTarget.pixels) {
+        return;
+    }
+    const int width = art.Width();
+    const int height = art.Height();
+    const int first = x < clip.left ? clip.left - x : 0;
+    const int end = clip.right < x + width ? clip.right - x : width;
+    if (first >= end) {
+        return;
+    }
+    const int top = y < clip.top ? clip.top - y : 0;
+    const int bottom = clip.bottom < y + height ? clip.bottom - y : height;
+    if (top >= bottom) {
+        return;
+    }
+    const SpanTarget t = spanTarget;
+    for (int row = top; row < bottom; ++row) {
+        const ptrdiff_t rowBase = t.offset + static_cast<ptrdiff_t>(y + row) * t.pitch + x;
+        art.ForEachRun(row, [&](int start, const uint16_t* pixels, int count) {
+            int from = start;
+            int to = start + count;
+            if (from < first) {
+                pixels += first - from;
+                from = first;
+            }
+            if (to > end) {
+                to = end;
+            }
+            if (from < to) {
+                op(t.pixels + (rowBase + from), pixels, to - from);
+            }
+        });
+    }
+}
+
+void SkipDrawHandler::startup() {
+    KVReport::message("SkipDrawHandler::startup: begin.\n");
+}
