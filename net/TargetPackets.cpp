@@ -1,0 +1,7 @@
+#include "net/TargetPackets.h"
+
+// Not built yet: these packets are accepted and have no effect.
+
+void HandleTargetRequestPacket(PacketSpan) {}
+void HandleMultiPlacementPacket(PacketSpan) {}
+void HandleTargetObjectListPacket(PacketSpan) {}

@@ -1,0 +1,5 @@
+#include "net/WorldEditPackets.h"
+
+// Not built yet: these packets are accepted and have no effect.
+
+void HandleWorldEditPacket(PacketSpan) {}
