@@ -23,7 +23,24 @@ bool Save(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) 
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // Long runs of zero bytes (the empty parts of the world map) are skipped with a seek, so the
+    // file system may keep them as holes; the bytes read back are the same.
+    constexpr size_t kHole = 64 * 1024;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = std::min(bytes.size(), at + kHole);
+        bool zero = end - at == kHole && std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                                                     [](uint8_t b) { return b == 0; });
+        if (zero && end < bytes.size()) {
+            out.seekp(static_cast<std::streamoff>(end));
+        } else {
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(reinterpret_cast<const char*>(bytes.data() + at),
+                      static_cast<std::streamsize>(end - at));
+        }
+        at = end;
+    }
     if (!out) {
         std::fprintf(stderr, "forge: cannot write '%s'\n", path.string().c_str());
         return false;

@@ -1,0 +1,173 @@
+// anim.idx and anim.mul: a walking figure for the two person bodies (400 and 401): per action
+// and facing group one record of a 256-colour palette and run-length frames.
+#include "Forge.h"
+#include "Pictures.h"
+
+#include <cstdlib>
+
+namespace forge {
+namespace {
+
+enum Colour : uint8_t {
+    Clear = 0,
+    Skin = 1,
+    Shirt = 2,
+    Trousers = 3,
+    Hair = 4,
+    Boots = 5,
+    Eye = 6,
+    Belt = 7
+};
+
+constexpr int kWidth = 28;
+constexpr int kHeight = 56;
+
+struct Canvas {
+    AnimFrame f;
+    Canvas() {
+        f.width = kWidth;
+        f.height = kHeight;
+        f.anchorX = kWidth / 2;
+        f.anchorY = -2; // the feet end just below the anchor
+        f.index.assign(static_cast<size_t>(kWidth * kHeight), Clear);
+    }
+    void Set(int x, int y, uint8_t c) {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) {
+            f.index[static_cast<size_t>(y * kWidth + x)] = c;
+        }
+    }
+    void Rect(int x, int y, int w, int h, uint8_t c) {
+        for (int yy = y; yy < y + h; ++yy) {
+            for (int xx = x; xx < x + w; ++xx) {
+                Set(xx, yy, c);
+            }
+        }
+    }
+    // A limb from (x, y) going down `length` rows and drifting `swing` columns by its end.
+    void Limb(int x, int y, int length, int swing, int thick, uint8_t c) {
+        for (int i = 0; i < length; ++i) {
+            Rect(x + swing * i / length, y + i, thick, 1, c);
+        }
+    }
+};
+
+// Stride of frame `frame` of a ten-frame cycle, in columns.
+int Stride(int frame, int amplitude) {
+    static const int cycle[10] = {0, 2, 4, 4, 2, 0, -2, -4, -4, -2};
+    return cycle[frame % 10] * amplitude / 4;
+}
+
+AnimFrame Standing(int group, int stride, int armSwing) {
+    Canvas c;
+    int cx = kWidth / 2;
+    // Legs and boots.
+    c.Limb(cx - 4, 34, 18, stride, 3, Trousers);
+    c.Limb(cx + 1, 34, 18, -stride, 3, Trousers);
+    c.Rect(cx - 5 + stride, 51, 5, 3, Boots);
+    c.Rect(cx + 1 - stride, 51, 5, 3, Boots);
+    // Body, belt and arms.
+    c.Rect(cx - 6, 16, 12, 18, Shirt);
+    c.Rect(cx - 6, 31, 12, 2, Belt);
+    c.Limb(cx - 9, 17, 15, -armSwing, 3, Shirt);
+    c.Limb(cx + 6, 17, 15, armSwing, 3, Shirt);
+    c.Rect(cx - 9 - armSwing, 31, 3, 3, Skin);
+    c.Rect(cx + 6 + armSwing, 31, 3, 3, Skin);
+    // Head: the eyes move with the facing group (0 looks away, 4 looks toward the viewer).
+    c.Rect(cx - 4, 4, 8, 11, Skin);
+    c.Rect(cx - 4, 2, 8, 4, Hair);
+    if (group > 0) {
+        int shift = group - 2; // -1 .. 2
+        c.Set(cx - 2 + shift, 8, Eye);
+        if (group >= 2) {
+            c.Set(cx + 1 + shift, 8, Eye);
+        }
+    } else {
+        c.Rect(cx - 4, 2, 8, 9, Hair);
+    }
+    return c.f;
+}
+
+// Lying on the ground (the death actions): the standing figure turned on its side.
+AnimFrame Fallen(int group, int step) {
+    AnimFrame up = Standing(group, 0, 0);
+    AnimFrame f;
+    f.width = kHeight;
+    f.height = kWidth;
+    f.anchorX = kHeight / 2;
+    f.anchorY = -2;
+    f.index.assign(static_cast<size_t>(f.width * f.height), Clear);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // Rows of the standing figure become columns; later steps lie flatter.
+            int tx = kHeight - 1 - y;
+            int ty = x + (4 - step) * (kHeight - 1 - y) / 16;
+            if (ty >= 0 && ty < f.height) {
+                uint8_t v = up.index[static_cast<size_t>(y * kWidth + x)];
+                if (v != Clear) {
+                    f.index[static_cast<size_t>(ty * f.width + tx)] = v;
+                }
+            }
+        }
+    }
+    return f;
+}
+
+std::vector<uint16_t> Palette(int body) {
+    std::vector<uint16_t> p(256, 0);
+    // Person colours; grey shirt and trousers so hued clothing works.
+    p[Skin] = Rgb(28, 21, 16);
+    p[Shirt] = body == 400 ? Rgb(6, 10, 24) : Rgb(24, 6, 8);
+    p[Trousers] = Rgb(12, 10, 8);
+    p[Hair] = body == 400 ? Rgb(10, 6, 2) : Rgb(26, 22, 6);
+    p[Boots] = Rgb(5, 4, 3);
+    p[Eye] = Rgb(1, 1, 1);
+    p[Belt] = Rgb(20, 16, 4);
+    return p;
+}
+
+std::vector<AnimFrame> Frames(int action, int group) {
+    std::vector<AnimFrame> frames;
+    switch (action) {
+    case 0:  // walking
+    case 1:  // walking armed
+    case 15: // walking in war mode
+        for (int f = 0; f < 10; ++f) {
+            frames.push_back(Standing(group, Stride(f, 4), Stride(f, action == 0 ? 3 : 1)));
+        }
+        break;
+    case 2: // running
+    case 3:
+        for (int f = 0; f < 10; ++f) {
+            frames.push_back(Standing(group, Stride(f, 6), Stride(f, 5)));
+        }
+        break;
+    case 21: // dying
+    case 22:
+        for (int f = 0; f < 5; ++f) {
+            frames.push_back(Fallen(group, f));
+        }
+        break;
+    default: // standing, war stances, sitting
+        frames.push_back(Standing(group, 0, action == 4 ? 0 : 1));
+        break;
+    }
+    return frames;
+}
+
+} // namespace
+
+FORGE_WRITER(AnimFile, 20) {
+    IndexedFile& anim = install.Indexed("anim.idx", "anim.mul");
+    static const int actions[] = {0, 1, 2, 3, 4, 7, 8, 15, 21, 22, 25};
+    for (int body : {400, 401}) {
+        std::vector<uint16_t> palette = Palette(body);
+        for (int action : actions) {
+            for (int group = 0; group < 5; ++group) {
+                uint32_t item = static_cast<uint32_t>(35000 + 175 * (body - 400) + 5 * action + group);
+                anim.Put(item, EncodeAnimation(palette, Frames(action, group)));
+            }
+        }
+    }
+}
+
+} // namespace forge

@@ -1,0 +1,38 @@
+// skills.idx and skills.mul: 49 skills, each a "usable" byte followed by the name.
+#include "Forge.h"
+
+#include <string>
+
+namespace forge {
+
+FORGE_WRITER(SkillsFile, 20) {
+    // The names are this install's own; a missing entry (offset -1) is a skill without a name.
+    static const char* const names[49] = {
+        "Herbalism",     "Appraising",  "Armoury",       "Banner Bearing", "Beast Calming", "Bookbinding",
+        "Bowyery",       "Tending",     "Carpentry",     "Mapmaking",      "Cooking",       "Lockpicking",
+        "Distraction",   "Faith",       "Duelling",      "Healing",        "Angling",       "Lore",
+        "Herding",       "Stealth",     "Incitement",    "Scribing",       "Insight",       "Inscription",
+        "Tinkering",     "Magecraft",   "Warding",       "Dagger",         "Husbandry",     "Poisoning",
+        "Archery",       "Spirit Lore", "Sneaking",      "Discovery",      "Taming",        "Taste Testing",
+        "Pickpocketing", "Foraging",    "Tracking",      "Veterinary",     "Swordplay",     "Mace Fighting",
+        "Fencing",       "Wrestling",   "Lumberjacking", "Mining",         "Meditation",    nullptr,
+        "Trap Removal",
+    };
+    IndexedFile& skills = install.Indexed("skills.idx", "skills.mul");
+    for (uint32_t i = 0; i < 49; ++i) {
+        if (!names[i]) {
+            continue;
+        }
+        Bytes b;
+        // Every third skill can be used actively.
+        b.u8(i % 3 == 0 ? 1 : 0);
+        std::string name = names[i];
+        b.raw(name.data(), name.size());
+        skills.Put(i, std::move(b.data));
+    }
+    if (skills.entryCount < 49) {
+        skills.entryCount = 49;
+    }
+}
+
+} // namespace forge
