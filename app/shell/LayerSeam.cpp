@@ -1,6 +1,12 @@
 #include "app/shell/LayerSeam.h"
 
 #include "app/FileManager.h"
+#include "app/LanguageManager.h"
+#include "render/BackBuffer.h"
+#include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
+#include "render/HueManager.h"
+#include "render/StaticArt.h"
 #include "platform/Registry.h"
 
 namespace layerseam {
@@ -40,28 +46,52 @@ void LoadCharData() {}
 void LoadLists() {}
 void SaveClientFirstLaunchOff() {}
 
-void GraphicManagerStartup() {}
-void GraphicManagerShutdown() {}
-void CreateGameViews() {}
-void DrawFrame() {}
-void HueManagerStartup() {}
-void SkipDrawHandlerStartup() {}
+void GraphicManagerStartup() {
+    GraphicManager::startup();
+}
+void GraphicManagerShutdown() {
+    GraphicManager::shutdown();
+}
+void CreateGameViews() {
+    GraphicManager::CreateGameViews();
+}
+void DrawFrame() {
+    GraphicManager::DrawFrame();
+}
+void HueManagerStartup() {
+    HueManager::startup();
+}
+void SkipDrawHandlerStartup() {
+    SkipDrawHandler::startup();
+}
 void FontManagerStartup() {}
 void FontManagerShutdown() {}
 void LoadAnimData() {}
 void LightStartup() {}
 void LightShutdown() {}
-void PlayIntroMovie() {}
-void ToggleFullScreen() {}
-void ResetBackBufferRing() {}
+void PlayIntroMovie() {
+    ::PlayIntroMovie();
+}
+void ToggleFullScreen() {
+    ::ToggleFullScreen();
+}
+void ResetBackBufferRing() {
+    BackBuffer::SetRingStart(0);
+    BackBuffer::ringRow = 0;
+    BackBuffer::ringCol = 0;
+}
 
 void CDHDCacheStartup() {}
 void CDHDCacheShutdown() {}
 void CDHDCacheInit() {}
 void LoadVersionFile() {}
 
-void LanguageManagerStartup() {}
-void LanguageManagerShutdown() {}
+void LanguageManagerStartup() {
+    LanguageManager::startup();
+}
+void LanguageManagerShutdown() {
+    LanguageManager::shutdown();
+}
 void TranslationServerUpdate() {}
 
 } // namespace layerseam

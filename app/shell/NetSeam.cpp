@@ -1,15 +1,18 @@
 #include "app/shell/NetSeam.h"
 
 #include "app/KVReport.h"
+#include "net/ClientSock.h"
+#include "net/Packet.h"
+
+#include <memory>
 
 namespace netseam {
 namespace {
 
 std::function<void(const Packet&)> sendObserver;
-bool gameMode = false;
-bool clientSock = false;
+bool gameModeForTests = false;
 bool gmsSock = false;
-bool netInfo = false;
+std::unique_ptr<CNetInfo> netInfo;
 
 void AddShort(Packet& p, uint16_t v) {
     p.push_back(static_cast<uint8_t>(v >> 8));
@@ -22,18 +25,26 @@ void SendPacket(const Packet& packet) {
     if (sendObserver) {
         sendObserver(packet);
     }
+    if (!pClientSock || packet.empty() || packet.size() > 0xFFFF) {
+        return;
+    }
+    // The socket takes packets as the packet helpers build them: a variable packet's length in
+    // host order, a fixed packet's in the running length.
+    Packet copy = packet;
+    PacketSetLength(PacketSpan(copy), static_cast<uint16_t>(copy.size()));
+    pClientSock->SendPacket(PacketSpan(copy));
 }
 
 bool IsGameMode() {
-    return gameMode;
+    return gameModeForTests || (pClientSock && pClientSock->gameMode != 0);
 }
 
 void CreateNetInfo() {
-    netInfo = true;
+    netInfo = std::make_unique<CNetInfo>();
 }
 
 void DeleteNetInfo() {
-    netInfo = false;
+    netInfo.reset();
 }
 
 void CreateGMSSock() {
@@ -46,27 +57,34 @@ void DeleteGMSSock() {
 }
 
 void CreateClientSock() {
-    clientSock = true;
+    delete pClientSock;
+    pClientSock = new CClientSock();
 }
 
 void DeleteClientSock() {
-    clientSock = false;
-    gameMode = false;
+    delete pClientSock;
+    pClientSock = nullptr;
 }
 
 bool HasClientSock() {
-    return clientSock;
+    return pClientSock != nullptr;
 }
 
-void PollClientSock() {}
+void PollClientSock() {
+    if (pClientSock) {
+        pClientSock->SelectPoll();
+    }
+}
 
 void PollGMSSock() {}
 
 void PacketManagerStartup() {
-    KVReport::message("PacketManager::startup: begin.\n");
+    PacketManager::startup();
 }
 
-void PacketManagerShutdown() {}
+void PacketManagerShutdown() {
+    PacketManager::shutdown();
+}
 
 void VersionManagerStartup() {
     KVReport::message("CVersionManager::startup: begin.\n");
@@ -119,15 +137,15 @@ void SetSendObserver(std::function<void(const Packet&)> observer) {
 }
 
 void SetGameModeForTests(bool on) {
-    gameMode = on;
+    gameModeForTests = on;
 }
 
 void ResetForTests() {
     sendObserver = nullptr;
-    gameMode = false;
-    clientSock = false;
+    gameModeForTests = false;
     gmsSock = false;
-    netInfo = false;
+    netInfo.reset();
+    DeleteClientSock();
 }
 
 } // namespace netseam

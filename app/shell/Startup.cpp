@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
+#include "app/shell/HookWiring.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/NetSeam.h"
@@ -144,6 +145,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 }
 
 int RunWinMain(LoopHost* host) {
+    InstallLayerHooks();
     StopStack stops;
     int exitCode = RunStartSteps(MakeStartSteps(), stops);
     if (exitCode == KEEP_GOING) {
