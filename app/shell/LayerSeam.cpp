@@ -2,12 +2,12 @@
 
 #include "app/FileManager.h"
 #include "app/LanguageManager.h"
+#include "platform/Registry.h"
 #include "render/BackBuffer.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
 #include "render/StaticArt.h"
-#include "platform/Registry.h"
 
 namespace layerseam {
 

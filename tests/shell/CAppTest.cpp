@@ -26,7 +26,8 @@ protected:
 TEST_F(CAppTest, StartsWithDefaultsWhenNotInstalled) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");
-    EXPECT_EQ(boxes[0].text.rfind("Korvane does not appear to be installed correctly on your system.", 0), 0u);
+    EXPECT_EQ(boxes[0].text.rfind("Korvane does not appear to be installed correctly on your system.", 0),
+              0u);
     EXPECT_FALSE(CApp::started);
     EXPECT_EQ(CApp::frameInterval, 50u);
     EXPECT_EQ(CApp::PlayerName, "KV Player");
@@ -146,9 +147,7 @@ TEST_F(CAppTest, WarModeRequestAndServerAnswer) {
 }
 
 TEST_F(CAppTest, ItemTargetCommands) {
-    auto text = [](const netseam::Packet& p) {
-        return std::string(p.begin() + 4, p.end() - 1);
-    };
+    auto text = [](const netseam::Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
     SendItemTargetCommand("bandage", 0, 0);
     SendItemTargetCommand("", 0, 12);
     ASSERT_EQ(sent.size(), 2u);

@@ -11,11 +11,19 @@ TEST(FrameClockTest, TicksCatchUpAndNewReference) {
         int normal;
         uint32_t newReference; // relative to the old one
     } cases[] = {
-        {1000, 0, true, 0, 0, 0},     {1000, 49, true, 0, 0, 0},    {1000, 50, true, 0, 1, 50},
-        {1000, 70, true, 0, 1, 50},   {1000, 99, true, 0, 1, 50},   {1000, 100, true, 1, 1, 100},
-        {1000, 120, true, 1, 1, 120}, {1000, 120, false, 0, 1, 120}, {1000, 70, false, 0, 1, 50},
+        {1000, 0, true, 0, 0, 0},
+        {1000, 49, true, 0, 0, 0},
+        {1000, 50, true, 0, 1, 50},
+        {1000, 70, true, 0, 1, 50},
+        {1000, 99, true, 0, 1, 50},
+        {1000, 100, true, 1, 1, 100},
+        {1000, 120, true, 1, 1, 120},
+        {1000, 120, false, 0, 1, 120},
+        {1000, 70, false, 0, 1, 50},
         // The tick count wraps past 2^32 between the reference and now.
-        {0xFFFFFFF0u, 49, true, 0, 0, 0}, {0xFFFFFFF0u, 70, true, 0, 1, 50}, {0xFFFFFFF0u, 120, true, 1, 1, 120},
+        {0xFFFFFFF0u, 49, true, 0, 0, 0},
+        {0xFFFFFFF0u, 70, true, 0, 1, 50},
+        {0xFFFFFFF0u, 120, true, 1, 1, 120},
     };
     for (const Case& c : cases) {
         uint32_t reference = c.reference;
@@ -23,7 +31,8 @@ TEST(FrameClockTest, TicksCatchUpAndNewReference) {
         FrameClockStep step = AdvanceFrameClock(now, reference, 50, c.frameSkipping);
         EXPECT_EQ(step.catchUpTicks, c.catchUp) << c.reference << " +" << c.elapsed;
         EXPECT_EQ(step.normalTicks, c.normal) << c.reference << " +" << c.elapsed;
-        EXPECT_EQ(static_cast<uint32_t>(reference - c.reference), c.newReference) << c.reference << " +" << c.elapsed;
+        EXPECT_EQ(static_cast<uint32_t>(reference - c.reference), c.newReference)
+            << c.reference << " +" << c.elapsed;
     }
 }
 

@@ -31,7 +31,9 @@ protected:
         ShellTest::TearDown();
     }
 
-    void TabDown(bool repeat) { HandleKeyDown(VK_TAB, PackKeyFlags(15, repeat, false, false), false, false, false); }
+    void TabDown(bool repeat) {
+        HandleKeyDown(VK_TAB, PackKeyFlags(15, repeat, false, false), false, false, false);
+    }
 
     std::unique_ptr<CInputWindow> input;
 };

@@ -41,8 +41,9 @@ protected:
         platform::SetClock(&clock);
         ResetAll();
         netseam::SetSendObserver([this](const netseam::Packet& p) { sent.push_back(p); });
-        platform::SetMessageBoxSink(
-            [this](const std::string& caption, const std::string& text) { boxes.push_back({caption, text}); });
+        platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
+            boxes.push_back({caption, text});
+        });
     }
 
     void TearDown() override {

@@ -8,16 +8,36 @@
 namespace {
 
 const std::vector<std::string> kStartOrder = {
-    "KVReport::start",         "main window check",        "MemoryManager::start",
-    "CPointerList",            "MonochromeMonitor::startup", "FileManager::startup",
-    "MouseManager::startup",   "GraphicManager::startup",  "DrawManager::Reset",
-    "DrawManager::startup",    "TextManager::startup",     "MapManager::startup",
-    "SkipDrawHandler::startup", "CVersionManager::startup", "HueManager::startup",
-    "FontManager::startup",    "CObjectManager::startup",  "CGumpManager::startup",
-    "PacketManager::startup",  "COM",                      "CDHDCache::startup",
-    "CApp::startup",           "MusicManager start",       "SoundManager start",
-    "PathManager::startup",    "ResetObjectNodes",         "MrizeDonager::startup",
-    "RegionManager::startup",  "WeatherManager::startup",  "LoadAnimData",
+    "KVReport::start",
+    "main window check",
+    "MemoryManager::start",
+    "CPointerList",
+    "MonochromeMonitor::startup",
+    "FileManager::startup",
+    "MouseManager::startup",
+    "GraphicManager::startup",
+    "DrawManager::Reset",
+    "DrawManager::startup",
+    "TextManager::startup",
+    "MapManager::startup",
+    "SkipDrawHandler::startup",
+    "CVersionManager::startup",
+    "HueManager::startup",
+    "FontManager::startup",
+    "CObjectManager::startup",
+    "CGumpManager::startup",
+    "PacketManager::startup",
+    "COM",
+    "CDHDCache::startup",
+    "CApp::startup",
+    "MusicManager start",
+    "SoundManager start",
+    "PathManager::startup",
+    "ResetObjectNodes",
+    "MrizeDonager::startup",
+    "RegionManager::startup",
+    "WeatherManager::startup",
+    "LoadAnimData",
     "thelightthingie::startup",
 };
 
@@ -146,8 +166,9 @@ TEST(WindowResizePolicyTest, SmallScreensForceResizingOff) {
         const char* size;
         bool setting, expected;
     } cases[] = {
-        {640, 480, "640x480", true, false}, {800, 600, "800x600", true, false}, {800, 600, "640x480", true, true},
-        {1024, 768, "800x600", true, true}, {1024, 768, "640x480", false, false}, {800, 600, "junk", true, true},
+        {640, 480, "640x480", true, false},   {800, 600, "800x600", true, false},
+        {800, 600, "640x480", true, true},    {1024, 768, "800x600", true, true},
+        {1024, 768, "640x480", false, false}, {800, 600, "junk", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WindowResizeAllowedAtStart(c.width, c.height, c.size, c.setting), c.expected)
