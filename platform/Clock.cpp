@@ -1,7 +1,10 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -35,16 +38,43 @@ public:
 };
 
 SystemClock systemClock;
-Clock* currentClock = &systemClock;
+std::atomic<Clock*> currentClock{&systemClock};
+
+std::mutex waitMutex;
+std::condition_variable waitChanged;
 
 } // namespace
 
 Clock& GetClock() {
-    return *currentClock;
+    return *currentClock.load();
 }
 
 void SetClock(Clock* clock) {
-    currentClock = clock ? clock : &systemClock;
+    currentClock.store(clock ? clock : &systemClock);
+    NotifyClockWaiters();
+}
+
+bool WaitForClock(uint64_t deadlineMs, const std::atomic<bool>& stop) {
+    std::unique_lock<std::mutex> lock(waitMutex);
+    for (;;) {
+        if (stop.load()) {
+            return false;
+        }
+        uint64_t now = GetClock().MonotonicMs();
+        if (now >= deadlineMs) {
+            return true;
+        }
+        // A real clock gets there by itself; a fake one wakes us when it moves. The cap keeps a
+        // swapped clock from leaving us asleep on the old one's terms.
+        uint64_t wait = std::min<uint64_t>(deadlineMs - now, 100);
+        waitChanged.wait_for(lock, std::chrono::milliseconds(wait));
+    }
+}
+
+void NotifyClockWaiters() {
+    // Taking the mutex orders this wake-up after a waiter's last look at its stop flag.
+    std::lock_guard<std::mutex> lock(waitMutex);
+    waitChanged.notify_all();
 }
 
 LocalTime FakeClock::Now() {

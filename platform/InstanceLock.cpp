@@ -2,6 +2,7 @@
 
 #include "platform/UserFolders.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,15 +21,20 @@ int OpenLockFile(const std::string& name) {
 
 } // namespace
 
-std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(const std::string& name) {
+std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(const std::string& name, LockStatus* status) {
+    LockStatus ignored;
+    LockStatus& result = status ? *status : ignored;
     int fd = OpenLockFile(name);
     if (fd < 0) {
+        result = LockStatus::Failed;
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        result = errno == EWOULDBLOCK ? LockStatus::HeldElsewhere : LockStatus::Failed;
         ::close(fd);
         return nullptr;
     }
+    result = LockStatus::Acquired;
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
 }
 

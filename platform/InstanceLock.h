@@ -6,10 +6,17 @@
 
 namespace platform {
 
+enum class LockStatus {
+    Acquired,      // the lock is ours
+    HeldElsewhere, // another holder has it
+    Failed,        // the lock file could not be opened
+};
+
 class InstanceLock {
 public:
-    // Takes the named lock; null when another process holds it.
-    static std::unique_ptr<InstanceLock> TryAcquire(const std::string& name);
+    // Takes the named lock; null when another holder has it or the lock file cannot be opened
+    // (status, when given, says which).
+    static std::unique_ptr<InstanceLock> TryAcquire(const std::string& name, LockStatus* status = nullptr);
     // True when another process holds the named lock (the lock is not kept).
     static bool IsHeldElsewhere(const std::string& name);
 

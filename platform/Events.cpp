@@ -1,0 +1,389 @@
+#include "platform/Events.h"
+
+#include "platform/Internal.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyTranslation.h"
+#include "platform/Utf16.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// Events posted by any thread (and by tests), waiting for the main thread.
+std::mutex postedMutex;
+std::condition_variable postedChanged;
+std::deque<Event> posted;
+bool wakeRequested = false;
+
+// Main thread: translated events not yet handed out (one SDL event can make several).
+std::deque<Event> pending;
+
+// The SDL event that only wakes a waiting main thread; what it carries sits in `posted`.
+constexpr Uint32 WAKE_EVENT = SDL_USEREVENT;
+
+void PushWake() {
+    if (SdlEventsReady()) {
+        SDL_Event e{};
+        e.type = WAKE_EVENT;
+        SDL_PushEvent(&e);
+    }
+}
+
+Event KeyEvent(EventKind kind, const SDL_KeyboardEvent& key) {
+    const TranslatedKey t = TranslateSdlKey(key.keysym);
+    Event e;
+    e.kind = kind;
+    e.virtualKey = t.virtualKey;
+    e.scanCode = t.scanCode;
+    e.extended = t.extended;
+    e.repeat = kind == EventKind::KeyDown && key.repeat != 0;
+    e.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    e.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    e.alt = (key.keysym.mod & KMOD_ALT) != 0;
+    return e;
+}
+
+Event CharEvent(uint16_t unit) {
+    Event e;
+    e.kind = EventKind::Char;
+    e.character = unit;
+    return e;
+}
+
+// The characters the old system's keyboard translation made for keys that type no text:
+// Enter, Escape, Backspace, Tab and the Ctrl+letter control codes. Nothing while Alt is held.
+int ControlCharacter(const Event& key) {
+    if (key.alt) {
+        return -1;
+    }
+    switch (key.virtualKey) {
+    case vk::RETURN:
+        return key.ctrl ? 10 : 13;
+    case vk::ESCAPE:
+        return 27;
+    case vk::BACK:
+        return key.ctrl ? 127 : 8;
+    case vk::TAB:
+        return key.ctrl ? -1 : 9;
+    default:
+        break;
+    }
+    if (key.ctrl && key.virtualKey >= 'A' && key.virtualKey <= 'Z') {
+        return key.virtualKey - 'A' + 1;
+    }
+    return -1;
+}
+
+MouseButton Button(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::None;
+    }
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& w, std::deque<Event>& out) {
+    Event e;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        e.kind = EventKind::Paint;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        e.kind = EventKind::Size;
+        e.width = w.data1;
+        e.height = w.data2;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        e.kind = EventKind::Size;
+        e.minimized = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED: {
+        SDL_Window* window = SDL_GetWindowFromID(w.windowID);
+        if (!window) {
+            return;
+        }
+        e.kind = w.event == SDL_WINDOWEVENT_RESTORED ? EventKind::Size : EventKind::PositionChanging;
+        SDL_GetWindowSize(window, &e.width, &e.height);
+        SDL_GetWindowPosition(window, &e.x, &e.y);
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        e.kind = EventKind::Activate;
+        e.active = w.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+        NoteCursorInWindow(w.event == SDL_WINDOWEVENT_ENTER);
+        return;
+    case SDL_WINDOWEVENT_CLOSE:
+        e.kind = EventKind::Destroy;
+        break;
+    default:
+        return;
+    }
+    out.push_back(e);
+}
+
+void Translate(const SDL_Event& s, std::deque<Event>& out) {
+    switch (s.type) {
+    case SDL_KEYDOWN: {
+        const Event key = KeyEvent(EventKind::KeyDown, s.key);
+        // The accelerators come first, as a command; the key itself follows.
+        Event command;
+        command.kind = EventKind::Command;
+        command.repeat = key.repeat;
+        if (key.ctrl && key.shift && !key.alt && key.virtualKey == 'F') {
+            command.command = COMMAND_TOGGLE_FOOTSTEPS;
+            out.push_back(command);
+        } else if (key.alt && !key.ctrl && !key.shift && key.virtualKey == vk::RETURN) {
+            command.command = COMMAND_TOGGLE_FULL_SCREEN;
+            out.push_back(command);
+        }
+        out.push_back(key);
+        const int c = ControlCharacter(key);
+        if (c >= 0) {
+            out.push_back(CharEvent(static_cast<uint16_t>(c)));
+        }
+        break;
+    }
+    case SDL_KEYUP:
+        out.push_back(KeyEvent(EventKind::KeyUp, s.key));
+        break;
+    case SDL_TEXTINPUT:
+        for (char16_t unit : Utf8ToUtf16(s.text.text)) {
+            out.push_back(CharEvent(unit));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Event e;
+        e.kind = s.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
+        e.button = Button(s.button.button);
+        if (e.button == MouseButton::None) {
+            return;
+        }
+        e.clicks = s.type == SDL_MOUSEBUTTONDOWN ? s.button.clicks : 0;
+        e.x = s.button.x;
+        e.y = s.button.y;
+        out.push_back(e);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        Event e;
+        e.kind = EventKind::MouseMove;
+        e.x = s.motion.x;
+        e.y = s.motion.y;
+        out.push_back(e);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(s.window, out);
+        break;
+    case SDL_QUIT: {
+        // A signal or the session ending: close the window as its close button would.
+        Event e;
+        e.kind = EventKind::Destroy;
+        out.push_back(e);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+uint16_t ButtonKey(MouseButton b) {
+    switch (b) {
+    case MouseButton::Left:
+        return vk::LBUTTON;
+    case MouseButton::Right:
+        return vk::RBUTTON;
+    case MouseButton::Middle:
+        return vk::MBUTTON;
+    default:
+        return 0;
+    }
+}
+
+// Keeps the key, button and cursor state that other services report, as each event is handed
+// out (so posted test events count too).
+void Deliver(const Event& e) {
+    switch (e.kind) {
+    case EventKind::KeyDown:
+    case EventKind::KeyUp: {
+        const bool down = e.kind == EventKind::KeyDown;
+        NoteKeyState(e.virtualKey, down);
+        if (e.virtualKey == vk::SHIFT) {
+            NoteKeyState(e.scanCode == 0x36 ? vk::RSHIFT : vk::LSHIFT, down);
+        } else if (e.virtualKey == vk::CONTROL) {
+            NoteKeyState(e.extended ? vk::RCONTROL : vk::LCONTROL, down);
+        } else if (e.virtualKey == vk::MENU) {
+            NoteKeyState(e.extended ? vk::RMENU : vk::LMENU, down);
+        }
+        break;
+    }
+    case EventKind::MouseDown:
+    case EventKind::MouseUp:
+        NoteKeyState(ButtonKey(e.button), e.kind == EventKind::MouseDown);
+        NoteCursorPosition(e.x, e.y);
+        break;
+    case EventKind::MouseMove:
+        NoteCursorPosition(e.x, e.y);
+        break;
+    case EventKind::Activate:
+        if (!e.active) {
+            ClearKeyState(); // keys released elsewhere never report their release to us
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TakePosted(Event& event) {
+    std::lock_guard<std::mutex> lock(postedMutex);
+    if (posted.empty()) {
+        return false;
+    }
+    event = posted.front();
+    posted.pop_front();
+    return true;
+}
+
+bool TakeWake() {
+    std::lock_guard<std::mutex> lock(postedMutex);
+    const bool was = wakeRequested;
+    wakeRequested = false;
+    return was;
+}
+
+} // namespace
+
+bool PollEvent(Event& event) {
+    for (;;) {
+        if (!pending.empty()) {
+            event = pending.front();
+            pending.pop_front();
+            Deliver(event);
+            return true;
+        }
+        if (TakePosted(event)) {
+            Deliver(event);
+            return true;
+        }
+        if (!SdlEventsReady()) {
+            return false;
+        }
+        SDL_Event s;
+        if (!SDL_PollEvent(&s)) {
+            return false;
+        }
+        Translate(s, pending);
+    }
+}
+
+bool WaitEvent(Event& event, uint32_t timeoutMs) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    for (;;) {
+        if (PollEvent(event)) {
+            return true;
+        }
+        if (TakeWake()) {
+            return false;
+        }
+        const auto now = steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const int remaining = static_cast<int>(duration_cast<milliseconds>(deadline - now).count()) + 1;
+        if (SdlEventsReady()) {
+            SDL_Event s;
+            if (SDL_WaitEventTimeout(&s, remaining)) {
+                Translate(s, pending);
+            }
+        } else {
+            std::unique_lock<std::mutex> lock(postedMutex);
+            postedChanged.wait_for(lock, milliseconds(remaining),
+                                   [] { return !posted.empty() || wakeRequested; });
+        }
+    }
+}
+
+void PostEvent(const Event& event) {
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        posted.push_back(event);
+    }
+    postedChanged.notify_all();
+    PushWake();
+}
+
+void PostMusicNotify(int32_t code) {
+    Event e;
+    e.kind = EventKind::MusicNotify;
+    e.code = code;
+    PostEvent(e);
+}
+
+void PostQuit(int exitCode) {
+    Event e;
+    e.kind = EventKind::Quit;
+    e.code = exitCode;
+    PostEvent(e);
+}
+
+void WakeEventWait() {
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        wakeRequested = true;
+    }
+    postedChanged.notify_all();
+    PushWake();
+}
+
+uint32_t PackKeyFlags(const Event& key) {
+    uint32_t flags = 1; // repeat count
+    flags |= static_cast<uint32_t>(key.scanCode & 0xFF) << 16;
+    if (key.extended) {
+        flags |= 1u << 24;
+    }
+    if (key.alt) {
+        flags |= 1u << 29;
+    }
+    if (key.kind == EventKind::KeyUp) {
+        flags |= (1u << 30) | (1u << 31);
+    } else if (key.repeat) {
+        flags |= 1u << 30;
+    }
+    return flags;
+}
+
+void ResetEventsForTests() {
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        posted.clear();
+        wakeRequested = false;
+    }
+    pending.clear();
+    if (SdlEventsReady()) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    ClearKeyState();
+    NoteCursorPosition(0, 0);
+    NoteCursorInWindow(false);
+}
+
+} // namespace platform

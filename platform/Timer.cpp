@@ -1,0 +1,96 @@
+#include "platform/Timer.h"
+
+#include "platform/Clock.h"
+#include "platform/DisplayLock.h"
+#include "platform/TimerThread.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+thread_local const std::atomic<bool>* timerStopFlag = nullptr;
+} // namespace
+
+const std::atomic<bool>* CurrentTimerStopFlag() {
+    return timerStopFlag;
+}
+
+PeriodicTimer::~PeriodicTimer() {
+    Kill();
+    if (thread.joinable()) {
+        thread.detach(); // destroyed from its own callback: the thread ends by itself
+    }
+}
+
+bool PeriodicTimer::Start(uint32_t periodMs, Callback newCallback) {
+    if (running.load() || periodMs == 0 || !newCallback) {
+        return false;
+    }
+    if (thread.joinable()) {
+        thread.join(); // a previous run that was killed from its own callback
+    }
+    callback = std::move(newCallback);
+    period = periodMs;
+    stopping.store(false);
+    fired.store(0);
+    // The first deadline is taken here, so a test that advances a fake clock right after Start
+    // fires the timer exactly as often as the time it advanced allows.
+    const uint64_t now = GetClock().MonotonicMs();
+    nextDeadline = now + period;
+    waitingFor.store(0);
+    running.store(true);
+    thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void PeriodicTimer::Run() {
+    timerStopFlag = &stopping;
+    for (;;) {
+        {
+            // Everything up to the present has been acted on: the thread now waits.
+            std::lock_guard<std::mutex> lock(idleMutex);
+            waitingFor.store(nextDeadline);
+            idleChanged.notify_all();
+        }
+        if (!WaitForClock(nextDeadline, stopping)) {
+            break;
+        }
+        const uint64_t now = GetClock().MonotonicMs();
+        nextDeadline += period;
+        if (nextDeadline <= now) {
+            // Late by more than a period: keep the phase, drop the missed ticks.
+            nextDeadline += ((now - nextDeadline) / period + 1) * period;
+        }
+        if (stopping.load()) {
+            break;
+        }
+        callback();
+        fired.fetch_add(1);
+    }
+    timerStopFlag = nullptr;
+    running.store(false);
+    std::lock_guard<std::mutex> lock(idleMutex);
+    idleChanged.notify_all();
+}
+
+void PeriodicTimer::Kill() {
+    if (!thread.joinable()) {
+        return;
+    }
+    stopping.store(true);
+    NotifyClockWaiters();
+    GetDisplayLock().WakeWaiters(); // a callback waiting for the display lock gives up
+    if (std::this_thread::get_id() == thread.get_id()) {
+        return; // from the callback: the loop ends when it returns
+    }
+    thread.join();
+}
+
+bool PeriodicTimer::WaitUntilIdle(uint32_t realTimeoutMs) {
+    std::unique_lock<std::mutex> lock(idleMutex);
+    return idleChanged.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] {
+        return !running.load() || waitingFor.load() > GetClock().MonotonicMs();
+    });
+}
+
+} // namespace platform

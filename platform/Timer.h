@@ -1,0 +1,53 @@
+#pragma once
+// A periodic timer thread (the 25 ms cursor timer). Its deadlines are read from the program's
+// clock (platform/Clock.h), so a test that installs a FakeClock fires it by advancing time.
+// A late tick fires once; missed periods are not replayed.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class PeriodicTimer {
+public:
+    using Callback = std::function<void()>;
+
+    PeriodicTimer() = default;
+    ~PeriodicTimer(); // kills the timer
+    PeriodicTimer(const PeriodicTimer&) = delete;
+    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+
+    // Starts calling callback every periodMs on the timer's own thread. False when it already
+    // runs or periodMs is 0.
+    bool Start(uint32_t periodMs, Callback callback);
+    // Stops the timer and waits until its callback is no longer running. Safe while holding the
+    // display lock (a callback waiting for it through DisplayGuard gives up). Called from the
+    // callback itself it only stops further ticks.
+    void Kill();
+    bool IsRunning() const { return running.load(); }
+
+    // Number of callbacks run since Start.
+    uint64_t TicksFired() const { return fired.load(); }
+    // Tests: waits (at most realTimeoutMs of real time) until the timer thread has acted on the
+    // clock's present time and is waiting for its next deadline. False on time-out.
+    bool WaitUntilIdle(uint32_t realTimeoutMs);
+
+private:
+    void Run();
+
+    Callback callback;
+    uint32_t period = 0;
+    uint64_t nextDeadline = 0;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> fired{0};
+    std::atomic<uint64_t> waitingFor{0}; // the deadline the thread waits for (0 while busy)
+    std::mutex idleMutex;
+    std::condition_variable idleChanged;
+};
+
+} // namespace platform

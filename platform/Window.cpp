@@ -1,0 +1,174 @@
+#include "platform/Window.h"
+
+#include "platform/DisplayLock.h"
+#include "platform/Events.h"
+#include "platform/Internal.h"
+
+namespace platform {
+
+SdlVideoRef::SdlVideoRef() {
+    // Closing the window is the program's decision (a Destroy event), not SDL's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click that activates the window is also a click, and full screen stays up on Alt+Tab.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SdlVideoRef::~SdlVideoRef() {
+    if (ok) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit(); // the last user: let SDL free what it keeps beside the subsystems
+        }
+    }
+}
+
+bool SdlEventsReady() {
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0;
+}
+
+std::string LastError() {
+    return SDL_GetError();
+}
+
+Window::Window(std::unique_ptr<State> s) : state(std::move(s)) {}
+
+Window::~Window() {
+    // Nothing may be drawing into the picture while the window goes away.
+    std::lock_guard<DisplayLock> lock(GetDisplayLock());
+    state->texture.reset();
+    state->renderer.reset();
+    state->window.reset();
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth, int clientHeight) {
+    auto state = std::make_unique<State>();
+    if (!state->video.Ok()) {
+        return nullptr;
+    }
+    state->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                         clientWidth, clientHeight, SDL_WINDOW_HIDDEN));
+    if (!state->window) {
+        return nullptr;
+    }
+    state->renderer.reset(SDL_CreateRenderer(state->window.get(), -1, 0));
+    if (!state->renderer) {
+        state->renderer.reset(SDL_CreateRenderer(state->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!state->renderer) {
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    Event created;
+    created.kind = EventKind::Create;
+    PostEvent(created);
+    return std::unique_ptr<Window>(new Window(std::move(state)));
+}
+
+void Window::Show() {
+    SDL_ShowWindow(state->window.get());
+}
+
+void Window::Hide() {
+    SDL_HideWindow(state->window.get());
+}
+
+bool Window::IsShown() const {
+    return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool Window::IsMinimized() const {
+    return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool Window::HasKeyboardFocus() const {
+    return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(state->window.get(), title.c_str());
+}
+
+std::string Window::Title() const {
+    return SDL_GetWindowTitle(state->window.get());
+}
+
+void Window::SetClientSize(int width, int height) {
+    SDL_SetWindowSize(state->window.get(), width, height);
+}
+
+Size Window::ClientSize() const {
+    Size s;
+    SDL_GetWindowSize(state->window.get(), &s.width, &s.height);
+    return s;
+}
+
+void Window::SetMinimumClientSize(int width, int height) {
+    SDL_SetWindowMinimumSize(state->window.get(), width, height);
+}
+
+void Window::SetResizable(bool resizable) {
+    SDL_SetWindowResizable(state->window.get(), resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::Move(int x, int y) {
+    SDL_SetWindowPosition(state->window.get(), x, y);
+}
+
+Point Window::Position() const {
+    Point p;
+    SDL_GetWindowPosition(state->window.get(), &p.x, &p.y);
+    return p;
+}
+
+bool Window::SetFullScreen(bool on) {
+    std::lock_guard<DisplayLock> lock(GetDisplayLock());
+    if (on == state->fullScreen) {
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(state->window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        return false;
+    }
+    state->fullScreen = on;
+    return true;
+}
+
+bool Window::IsFullScreen() const {
+    return state->fullScreen;
+}
+
+void Window::CaptureMouse(bool on) {
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::RequestClose() {
+    Event e;
+    e.kind = EventKind::Destroy;
+    PostEvent(e);
+}
+
+namespace {
+SDL_DisplayMode DesktopMode() {
+    SdlVideoRef video;
+    SDL_DisplayMode mode{};
+    if (!video.Ok() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        mode.w = 0;
+        mode.h = 0;
+        mode.format = SDL_PIXELFORMAT_UNKNOWN;
+    }
+    return mode;
+}
+} // namespace
+
+Size Window::DesktopSize() {
+    const SDL_DisplayMode mode = DesktopMode();
+    return {mode.w, mode.h};
+}
+
+int Window::DesktopBitsPerPixel() {
+    const SDL_DisplayMode mode = DesktopMode();
+    return mode.format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+}
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/Clipboard.h"
+#include "platform/Cursor.h"
+#include "platform/Events.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageBox.h"
+#include "platform/Utf16.h"
+#include "platform/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf16Test, ConvertsBothWaysIncludingSurrogatePairs) {
+    const std::string utf8 = "K\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const std::u16string utf16 = u"K\u00E9\u20AC\U0001F600";
+    EXPECT_EQ(platform::Utf8ToUtf16(utf8), utf16);
+    EXPECT_EQ(platform::Utf16ToUtf8(utf16), utf8);
+    EXPECT_EQ(platform::Utf8ToUtf16(""), u"");
+}
+
+TEST(Utf16Test, MalformedInputBecomesReplacementCharacters) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"a\x80"
+         "b",
+         u"a\uFFFDb"},       // stray continuation byte
+        {"\xC3", u"\uFFFD"}, // cut short at the end
+        {"\xE2\x82"
+         "x",
+         u"\uFFFDx"},                    // cut short before an ASCII byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},   // overlong slash
+        {"\xED\xA0\x80", u"\uFFFD"},     // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"}, // beyond U+10FFFF
+        {"\xFF", u"\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16);
+    }
+    EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+    EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
+}
+
+TEST(ClipboardTest, TextRoundTripsAsUtf16) {
+    auto window = platform::Window::Create("Korvane", 64, 64);
+    ASSERT_TRUE(window);
+    const std::u16string text = u"Hail, traveller \u00E9\U0001F600\r\nline two";
+    ASSERT_TRUE(platform::SetClipboardText(text));
+    std::optional<std::u16string> back = platform::GetClipboardText();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, text);
+    window.reset();
+    platform::ResetEventsForTests();
+    EXPECT_FALSE(platform::GetClipboardText()); // no window system running
+}
+
+TEST(CursorTest, SystemCursorCanBeHiddenAndShown) {
+    auto window = platform::Window::Create("Korvane", 64, 64);
+    ASSERT_TRUE(window);
+    platform::ShowSystemCursor(false);
+    EXPECT_FALSE(platform::IsSystemCursorShown());
+    platform::ShowSystemCursor(true);
+    EXPECT_TRUE(platform::IsSystemCursorShown());
+    window.reset();
+    platform::ResetEventsForTests();
+}
+
+TEST(WindowTest, TitleSizeAndPosition) {
+    auto window = platform::Window::Create("Korvane", 640, 480);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->ClientSize(), (platform::Size{640, 480}));
+    window->SetTitle("Korvane - Someone");
+    EXPECT_EQ(window->Title(), "Korvane - Someone");
+    window->SetClientSize(800, 600);
+    EXPECT_EQ(window->ClientSize(), (platform::Size{800, 600}));
+    window->Move(10, 20);
+    EXPECT_EQ(window->Position(), (platform::Point{10, 20}));
+    window->Show();
+    EXPECT_TRUE(window->IsShown());
+    window->Hide();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_GT(platform::Window::DesktopBitsPerPixel(), 15);
+    EXPECT_GT(platform::Window::DesktopSize().width, 0);
+    window.reset();
+    platform::ResetEventsForTests();
+}
+
+TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+    testsupport::ScopedUserFolders folders;
+    platform::LockStatus status = platform::LockStatus::Failed;
+    auto first = platform::InstanceLock::TryAcquire("VoZizeroDuz", &status);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(status, platform::LockStatus::Acquired);
+    EXPECT_FALSE(platform::InstanceLock::TryAcquire("VoZizeroDuz", &status));
+    EXPECT_EQ(status, platform::LockStatus::HeldElsewhere);
+    EXPECT_TRUE(platform::InstanceLock::IsHeldElsewhere("VoZizeroDuz"));
+    EXPECT_FALSE(platform::InstanceLock::IsHeldElsewhere("RiRevedIze"));
+    first.reset();
+    EXPECT_FALSE(platform::InstanceLock::IsHeldElsewhere("VoZizeroDuz"));
+    EXPECT_TRUE(platform::InstanceLock::TryAcquire("VoZizeroDuz"));
+}
+
+TEST(MessageBoxTest, SinkSeesCaptionAndText) {
+    std::string caption, text;
+    platform::SetMessageBoxSink([&](const std::string& c, const std::string& t) {
+        caption = c;
+        text = t;
+    });
+    platform::ShowMessageBox("ERROR", "Another instance of KV is already running.");
+    platform::SetMessageBoxSink(nullptr);
+    EXPECT_EQ(caption, "ERROR");
+    EXPECT_EQ(text, "Another instance of KV is already running.");
+}
+
+} // namespace
