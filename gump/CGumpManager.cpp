@@ -1,6 +1,7 @@
 #include "gump/CGumpManager.h"
 
 #include "app/KVReport.h"
+#include "render/BackBuffer.h"
 
 CGump* CGumpManager::pFocus = nullptr;
 
@@ -28,6 +29,7 @@ void CGumpManager::SaveDesktop() {
 
 void CGumpManager::RecreateMemoryDC() {
     ++counters.recreateMemoryDC;
+    CreateBackBuffer();
 }
 
 CGump* CGumpManager::OpenGump(CObj*, int kind, CGump*, bool) {

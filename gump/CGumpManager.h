@@ -13,7 +13,7 @@ public:
     static void Update();
     // Writes the window layout of the character's desktop.
     static void SaveDesktop();
-    // The drawing surface follows a new client size.
+    // The back buffer follows a new client size.
     static void RecreateMemoryDC();
     // Opens a window of a kind (5000 options, 5010 radar, ...); null when none was opened.
     static CGump* OpenGump(CObj* owner, int kind, CGump* parent, bool container);

@@ -1,13 +1,21 @@
 #include "app/shell/MainWindow.h"
 
 #include "app/ShellState.h"
+#include "app/shell/KeyRules.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/PlatformSeam.h"
 #include "app/shell/ShellSettings.h"
 #include "app/shell/StartSteps.h"
 #include "gump/CGumpManager.h"
+#include "platform/DisplayLock.h"
+#include "platform/FrontImage.h"
 #include "platform/InstanceLock.h"
+#include "platform/Present.h"
+#include "platform/Window.h"
+#include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
 
+#include <algorithm>
 #include <memory>
 
 int clientWidth = 640;
@@ -24,10 +32,58 @@ bool keyShiftDown = false;
 bool keyAltDown = false;
 
 namespace {
+
 // A running main window holds the lock named after its class, so a second copy finds it.
 std::unique_ptr<platform::InstanceLock> windowClassLock;
+std::unique_ptr<platform::Window> mainWindow;
+platform::FrontImage frontImage;
+std::string windowTitle = "Korvane";
 bool windowExists = false;
-std::string windowTitle;
+
+// The display the frames are presented to: the main window's front image.
+class MainWindowDisplay : public DisplayDevice {
+public:
+    void LockDisplay() override { platform::GetDisplayLock().lock(); }
+    void UnlockDisplay() override { platform::GetDisplayLock().unlock(); }
+    bool BeginFrontImage(int width, int height, PixelTarget& out) override {
+        if (width <= 0 || height <= 0) {
+            return false;
+        }
+        platform::GetDisplayLock().lock();
+        platform::PixelFormat format =
+            GraphicManager::Use565() ? platform::PixelFormat::RGB565 : platform::PixelFormat::RGB555;
+        if (frontImage.Width() != width || frontImage.Height() != height) {
+            frontImage.Resize(width, height);
+        }
+        if (frontImage.Format() != format) {
+            frontImage.SetFormat(format);
+        }
+        out.pixels = frontImage.Pixels();
+        out.pitch = frontImage.Pitch();
+        out.width = width;
+        out.height = height;
+        out.layout = format == platform::PixelFormat::RGB565 ? PixelLayout::RGB565 : PixelLayout::RGB555;
+        return true;
+    }
+    void EndFrontImage() override {
+        frontImage.MarkDirty();
+        platform::GetDisplayLock().unlock();
+    }
+    bool SetFullScreenMode(int, int) override { return mainWindow && mainWindow->SetFullScreen(true); }
+    void SetWindowedMode(int width, int height) override {
+        if (mainWindow) {
+            mainWindow->SetFullScreen(false);
+            mainWindow->SetClientSize(width, height);
+        }
+    }
+    bool IsHiddenOrMinimised() override { return !mainWindow || !mainWindow->IsShown() || mainWindow->IsMinimized(); }
+    PixelLayout SurfaceLayout() override {
+        return GraphicManager::Use565() ? PixelLayout::RGB565 : PixelLayout::RGB555;
+    }
+};
+
+MainWindowDisplay display;
+
 } // namespace
 
 void ResetMainWindowFlags() {
@@ -46,25 +102,57 @@ std::string BuildWindowTitle(const char* text) {
 
 void SetWindowTitle(const char* text) {
     windowTitle = BuildWindowTitle(text);
+    if (mainWindow) {
+        mainWindow->SetTitle(windowTitle);
+    }
+}
+
+std::string MainWindowTitle() {
+    return windowTitle;
 }
 
 bool CreateMainWindow() {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    shellplatform::ScreenSize(screenWidth, screenHeight);
+    clientWidth = 640;
+    clientHeight = 480;
+    if (screenWidth > 0 && screenHeight > 0) {
+        clientWidth = std::min(clientWidth, screenWidth);
+        clientHeight = std::min(clientHeight, screenHeight);
+    }
+    mainWindow = platform::Window::Create("Korvane", clientWidth, clientHeight);
+    if (!mainWindow) {
+        return false;
+    }
     windowClassLock = platform::InstanceLock::TryAcquire(MAIN_WINDOW_CLASS);
     windowExists = true;
-    // The create message starts the cursor timer.
-    if (shellsettings::MouseThread) {
-        shellplatform::StartCursorTimer();
-    }
+    frontImage.Resize(clientWidth, clientHeight);
+    SetDisplayDevice(&display);
+
     if (!shellsettings::AcctID.empty() && !shellsettings::AcctLastName.empty()) {
         std::string account = shellsettings::AcctID + " " + shellsettings::AcctLastName;
         SetWindowTitle(account.c_str());
     } else {
         SetWindowTitle(nullptr);
     }
+    mainWindow->Show();
+    // The first size makes the back buffer.
+    GraphicManager::SetClientSize(clientWidth, clientHeight);
+    CGumpManager::RecreateMemoryDC();
+    if (shellsettings::FullScreen) {
+        HandleCommand(CMD_FULLSCREEN);
+    }
     return true;
 }
 
-void DestroyMainWindow() {
+void OnMainWindowCreated() {
+    if (shellsettings::MouseThread) {
+        shellplatform::StartCursorTimer();
+    }
+}
+
+void OnMainWindowDestroyed() {
     if (!windowExists) {
         return;
     }
@@ -76,16 +164,55 @@ void DestroyMainWindow() {
     }
 }
 
+void DestroyMainWindow() {
+    if (mainWindow) {
+        mainWindow->RequestClose();
+    } else {
+        OnMainWindowDestroyed();
+    }
+}
+
 void ReleaseMainWindow() {
     windowExists = false;
+    if (GetDisplayDevice() == &display) {
+        SetDisplayDevice(nullptr);
+    }
+    mainWindow.reset();
     windowClassLock.reset();
 }
 
-void SetMainWindowRect(int, int, int, int) {}
+platform::Window* GetMainWindow() {
+    return mainWindow.get();
+}
+
+void PresentMainWindow() {
+    if (mainWindow) {
+        platform::PresentIfDirty(*mainWindow, frontImage);
+    }
+}
+
+void MarkFrontImageDirty() {
+    frontImage.MarkDirty();
+}
+
+void SetMainWindowRect(int x, int y, int width, int height) {
+    if (!mainWindow) {
+        return;
+    }
+    mainWindow->SetClientSize(width, height);
+    mainWindow->Move(x, y);
+}
 
 void GetMainWindowPos(int& left, int& top) {
     left = 0;
     top = 0;
+    if (mainWindow) {
+        platform::Point p = mainWindow->Position();
+        left = p.x;
+        top = p.y;
+    }
 }
 
-void RequestFullScreenToggle() {}
+void RequestFullScreenToggle() {
+    HandleCommand(CMD_FULLSCREEN);
+}

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class Window;
+}
+
 // Client area size in pixels (the back buffer's size).
 extern int clientWidth;
 extern int clientHeight;
@@ -30,6 +34,14 @@ void ResetMainWindowFlags();
 bool CreateMainWindow();
 // The close command: destroys the window, which saves the layout and posts the quit message.
 void DestroyMainWindow();
+// The window's create and destroy messages: the cursor timer starts; outside a full-screen
+// switch the layout is saved, quitting is set and the quit message posted.
+void OnMainWindowCreated();
+void OnMainWindowDestroyed();
+// Shows the front image when it changed.
+void PresentMainWindow();
+void MarkFrontImageDirty();
+std::string MainWindowTitle();
 // Frees what is left of the window after the main loop (nothing when it is already gone).
 void ReleaseMainWindow();
 // "Korvane", or "Korvane - " and the text.
@@ -40,3 +52,5 @@ void SetMainWindowRect(int x, int y, int width, int height);
 void GetMainWindowPos(int& left, int& top);
 // Sends command 40089 to the main window.
 void RequestFullScreenToggle();
+// The window, or null before CreateMainWindow and after the loop.
+platform::Window* GetMainWindow();

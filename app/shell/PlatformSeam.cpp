@@ -1,40 +1,106 @@
 #include "app/shell/PlatformSeam.h"
 
+#include "app/KVReport.h"
 #include "app/shell/MainWindow.h"
-#include "platform/Clock.h"
+#include "app/shell/MainWndProc.h"
+#include "app/shell/MouseTimer.h"
+#include "platform/Cursor.h"
+#include "platform/DisplayLock.h"
+#include "platform/Events.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+
+#include <optional>
 
 namespace shellplatform {
 namespace {
 
-class HeadlessLoopHost : public LoopHost {
+platform::PeriodicTimer cursorTimer;
+uint32_t nextTimerId = 1;
+
+// The main window's message queue. A message that ends a wait is kept for the next dispatch.
+class WindowLoopHost : public LoopHost {
 public:
-    bool DispatchNextMessage() override { return false; }
-    void Wait(uint32_t ms) override { platform::GetClock().Sleep(ms); }
+    bool DispatchNextMessage() override {
+        platform::Event event;
+        if (pending) {
+            event = *pending;
+            pending.reset();
+        } else if (!platform::PollEvent(event)) {
+            PresentMainWindow();
+            return false;
+        }
+        if (event.kind == platform::EventKind::Quit) {
+            PostQuitMessage(event.code);
+            return true;
+        }
+        MainWndProc(event);
+        return true;
+    }
+
+    void Wait(uint32_t ms) override {
+        platform::Event event;
+        if (platform::WaitEvent(event, ms)) {
+            pending = event;
+        }
+    }
+
+private:
+    std::optional<platform::Event> pending;
 };
 
 } // namespace
 
-void StartCursorTimer() {}
+void StartCursorTimer() {
+    if (cursorTimer.IsRunning()) {
+        return;
+    }
+    uint32_t id = nextTimerId++;
+    cursorTimerId = id;
+    cursorTimer.Start(25, [id] {
+        MouseTimerProc(id, 1, [](int& x, int& y) {
+            platform::Point p = platform::GetCursorPosition();
+            x = p.x;
+            y = p.y;
+        });
+    });
+}
 
 void KillCursorTimer() {
+    std::lock_guard<platform::DisplayLock> hold(platform::GetDisplayLock());
+    if (cursorTimer.IsRunning()) {
+        cursorTimer.Kill();
+    }
     cursorTimerId = 0;
 }
 
+bool IsCursorTimerRunning() {
+    return cursorTimer.IsRunning();
+}
+
 int DesktopBitsPerPixel() {
-    return 16;
+    return platform::Window::DesktopBitsPerPixel();
 }
 
 void ScreenSize(int& width, int& height) {
-    width = 1024;
-    height = 768;
+    platform::Size size = platform::Window::DesktopSize();
+    width = size.width;
+    height = size.height;
 }
 
-void ShowStartingCursor(bool) {}
+void ShowStartingCursor(bool) {
+    // The system has no separate starting cursor here; the window shows its own.
+}
 
-void HideSystemCursorIfShown() {}
+void HideSystemCursorIfShown() {
+    if (platform::IsSystemCursorShown()) {
+        platform::ShowSystemCursor(false);
+        systemCursorShown = false;
+    }
+}
 
 std::unique_ptr<LoopHost> MakeWindowLoopHost() {
-    return std::make_unique<HeadlessLoopHost>();
+    return std::make_unique<WindowLoopHost>();
 }
 
 } // namespace shellplatform

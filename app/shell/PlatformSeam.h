@@ -11,6 +11,8 @@ namespace shellplatform {
 // lock.
 void StartCursorTimer();
 void KillCursorTimer();
+bool IsCursorTimerRunning();
+// The desktop's bits per pixel; 0 when the system cannot tell.
 int DesktopBitsPerPixel();
 void ScreenSize(int& width, int& height);
 // The system's busy cursor while the program starts, and back.

@@ -62,7 +62,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     if (exitCode != KEEP_GOING) {
         return exitCode;
     }
-    if (shellplatform::DesktopBitsPerPixel() < 16) {
+    int bitsPerPixel = shellplatform::DesktopBitsPerPixel();
+    if (bitsPerPixel > 0 && bitsPerPixel < 16) {
         platform::ShowMessageBox("Error: Color Mode", COLOR_MODE_TEXT);
         return 1;
     }

@@ -74,7 +74,7 @@ TEST_F(MainLoopTest, MessagesAreHandledBetweenTicksAndUpdateTheSound) {
     int handled = 0;
     host.At(start + 10, [&] { ++handled; });
     host.At(start + 20, [&] { ++handled; });
-    host.At(start + 120, [] { DestroyMainWindow(); });
+    host.At(start + 120, [] { OnMainWindowDestroyed(); });
     ASSERT_TRUE(CreateMainWindow());
     EXPECT_EQ(RunMainLoop(host), 0);
     EXPECT_EQ(handled, 2);
