@@ -1,0 +1,7 @@
+#include "app/Settings.h"
+
+KVSettings settings;
+
+void ResetSettingsForTests() {
+    settings = KVSettings{};
+}

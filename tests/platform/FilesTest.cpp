@@ -1,0 +1,127 @@
+#include "platform/Files.h"
+#include "platform/MappedFile.h"
+#include "platform/Registry.h"
+#include "platform/UserFolders.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const fs::path& path, const std::string& text = "x") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(FindPathNoCaseTest, MatchesEachComponentInAnyCase) {
+    testsupport::TempDir dir;
+    Touch(dir.Path() / "Music" / "Intro.WVE");
+    Touch(dir.Path() / "exact.mul");
+    EXPECT_EQ(platform::FindPathNoCase(dir.Path(), "music\\intro.wve"), dir.Path() / "Music" / "Intro.WVE");
+    EXPECT_EQ(platform::FindPathNoCase(dir.Path(), "MUSIC/INTRO.wve"), dir.Path() / "Music" / "Intro.WVE");
+    EXPECT_EQ(platform::FindPathNoCase(dir.Path(), "exact.mul"), dir.Path() / "exact.mul");
+    EXPECT_EQ(platform::FindPathNoCase(dir.Path(), "Music\\\\Intro.wve"), dir.Path() / "Music" / "Intro.WVE");
+    EXPECT_FALSE(platform::FindPathNoCase(dir.Path(), "music\\outro.wve"));
+    EXPECT_FALSE(platform::FindPathNoCase(dir.Path(), ""));
+}
+
+TEST(FindPathNoCaseTest, RefusesParentAndCurrentFolderComponents) {
+    testsupport::TempDir dir;
+    Touch(dir.Path() / "inner" / "a.txt");
+    Touch(dir.Path() / "outside.txt");
+    EXPECT_FALSE(platform::FindPathNoCase(dir.Path() / "inner", "..\\outside.txt"));
+    EXPECT_FALSE(platform::FindPathNoCase(dir.Path() / "inner", "./a.txt"));
+    EXPECT_FALSE(platform::SplitRelativeName("a/../b"));
+    EXPECT_EQ(platform::SplitRelativeName("\\a\\\\b/"), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(WriteFileAtomicTest, ReplacesTheFileAndLeavesNoTemporaryFile) {
+    testsupport::TempDir dir;
+    fs::path path = dir.Path() / "kv.cfg";
+    Touch(path, "old");
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "new contents"));
+    EXPECT_EQ(testsupport::ReadFileBytes(path).size(), 12u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    struct stat st {};
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "secret", true));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(WriteFileAtomicTest, FailureKeepsTheOldFile) {
+    testsupport::TempDir dir;
+    EXPECT_FALSE(platform::WriteFileAtomic(dir.Path() / "missing" / "kv.cfg", "x"));
+    // A folder where the file should go cannot be replaced by a file.
+    fs::create_directories(dir.Path() / "taken" / "inside");
+    EXPECT_FALSE(platform::WriteFileAtomic(dir.Path() / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "taken" / "inside"));
+}
+
+TEST(ReadWholeFileTest, HonoursTheSizeCap) {
+    testsupport::TempDir dir;
+    Touch(dir.Path() / "f", "12345");
+    EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "f", 5)->size(), 5u);
+    EXPECT_FALSE(platform::ReadWholeFile(dir.Path() / "f", 4));
+    EXPECT_FALSE(platform::ReadWholeFile(dir.Path(), 100)); // a folder is not a file
+    EXPECT_FALSE(platform::ReadWholeFile(dir.Path() / "none", 100));
+}
+
+TEST(RegistryTest, ValuesAreSetReplacedAndReadWithoutCase) {
+    testsupport::ScopedUserFolders folders;
+    EXPECT_FALSE(platform::Registry::Get("ExePath"));
+    Touch(platform::Registry::FilePath(), "# installer notes\nExePath=/opt/kv/\r\nInstCDPath=/mnt/cd/\n");
+    EXPECT_EQ(platform::Registry::Get("exepath"), "/opt/kv/");
+    EXPECT_EQ(platform::Registry::Get("InstCDPath"), "/mnt/cd/");
+    ASSERT_TRUE(platform::Registry::Set("EXEPATH", "/srv/kv/"));
+    ASSERT_TRUE(platform::Registry::Set("HWProfile\\processorType", "4"));
+    EXPECT_EQ(platform::Registry::Get("ExePath"), "/srv/kv/");
+    EXPECT_EQ(platform::Registry::Get("hwprofile\\PROCESSORTYPE"), "4");
+    auto bytes = testsupport::ReadFileBytes(platform::Registry::FilePath());
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text, "# installer notes\nEXEPATH=/srv/kv/\nInstCDPath=/mnt/cd/\nHWProfile\\processorType=4\n");
+    EXPECT_FALSE(platform::Registry::Set("Bad\nName", "x"));
+    EXPECT_FALSE(platform::Registry::Set("Name", "two\nlines"));
+    EXPECT_FALSE(platform::Registry::Set("a=b", "x"));
+}
+
+TEST(MappedFileTest, ReadOnlyAndReadWriteMappings) {
+    testsupport::TempDir dir;
+    fs::path path = dir.Path() / "data.mul";
+    Touch(path, "abc");
+    platform::MappedFile ro;
+    ASSERT_TRUE(ro.OpenReadOnly(path.string()));
+    EXPECT_EQ(ro.Size(), 3u);
+    EXPECT_EQ(ro.Data()[2], 'c');
+    platform::MappedFile moved = std::move(ro);
+    EXPECT_FALSE(ro.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    moved.Close();
+    moved.Close();
+
+    platform::MappedFile missing;
+    EXPECT_FALSE(missing.OpenReadOnly((dir.Path() / "none").string()));
+    EXPECT_EQ(missing.Error(), ENOENT);
+    EXPECT_EQ(missing.FailedStep(), platform::MappedFile::Step::Open);
+
+    platform::MappedFile rw;
+    ASSERT_TRUE(rw.OpenReadWrite(path.string(), 4096));
+    EXPECT_EQ(rw.Data()[0], 'a');
+    rw.Data()[4095] = 9;
+    rw.Close();
+    auto bytes = testsupport::ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 4096u);
+    EXPECT_EQ(bytes[4095], 9);
+}
+
+} // namespace
