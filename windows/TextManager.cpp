@@ -1,5 +1,6 @@
 #include "windows/TextManager.h"
 
+#include "app/CharData.h"
 #include "app/KVReport.h"
 #include "app/shell/CApp.h"
 #include "app/shell/NetSeam.h"
@@ -37,7 +38,8 @@ void TextManager::SendSpeech(const char* text, int extra, int type) {
         std::string line = type == 2 ? std::string("*") + text + "*" : std::string(text);
         bool emote = type == 2;
         netseam::SendPacket(netseam::BuildSpeechPacket(
-            line, static_cast<uint8_t>(type), static_cast<uint16_t>(emote ? CApp::emoteHue : CApp::speechHue),
+            line, static_cast<uint8_t>(type),
+            static_cast<uint16_t>(emote ? characterHues.emoteHue : characterHues.speechHue),
             static_cast<uint16_t>(emote ? CApp::emoteFont : CApp::speechFont)));
         AddSpeechCost(static_cast<int>(std::strlen(text)));
     } else {

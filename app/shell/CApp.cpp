@@ -1,10 +1,11 @@
 #include "app/shell/CApp.h"
 
+#include "app/CharData.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "app/shell/SpeechQueue.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
@@ -27,13 +28,8 @@
 bool CApp::started = false;
 uint32_t CApp::frameInterval = 50;
 std::string CApp::installPath;
-std::string CApp::PlayerName = "KV Player";
 int CApp::speechFont = 3;
-int CApp::speechHue = 995;
 int CApp::emoteFont = 3;
-int CApp::emoteHue = 995;
-int CApp::DefaultChar = 0;
-int CApp::NextLoginKey = 0;
 int CApp::gameHour = 0;
 int CApp::gameMinute = 0;
 int CApp::gameSecond = 0;
@@ -98,11 +94,19 @@ void CApp::startup() {
     pBusyLock = &busyLock;
 
     // Defaults.
-    PlayerName = "KV Player";
+    settings.CacheSize = 0;
+    settings.CdRomDataPath.clear();
+    settings.Password.clear();
+    settings.PlayerName = "KV Player";
+    settings.FilterPassword.clear();
+    settings.AcctID.clear();
+    settings.AcctLastName.clear();
+    settings.AcctPassword.clear();
+    settings.HdUsage = KVSettings::HD_USAGE_MAX_HD;
     speechFont = 3;
     emoteFont = 3;
-    speechHue = 995;
-    emoteHue = 995;
+    characterHues.speechHue = CharacterHues::STARTUP_HUE;
+    characterHues.emoteHue = CharacterHues::STARTUP_HUE;
     gameHour = 0;
     gameMinute = 0;
     gameSecond = 0;
@@ -126,8 +130,8 @@ void CApp::startup() {
     size_t cut = exePath.find_last_of("\\/");
     installPath = cut == std::string::npos ? std::string() : exePath.substr(0, cut + 1);
 
-    NextLoginKey = 0;
-    DefaultChar = 0;
+    settings.NextLoginKey = 0;
+    settings.DefaultChar = 0;
     layerseam::ReadConfig("kv.cfg", true);
     std::string loginFile = layerseam::LoginServerFile();
     layerseam::ReadConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
@@ -250,10 +254,7 @@ void CApp::ResetForTests() {
     started = false;
     frameInterval = 50;
     installPath.clear();
-    PlayerName = "KV Player";
     speechFont = emoteFont = 3;
-    speechHue = emoteHue = 995;
-    DefaultChar = NextLoginKey = 0;
     gameHour = gameMinute = gameSecond = 0;
     speechBudget = 0;
     lastSpeechDecay = 0;

@@ -20,13 +20,9 @@ public:
     static bool started;
     static uint32_t frameInterval; // ms
     static std::string installPath;
-    static std::string PlayerName;
+    // The speech and emote fonts; their hues are the character's (characterHues).
     static int speechFont;
-    static int speechHue;
     static int emoteFont;
-    static int emoteHue;
-    static int DefaultChar;
-    static int NextLoginKey;
 
     // The game clock: one game minute per 20 s until the server sets the time.
     static int gameHour;   // 0-23

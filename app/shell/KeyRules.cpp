@@ -1,11 +1,11 @@
 #include "app/shell/KeyRules.h"
 
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -46,7 +46,7 @@ uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release) {
 void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, bool alt) {
     // 1. Tab and war mode; the key then goes on like any other.
     if (virtualKey == VK_TAB && inGameFlag) {
-        if (shellsettings::HoldTabForCombat) {
+        if (settings.HoldTabForCombat) {
             bool request = CApp::pendingWarMode == -1 ? !PlayerInWarMode() : CApp::pendingWarMode == 0;
             if (request) {
                 RequestWarMode(1);
@@ -98,7 +98,7 @@ void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, boo
 }
 
 void HandleKeyUp(int virtualKey) {
-    if (virtualKey != VK_TAB || !shellsettings::HoldTabForCombat || !inGameFlag) {
+    if (virtualKey != VK_TAB || !settings.HoldTabForCombat || !inGameFlag) {
         return;
     }
     if ((PlayerInWarMode() && CApp::pendingWarMode == -1) || CApp::pendingWarMode == 1) {
@@ -197,7 +197,7 @@ void HandleCommand(int command) {
         }
         break;
     case CMD_OBSCENITY_FILTER:
-        shellsettings::ObscenityFilter = !shellsettings::ObscenityFilter;
+        settings.ObscenityFilter = !settings.ObscenityFilter;
         break;
     case CMD_SEND_REQUEST:
         if (pInputWindow) {
@@ -205,7 +205,7 @@ void HandleCommand(int command) {
         }
         break;
     case CMD_FOOTSTEPS:
-        shellsettings::Footsteps = !shellsettings::Footsteps;
+        settings.Footsteps = !settings.Footsteps;
         break;
     default:
         break;

@@ -1,7 +1,12 @@
 #include "app/shell/LayerSeam.h"
 
+#include "app/CharData.h"
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
 #include "app/FileManager.h"
 #include "app/LanguageManager.h"
+#include "app/Settings.h"
+#include "app/WordLists.h"
 #include "platform/Registry.h"
 #include "render/BackBuffer.h"
 #include "render/FramePresentation.h"
@@ -38,13 +43,21 @@ bool ReadExePath(std::string& path) {
     path = *value;
     return true;
 }
-void ReadConfig(const char*, bool) {}
-std::string LoginServerFile() {
-    return {};
+void ReadConfig(const char* name, bool perCharacterAllowed) {
+    ::readConfig(name, perCharacterAllowed);
 }
-void LoadCharData() {}
-void LoadLists() {}
-void SaveClientFirstLaunchOff() {}
+std::string LoginServerFile() {
+    return settings.LoginServerFile;
+}
+void LoadCharData() {
+    ::LoadCharData();
+}
+void LoadLists() {
+    ::LoadLists();
+}
+void SaveClientFirstLaunchOff() {
+    saveConfigDirective(ConfigKey::ClientFirstLaunch, "no");
+}
 
 void GraphicManagerStartup() {
     GraphicManager::startup();

@@ -1,10 +1,10 @@
 #include "app/shell/MainLoop.h"
 
+#include "app/Settings.h"
 #include "app/shell/CApp.h"
 #include "app/shell/FrameClock.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "media/SoundManager.h"
 #include "platform/Clock.h"
 
@@ -52,8 +52,8 @@ int RunMainLoop(LoopHost& host) {
         SoundManager::Update();
 
         // 3. The frame clock.
-        FrameClockStep step = AdvanceFrameClock(clock.TickCount(), reference, CApp::frameInterval,
-                                                shellsettings::FrameSkipping);
+        FrameClockStep step =
+            AdvanceFrameClock(clock.TickCount(), reference, CApp::frameInterval, settings.FrameSkipping);
         for (int i = 0; i < step.catchUpTicks; ++i) {
             CApp::Update(1);
         }

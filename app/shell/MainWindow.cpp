@@ -1,10 +1,10 @@
 #include "app/shell/MainWindow.h"
 
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/KeyRules.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/PlatformSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "app/shell/StartSteps.h"
 #include "gump/CGumpManager.h"
 #include "platform/DisplayLock.h"
@@ -76,7 +76,9 @@ public:
             mainWindow->SetClientSize(width, height);
         }
     }
-    bool IsHiddenOrMinimised() override { return !mainWindow || !mainWindow->IsShown() || mainWindow->IsMinimized(); }
+    bool IsHiddenOrMinimised() override {
+        return !mainWindow || !mainWindow->IsShown() || mainWindow->IsMinimized();
+    }
     PixelLayout SurfaceLayout() override {
         return GraphicManager::Use565() ? PixelLayout::RGB565 : PixelLayout::RGB555;
     }
@@ -130,8 +132,8 @@ bool CreateMainWindow() {
     frontImage.Resize(clientWidth, clientHeight);
     SetDisplayDevice(&display);
 
-    if (!shellsettings::AcctID.empty() && !shellsettings::AcctLastName.empty()) {
-        std::string account = shellsettings::AcctID + " " + shellsettings::AcctLastName;
+    if (!settings.AcctID.empty() && !settings.AcctLastName.empty()) {
+        std::string account = settings.AcctID + " " + settings.AcctLastName;
         SetWindowTitle(account.c_str());
     } else {
         SetWindowTitle(nullptr);
@@ -140,14 +142,14 @@ bool CreateMainWindow() {
     // The first size makes the back buffer.
     GraphicManager::SetClientSize(clientWidth, clientHeight);
     CGumpManager::RecreateMemoryDC();
-    if (shellsettings::FullScreen) {
+    if (settings.FullScreen) {
         HandleCommand(CMD_FULLSCREEN);
     }
     return true;
 }
 
 void OnMainWindowCreated() {
-    if (shellsettings::MouseThread) {
+    if (settings.MouseThread) {
         shellplatform::StartCursorTimer();
     }
 }

@@ -1,10 +1,10 @@
 #include "app/shell/MainWndProc.h"
 
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
 #include "app/shell/KeyRules.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/ShellSettings.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
@@ -46,9 +46,9 @@ void OnSize(int width, int height) {
     }
     int gameWidth = GraphicManager::getGameplayWindowPixelWidth();
     int gameHeight = GraphicManager::getGameplayWindowPixelHeight();
-    ClientSizeForWindow(width, height, shellsettings::AllowWindowResize, gameWidth, gameHeight, clientWidth,
+    ClientSizeForWindow(width, height, settings.AllowWindowResize, gameWidth, gameHeight, clientWidth,
                         clientHeight);
-    if (shellsettings::AllowWindowResize) {
+    if (settings.AllowWindowResize) {
         viewScrollX = std::max(viewScrollX, 0);
         viewScrollY = std::max(viewScrollY, 0);
     } else {
@@ -67,7 +67,7 @@ void OnPositionChanging() {
     }
     int gameWidth = GraphicManager::getGameplayWindowPixelWidth();
     int gameHeight = GraphicManager::getGameplayWindowPixelHeight();
-    if (shellsettings::AllowWindowResize) {
+    if (settings.AllowWindowResize) {
         window->SetResizable(true);
         window->SetMinimumClientSize(gameWidth, gameHeight);
     } else {
@@ -81,8 +81,8 @@ void OnPositionChanging() {
 
 } // namespace
 
-void ClientSizeForWindow(int width, int height, bool allowResize, int gameWidth, int gameHeight, int& outWidth,
-                         int& outHeight) {
+void ClientSizeForWindow(int width, int height, bool allowResize, int gameWidth, int gameHeight,
+                         int& outWidth, int& outHeight) {
     if (allowResize) {
         outWidth = RoundUpTo4(std::max(width, gameWidth));
         outHeight = RoundUpTo4(std::max(height, gameHeight));

@@ -1,7 +1,7 @@
 #include "app/shell/SpeechQueue.h"
 
+#include "app/Settings.h"
 #include "app/shell/CApp.h"
-#include "app/shell/ShellSettings.h"
 #include "windows/TextManager.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@ uint64_t decayRemainder = 0;
 } // namespace
 
 int EffectiveSpamLimit() {
-    return shellsettings::SpamLimit < 1 ? 1 : shellsettings::SpamLimit;
+    return settings.SpamLimit < 1 ? 1 : settings.SpamLimit;
 }
 
 bool CanSpeak(int) {

@@ -2,12 +2,12 @@
 
 #include "app/KVReport.h"
 #include "app/MonochromeMonitor.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
@@ -120,13 +120,13 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back({"CApp::startup", Always(CApp::startup), CApp::shutdown});
     steps.push_back({"MusicManager start",
                      [] {
-                         MusicManager::CMusicManager(shellsettings::Music);
+                         MusicManager::CMusicManager(settings.Music);
                          return KEEP_GOING;
                      },
                      MusicManager::shutdown});
     steps.push_back({"SoundManager start",
                      [] {
-                         SoundManager::CSoundManager(shellsettings::Sound);
+                         SoundManager::CSoundManager(settings.Sound);
                          return KEEP_GOING;
                      },
                      SoundManager::shutdown});

@@ -1,6 +1,7 @@
 #include "app/shell/Startup.h"
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
 #include "app/shell/HookWiring.h"
@@ -8,7 +9,6 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/NetSeam.h"
 #include "app/shell/PlatformSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "app/shell/StartSteps.h"
 #include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
@@ -78,9 +78,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     int screenWidth = 0;
     int screenHeight = 0;
     shellplatform::ScreenSize(screenWidth, screenHeight);
-    shellsettings::AllowWindowResize =
-        WindowResizeAllowedAtStart(screenWidth, screenHeight, shellsettings::GamePlayWindowSize.c_str(),
-                                   shellsettings::AllowWindowResize);
+    settings.AllowWindowResize = WindowResizeAllowedAtStart(
+        screenWidth, screenHeight, settings.GamePlayWindowSize.c_str(), settings.AllowWindowResize);
 
     layerseam::CDHDCacheInit();
     layerseam::LoadVersionFile();
@@ -100,11 +99,11 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         netseam::CreateNetInfo();
         layerseam::LanguageManagerStartup();
 
-        if (shellsettings::ShowIntroAnim || shellsettings::ClientFirstLaunch) {
-            bool firstLaunch = shellsettings::ClientFirstLaunch;
+        if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
+            bool firstLaunch = settings.ClientFirstLaunch;
             layerseam::PlayIntroMovie();
             if (firstLaunch) {
-                shellsettings::ClientFirstLaunch = false;
+                settings.ClientFirstLaunch = false;
                 layerseam::SaveClientFirstLaunchOff();
             }
         }

@@ -30,8 +30,8 @@ TEST_F(CAppTest, StartsWithDefaultsWhenNotInstalled) {
               0u);
     EXPECT_FALSE(CApp::started);
     EXPECT_EQ(CApp::frameInterval, 50u);
-    EXPECT_EQ(CApp::PlayerName, "KV Player");
-    EXPECT_EQ(CApp::speechHue, 995);
+    EXPECT_EQ(settings.PlayerName, "KV Player");
+    EXPECT_EQ(characterHues.speechHue, 995);
     EXPECT_EQ(CApp::speechFont, 3);
     EXPECT_NE(pBusyLock.load(), nullptr);
 }

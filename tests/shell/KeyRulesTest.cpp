@@ -41,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(KeyRulesTest, HeldTabSendsOneWarRequestAndReleaseOnePeaceRequest) {
-    shellsettings::HoldTabForCombat = true;
+    settings.HoldTabForCombat = true;
     TabDown(false);
     for (int i = 0; i < 10; ++i) {
         TabDown(true);
@@ -72,7 +72,7 @@ TEST_F(KeyRulesTest, ReleaseBeforeTheServerAnswersStillRequestsPeace) {
 }
 
 TEST_F(KeyRulesTest, TabWithoutHoldTogglesOncePerPress) {
-    shellsettings::HoldTabForCombat = false;
+    settings.HoldTabForCombat = false;
     TabDown(false);
     TabDown(true);
     TabDown(true);
@@ -201,16 +201,16 @@ TEST_F(KeyRulesTest, PastedHighCharactersArriveUnsigned) {
 }
 
 TEST_F(KeyRulesTest, CommandTable) {
-    bool footsteps = shellsettings::Footsteps;
+    bool footsteps = settings.Footsteps;
     HandleCommand(CMD_FOOTSTEPS);
-    EXPECT_EQ(shellsettings::Footsteps, !footsteps);
+    EXPECT_EQ(settings.Footsteps, !footsteps);
     inGameFlag = false; // in any screen
     HandleCommand(CMD_FOOTSTEPS);
-    EXPECT_EQ(shellsettings::Footsteps, footsteps);
+    EXPECT_EQ(settings.Footsteps, footsteps);
 
-    bool filter = shellsettings::ObscenityFilter;
+    bool filter = settings.ObscenityFilter;
     HandleCommand(CMD_OBSCENITY_FILTER);
-    EXPECT_EQ(shellsettings::ObscenityFilter, !filter);
+    EXPECT_EQ(settings.ObscenityFilter, !filter);
 
     HandleCommand(CMD_TOGGLE_MUSIC);
     EXPECT_FALSE(MusicManager::IsMusicEnabled());

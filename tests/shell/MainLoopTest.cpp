@@ -87,7 +87,7 @@ TEST_F(MainLoopTest, MessagesAreHandledBetweenTicksAndUpdateTheSound) {
 
 TEST_F(MainLoopTest, ALateLoopRunsOneCatchUpTickWithFrameSkipping) {
     CApp::startup();
-    shellsettings::FrameSkipping = true;
+    settings.FrameSkipping = true;
     FakeHost host(clock);
     uint32_t start = clock.TickCount();
     // A message that takes 130 ms to handle makes the loop late by more than two intervals.

@@ -1,13 +1,16 @@
 #pragma once
 // A clean shell for each test: fake clock, temporary user folders, recorded packets and message
 // boxes, and every global of the shell and its minimal managers back at its start value.
+#include "app/CharData.h"
+#include "app/Config.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/MouseTimer.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/ShellSettings.h"
 #include "app/shell/SpeechQueue.h"
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
@@ -57,7 +60,10 @@ protected:
     static void ResetAll() {
         CApp::ResetForTests();
         netseam::ResetForTests();
-        shellsettings::ResetForTests();
+        ResetSettingsForTests();
+        ResetConfigForTests();
+        ResetCharDataForTests();
+        FileManager::ResetForTests();
         ResetShellStateForTests();
         ResetQuitForTests();
         ResetMouseTimerForTests();

@@ -50,7 +50,7 @@ TEST_F(SpeechTest, QueuedLinesLeaveAsTheBudgetDecays) {
 }
 
 TEST_F(SpeechTest, EmotesAreWrappedAndUseTheEmoteHue) {
-    CApp::emoteHue = 0x22;
+    characterHues.emoteHue = 0x22;
     TextManager::SendSpeech("waves", 0, 2);
     ASSERT_EQ(SentOfType(0x03).size(), 1u);
     netseam::Packet p = SentOfType(0x03)[0];
@@ -70,7 +70,7 @@ TEST_F(SpeechTest, BudgetNeverBelowZeroAfterALongPause) {
 }
 
 TEST_F(SpeechTest, SmallSpamLimitStillDecaysAtHundredMsTicks) {
-    shellsettings::SpamLimit = 5;
+    settings.SpamLimit = 5;
     CApp::speechBudget = 10;
     for (int i = 0; i < 10; ++i) {
         Tick(100);
@@ -80,7 +80,7 @@ TEST_F(SpeechTest, SmallSpamLimitStillDecaysAtHundredMsTicks) {
 
 TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
     for (int limit : {0, -4}) {
-        shellsettings::SpamLimit = limit;
+        settings.SpamLimit = limit;
         ClearSpeechQueue();
         CApp::speechBudget = 0;
         EXPECT_TRUE(CanSpeak(0));
