@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -38,18 +39,22 @@ void Report(unsigned level, const char* caption, const char* format, ...)
 
 } // namespace
 
-void KVReport::OpenFile(const std::string& name) {
+bool KVReport::OpenFile(const std::string& name) {
     ReportState& s = State();
     std::string path = (platform::StateDir() / name).string();
     if (s.file) {
         std::fclose(s.file);
     }
     s.file = std::fopen(path.c_str(), "w");
-    if (s.file) {
-        s.filePath = path;
+    s.filePath = s.file ? path : std::string();
+    return s.file != nullptr;
+}
+
+void KVReport::ReportOpened(bool opened, const std::string& name) {
+    const std::string path = (platform::StateDir() / name).string();
+    if (opened) {
         message("KVReport: created file '%s' for writing.\n", path.c_str());
     } else {
-        s.filePath.clear();
         warning("KVReport: cannot open file '%s' for writing.\n", path.c_str());
     }
 }
@@ -64,20 +69,28 @@ void KVReport::start() {
     if (s.started && s.stopped) {
         if (!s.erratumOpened) {
             s.erratumOpened = true;
-            s.stopped = false; // reports go to the erratum file from here on
-            std::string name = "KVErrata" + std::to_string(s.instanceNumber) + ".log";
+            const std::string name = "KVErrata" + std::to_string(s.instanceNumber) + ".log";
+            const bool opened = OpenFile(name);
             warning(
                 "KVReport::start: already started & stopped! look in file '%s' for further information.\n",
                 name.c_str());
-            OpenFile(name);
+            ReportOpened(opened, name);
         }
         return;
     }
     s.started = true;
-    // The first running client takes the start-up lock and keeps it; a second one finds it taken.
-    s.startupLock = platform::InstanceLock::TryAcquire("KVReport::startup");
-    s.instanceNumber = s.startupLock ? 0 : 1;
-    OpenFile("KVReport" + std::to_string(s.instanceNumber) + ".log");
+    // The first running client takes the start-up lock and keeps it for the life of the process;
+    // a second one finds it taken.
+    platform::LockStatus status = platform::LockStatus::Failed;
+    s.startupLock = platform::InstanceLock::TryAcquire("KVReport::startup", &status);
+    if (status == platform::LockStatus::Failed) {
+        platform::ShowMessageBox("KVReport::startup:", "Cannot CreateMutex.");
+        s.instanceNumber = 0;
+    } else {
+        s.instanceNumber = status == platform::LockStatus::Acquired ? 0 : 1;
+    }
+    const std::string name = "KVReport" + std::to_string(s.instanceNumber) + ".log";
+    ReportOpened(OpenFile(name), name);
     message("KVReport: starting up...\n");
     MonochromeMonitor::startup();
     message("KVReport: started.\n");
@@ -146,16 +159,27 @@ void KVReport::Emit(unsigned level, const char* caption, const char* format, va_
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     State().level = level;
     outputText(caption, format, args);
-    if (level == LEVEL_FATAL || ((level & 0x01) && (level & 0x20))) {
-        // A fatal report is a failed run: the process ends with code 1.
-        ReportState& s = State();
-        if (s.file) {
-            std::fflush(s.file);
-        }
-        std::fflush(stdout);
-        std::fflush(stderr);
+}
+
+void KVReport::fatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(LEVEL_FATAL, "KVReport::fatal: ", format, args);
+    va_end(args);
+    // A fatal report is a failed run: the process ends with code 1, never with success. The
+    // exit list runs, so the registered stops still run in reverse order; a fatal report made
+    // by one of those stops ends the process at once.
+    static std::atomic<bool> exiting{false};
+    ReportState& s = State();
+    if (s.file) {
+        std::fflush(s.file);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exiting.exchange(true)) {
         std::_Exit(1);
     }
+    std::exit(1);
 }
 
 namespace {
@@ -176,7 +200,6 @@ void Report(unsigned level, const char* caption, const char* format, ...) {
         va_end(args);                                                                                        \
     }
 
-KVREPORT_LEVEL(fatal, LEVEL_FATAL, "KVReport::fatal: ")
 KVREPORT_LEVEL(error, LEVEL_ERROR, "KVReport::error: ")
 KVREPORT_LEVEL(warning, LEVEL_WARNING, "KVReport::warning: ")
 KVREPORT_LEVEL(message, LEVEL_MESSAGE, "KVReport::message: ")

@@ -25,7 +25,8 @@ public:
     static void stop();
     static int getInstanceNumber();
 
-    static void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // Shows the text in a message box and ends the process with exit code 1.
+    [[noreturn]] static void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -43,5 +44,6 @@ public:
 
 private:
     static void Emit(unsigned level, const char* caption, const char* format, va_list args);
-    static void OpenFile(const std::string& name);
+    static bool OpenFile(const std::string& name);
+    static void ReportOpened(bool opened, const std::string& name);
 };

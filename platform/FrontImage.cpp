@@ -1,5 +1,7 @@
 #include "platform/FrontImage.h"
 
+#include "platform/Events.h"
+
 namespace platform {
 
 FrontImage::FrontImage(int w, int h, PixelFormat f) : format(f) {
@@ -12,6 +14,12 @@ void FrontImage::Resize(int w, int h) {
     pitch = width;
     pixels.assign(static_cast<size_t>(pitch) * height, 0);
     MarkDirty();
+}
+
+void FrontImage::MarkDirty() {
+    if (!dirty.exchange(true, std::memory_order_acq_rel)) {
+        WakeEventWait();
+    }
 }
 
 void FrontImage::SetFormat(PixelFormat f) {

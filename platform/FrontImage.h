@@ -30,8 +30,9 @@ public:
     uint16_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * pitch; }
     const uint16_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * pitch; }
 
-    // Any thread: the picture changed and should be shown at the next pass.
-    void MarkDirty() { dirty.store(true, std::memory_order_release); }
+    // Any thread: the picture changed and should be shown at the next pass. A main loop
+    // waiting for events (platform::WaitEvent) is woken to show it.
+    void MarkDirty();
     bool IsDirty() const { return dirty.load(std::memory_order_acquire); }
     // Clears the flag and tells whether it was set.
     bool TakeDirty() { return dirty.exchange(false, std::memory_order_acq_rel); }

@@ -99,7 +99,7 @@ constexpr std::array<BasicKey, MAX_BASIC_SCAN_CODE + 1> basicKeys = {{
     {vk::DOWN, "Num 2", "Down"}, // 0x50
     {vk::NEXT, "Num 3", "Page Down"},
     {vk::INSERT, "Num 0", "Insert"},
-    {vk::DELETE_, "Num Del", "Delete"},
+    {vk::DELETE, "Num Del", "Delete"},
     {vk::SNAPSHOT, "Sys Req", nullptr},
     {0, "", nullptr},
     {vk::OEM_102, "\\", nullptr},

@@ -39,7 +39,7 @@ KeypadKey Keypad(SDL_Scancode code) {
     case SDL_SCANCODE_KP_0:
         return {vk::NUMPAD0, vk::INSERT, 0x52};
     case SDL_SCANCODE_KP_PERIOD:
-        return {vk::DECIMAL, vk::DELETE_, 0x53};
+        return {vk::DECIMAL, vk::DELETE, 0x53};
     default:
         return {0, 0, 0};
     }
@@ -100,7 +100,7 @@ TranslatedKey ByScanCode(SDL_Scancode code) {
     case SDL_SCANCODE_PAGEUP:
         return {vk::PRIOR, 0x49, true};
     case SDL_SCANCODE_DELETE:
-        return {vk::DELETE_, 0x53, true};
+        return {vk::DELETE, 0x53, true};
     case SDL_SCANCODE_END:
         return {vk::END, 0x4F, true};
     case SDL_SCANCODE_PAGEDOWN:

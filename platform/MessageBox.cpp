@@ -19,7 +19,7 @@ bool HaveDisplay() {
 }
 } // namespace
 
-void ShowMessageBox(const std::string& caption, const std::string& text) {
+void ShowMessageBox(const std::string& caption, const std::string& text, MessageBoxIcon icon) {
     if (sink) {
         sink(caption, text);
         return;
@@ -27,7 +27,10 @@ void ShowMessageBox(const std::string& caption, const std::string& text) {
     std::fprintf(stderr, "%s %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     if (HaveDisplay()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+        const Uint32 flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                             : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                               : SDL_MESSAGEBOX_INFORMATION;
+        SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr);
     }
 }
 

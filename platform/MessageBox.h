@@ -8,7 +8,12 @@ namespace platform {
 
 using MessageBoxSink = std::function<void(const std::string& caption, const std::string& text)>;
 
-void ShowMessageBox(const std::string& caption, const std::string& text);
+enum class MessageBoxIcon { Error, Warning, Information };
+
+// Shows the box and waits until it is dismissed (main thread). The text also goes to stderr;
+// writing it to the report is the caller's part.
+void ShowMessageBox(const std::string& caption, const std::string& text,
+                    MessageBoxIcon icon = MessageBoxIcon::Error);
 // Replaces the real box (nullptr restores it).
 void SetMessageBoxSink(MessageBoxSink sink);
 

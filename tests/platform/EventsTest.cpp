@@ -93,7 +93,7 @@ TEST_F(EventsTest, KeysArriveAsVirtualKeysWithScanCodes) {
         {SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, platform::vk::F1 + 11, 0x58, false},
         {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, platform::vk::LEFT, 0x4B, true},
         {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, platform::vk::NEXT, 0x51, true},
-        {SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, platform::vk::DELETE_, 0x53, true},
+        {SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, platform::vk::DELETE, 0x53, true},
         {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, platform::vk::SHIFT, 0x2A, false},
         {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT, platform::vk::SHIFT, 0x36, false},
         {SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, platform::vk::CONTROL, 0x1D, true},
