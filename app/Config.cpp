@@ -429,7 +429,7 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
         break;
     case ConfigKey::JournalSaveFile:
         SetText(s.JournalSaveFile, v, KVSettings::TEXT_LENGTH);
-        s.JournalLogging = true;
+        s.SaveJournal = true;
         break;
     case ConfigKey::TranslationServerTranslatorName:
         SetText(s.TranslationServerTranslatorName, v, KVSettings::TEXT_LENGTH);

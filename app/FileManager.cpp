@@ -396,23 +396,24 @@ FILE* FileManager::open(const char* name, const char* mode) {
             }
         }
     } else {
-        std::vector<std::string> candidates;
-        if (auto copy = FindUserCopy(name)) {
-            candidates.push_back(*copy);
-        }
-        for (const auto& sp : s.searchPaths) {
-            KVReport::print("FileManager::open: trying to open '%s' with mode '%s'.\n",
-                            (sp.path + name).c_str(), mode);
-            if (auto found = FindOnSearchPath(sp.path, name)) {
-                candidates.push_back(*found);
-            }
-        }
-        for (const std::string& candidate : candidates) {
+        auto tryOpen = [&](const std::string& candidate) {
             stream = std::fopen(candidate.c_str(), mode);
             if (stream) {
                 addFile(name, candidate.c_str(), mode, stream);
                 KVReport::print("FileManager::open: opened '%s' with mode '%s'.\n", candidate.c_str(), mode);
-                break;
+            }
+            return stream != nullptr;
+        };
+        // The player's own copy comes first, then the search paths in order.
+        auto copy = FindUserCopy(name);
+        if (!copy || !tryOpen(*copy)) {
+            for (const auto& sp : s.searchPaths) {
+                KVReport::print("FileManager::open: trying to open '%s' with mode '%s'.\n",
+                                (sp.path + name).c_str(), mode);
+                auto found = FindOnSearchPath(sp.path, name);
+                if (found && tryOpen(*found)) {
+                    break;
+                }
             }
         }
     }

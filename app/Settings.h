@@ -40,7 +40,7 @@ struct KVSettings {
     int GamePlayWindowHeight = 480;
     std::string LoginServerFile = "login.cfg";
     std::string JournalSaveFile;
-    bool JournalLogging = false; // turned on by giving JournalSaveFile
+    bool SaveJournal = false; // journal logging; giving JournalSaveFile turns it on
     std::string TranslationServerTranslatorName;
     std::string TranslationServerSystranNFWMarker;
     std::string TranslationServerSystranTopicalGlossaries;

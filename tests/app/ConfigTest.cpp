@@ -269,7 +269,7 @@ TEST_F(ConfigTest, ValueRules) {
     EXPECT_TRUE(settings.TranslationServerManual);
     EXPECT_EQ(settings.TranslationServerAddress, "10.0.0.2");
     EXPECT_EQ(settings.TranslationServerPort, 3000);
-    EXPECT_TRUE(settings.JournalLogging);
+    EXPECT_TRUE(settings.SaveJournal);
     EXPECT_FALSE(settings.FullScreen);
 }
 

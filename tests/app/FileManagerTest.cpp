@@ -226,6 +226,33 @@ TEST_F(FileManagerTest, CloseOfAnUnknownStreamWarns) {
     EXPECT_TRUE(Reported("FileManager::close: trying to close unopened or unknown file!\n"));
 }
 
+TEST_F(FileManagerTest, OpenAbsoluteAndTheOpenFileReport) {
+    fs::path journal = folders.Root() / "journal.txt";
+    FileManager::startup();
+    FILE* f = FileManager::openAbsolute(journal.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    FileManager::write("line\n", 1, 5, f);
+    FileManager::close(f);
+    f = FileManager::openAbsolute(journal.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileManager::getTimesOpened(journal.c_str()), 2);
+    EXPECT_EQ(FileManager::openAbsolute((folders.Root() / "none.txt").c_str(), "rb"), nullptr);
+    EXPECT_TRUE(Reported("FileManager::openAbsolute: failed to open '" +
+                         (folders.Root() / "none.txt").string() + "'.\n"));
+    reports.clear();
+    FileManager::reportOpenFiles();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1], " open timesOpened         size numreads            givenName actualName\n");
+    char expected[2048];
+    std::snprintf(expected, sizeof(expected), "  yes %11d %12d %8d %20s %s\n", 2, 5, 0, journal.c_str(),
+                  journal.c_str());
+    EXPECT_EQ(reports[2], expected);
+    FileManager::close(f);
+    FileManager::shutdown();
+    EXPECT_FALSE(FileManager::isStarted());
+    EXPECT_EQ(FileManager::getNumOpenFiles(), 0);
+}
+
 // Fatal reports end the process; their text reaches stderr through the message box.
 class FileManagerDeathTest : public FileManagerTest {
 protected:
