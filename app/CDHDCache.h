@@ -1,0 +1,112 @@
+#pragma once
+// The data-file cache: serves items (through an index file of 12-byte records) and fixed-size
+// records of the 17 large data files by number. In the MaxHD install mode every file is mapped
+// from the install folder and served in place. In the cached-CD mode a file found in the install
+// folder is served in place too, and a file found only in the CD folder is copied in blocks into
+// a block cache kept in a mapped cache file, reused least recently used first. Patches from
+// verdata.mul are looked up before either.
+//
+// Every offset and length read from an index file is checked against the size of its file: an
+// entry that points outside it reads as missing (with a log line), never as memory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The settings the cache reads (`HdUsage`, `CacheSize`, `UseVerData`) and the two folders it
+// looks in. An empty folder means the file manager's install or CD path.
+struct CDHDCacheSettings {
+    bool maxHD = true;      // HdUsage "max"
+    int cacheSize = 0;      // CacheSize: the cache file's size in millions of bytes
+    bool useVerData = true; // UseVerData
+    std::string hdPath;
+    std::string cdPath;
+};
+
+class CDHDCache {
+public:
+    static constexpr int NUM_FILES = 17;
+    // The file numbers, the index into every per-file table.
+    enum FileNumber {
+        MAP0 = 0,
+        STAIDX0 = 1,
+        STATICS0 = 2,
+        ARTIDX = 3,
+        ART = 4,
+        ANIMIDX = 5,
+        ANIM = 6,
+        SOUNDIDX = 7,
+        SOUND = 8,
+        TEXIDX = 9,
+        TEXMAPS = 10,
+        GUMPIDX = 11,
+        GUMPART = 12,
+        MULTIIDX = 13,
+        MULTI = 14,
+        SKILLSIDX = 15,
+        SKILLS = 16,
+    };
+    struct DataFileInfo {
+        const char* name;
+        int recordsPerBlock;
+        int recordSize; // 0 for the data files whose items are sized by their index
+    };
+    static const DataFileInfo& fileInfo(int file);
+
+    // The smallest and largest cache sizes (millions of bytes) the block cache is made with; a
+    // `CacheSize` outside them is raised or lowered with a log line.
+    static constexpr int MIN_CACHE_SIZE = 1;
+    static constexpr int MAX_CACHE_SIZE = 2000;
+
+    static void setSettings(const CDHDCacheSettings& settings);
+    static const CDHDCacheSettings& getSettings();
+
+    // Chooses the cache file name and empties the tables.
+    static void startup();
+    // Maps the 17 files and creates the block cache (the first call only).
+    static void Init();
+    // Unmaps everything, frees the patches and deletes the cache file.
+    static void shutdown();
+
+    // The bytes of item `item` of data file `dataFile` through index file `indexFile`, with its
+    // length and its index record's extra value; null with length 0 when the item is missing.
+    // In the cached-CD mode the bytes stay valid until the next call that evicts a block.
+    static const uint8_t* GetCacheItem(int indexFile, int dataFile, int item, int* length, uint32_t* extra);
+    // A fixed-size record (a map block of file 0, an index record); null when it is missing.
+    static const uint8_t* GetRecord(int file, int record);
+
+    // Set by the exit sequence; from then on no item is served.
+    static void setShutdownSequenceStarted(bool started);
+
+    // Where the files are and how the cache stands (tests and reports).
+    static bool isInitialised();
+    static bool isOnHardDisk(int file);
+    static size_t getFileSize(int file);
+    static bool hasBlockCache();
+    static std::string getCacheFileName();
+    // True when the block of `key` of `file` is in the block cache.
+    static bool isCached(int file, int key);
+    struct CacheStats {
+        int usedBlocks = 0;
+        int freeBlocks = 0;
+        int spareBlocks = 0;
+        int64_t usedBytes = 0;
+        int64_t freeBytes = 0;
+        int64_t dataAreaBytes = 0;
+    };
+    static CacheStats getCacheStats();
+
+    // Fuzzing and tests: serves the 17 files from images in memory (each valid until shutdown)
+    // instead of mapped files; with `cached` the images count as CD files read through a block
+    // cache of `cacheSize` millions of bytes held in memory.
+    static void InitFromImages(const uint8_t* const images[NUM_FILES], const size_t sizes[NUM_FILES],
+                               bool cached, int cacheSize);
+
+    // Tests: shuts down and forgets everything, settings included.
+    static void ResetForTests();
+
+private:
+    static uint8_t* CacheIn(int file, int record);
+    static int GetCacheSpace(int file, int key, int size, int pinnedBlock);
+    static int ReleaseSpace(int block);
+    static void TouchBlock(int block);
+};
