@@ -1,5 +1,7 @@
 #include "app/LanguageManager.h"
 
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
 #include "app/FileManager.h"
 #include "app/Iff.h"
 #include "app/KVReport.h"
@@ -66,7 +68,11 @@ std::string ConfiguredLanguageCode() {
     if (S().configuredOverride) {
         return *S().configuredOverride;
     }
-    return {};
+    std::string value;
+    if (!getKVCfgDirective(static_cast<int>(ConfigKey::UserLanguageCodeString), value)) {
+        return {};
+    }
+    return value;
 }
 
 void ReplaceWith(CUnicodeString& out, const char* error, int32_t n) {

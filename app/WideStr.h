@@ -54,3 +54,8 @@ char16_t* WideItoa(int32_t value, char16_t* destination, int radix);
 // Lower case for A-Z, Latin-1 and Latin Extended-A, with the DOS-style upper half 0x80-0x9A first
 // mapped to its Latin-1 letters.
 char16_t WideToLower(char16_t c);
+
+// Runs the obscenity filter over speech text, in place: first the 8-bit filter over a copy in
+// which every character of 128 and above is a blank (changed characters below 128 are copied
+// back), then the UTF-16 filter over the text itself.
+void FilterSpeechObscenity(char16_t* text);

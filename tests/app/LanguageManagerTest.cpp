@@ -59,6 +59,7 @@ protected:
             return true;
         });
         LanguageManager::SetSystemLanguageForTests(std::string());
+        LanguageManager::SetConfiguredLanguageForTests(std::string());
     }
     void TearDown() override {
         LanguageManager::ResetForTests();
@@ -531,7 +532,11 @@ TEST(LanguageFiles, AreFoundThroughTheFileManager) {
     LanguageManager::ResetForTests();
     ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "client.exe").string()));
     FileManager::startup();
-    LanguageManager::SetSystemLanguageForTests(std::string("deu"));
+    LanguageManager::SetSystemLanguageForTests(std::string("fra"));
+    // The setting in kv.cfg wins over the system language.
+    testsupport::WriteFileBytes(*FileManager::userPath("kv.cfg"),
+                                {'U', 's', 'e', 'r', 'L', 'a', 'n', 'g', 'u', 'a', 'g', 'e', 'C', 'o',
+                                 'd', 'e', 'S', 't', 'r', 'i', 'n', 'g', '=', 'd', 'e', 'u', '\n'});
     LanguageManager::startup();
     EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), "deu");
     EXPECT_EQ(LanguageManager::getLanguageCodes().size(), 4u);

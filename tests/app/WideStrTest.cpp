@@ -1,4 +1,5 @@
 #include "app/WideStr.h"
+#include "app/WordLists.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,29 @@ TEST(WideStr, ToLowerTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(WideToLower(c.in), c.out) << std::hex << static_cast<int>(c.in);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WideStr, SpeechObscenityFilter) {
+    ResetWordListsForTests();
+    ASSERT_TRUE(AddObsceneWord(u"darn"));
+    ASSERT_TRUE(AddObsceneWord(u"\u00E9vil"));
+    char16_t text[] = u"oh darn, \u00E9vil DARN \u4E00";
+    const std::u16string before(text);
+    FilterSpeechObscenity(text);
+    const std::u16string after(text);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i : {3u, 4u, 5u, 6u, 9u, 10u, 11u, 12u, 14u, 15u, 16u, 17u}) {
+        EXPECT_NE(after[i], before[i]) << i;
+    }
+    EXPECT_EQ(after.substr(0, 3), u"oh ");
+    EXPECT_EQ(after[7], u',');
+    EXPECT_EQ(after.back(), u'\u4E00');
+    FilterSpeechObscenity(nullptr);
+    ResetWordListsForTests();
 }
 
 } // namespace

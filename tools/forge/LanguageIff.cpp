@@ -36,26 +36,26 @@ std::vector<uint8_t> IffChunk(const char* tag, const std::vector<uint8_t>& data)
     return b.data;
 }
 
-std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
-    const uint32_t count = static_cast<uint32_t>(spec.strings.size());
+std::vector<uint8_t> LanguageSectionFile(const LanguageSectionData& section) {
+    const uint32_t count = static_cast<uint32_t>(section.strings.size());
     Bytes info;
-    PutText(info, spec.code);
-    info.u32(static_cast<uint32_t>(spec.charSize));
+    PutText(info, section.code);
+    info.u32(static_cast<uint32_t>(section.charSize));
     info.u32(0);
-    PutText(info, spec.name.empty() ? spec.file : spec.name);
+    PutText(info, section.name.empty() ? section.file : section.name);
     info.u32(0);
     info.u32(count);
 
     Bytes text;
-    for (const std::u16string& s : spec.strings) {
+    for (const std::u16string& s : section.strings) {
         for (char16_t c : s) {
-            if (spec.charSize == 1) {
+            if (section.charSize == 1) {
                 text.u8(static_cast<uint8_t>(c));
             } else {
                 text.u16(c);
             }
         }
-        if (spec.charSize == 1) {
+        if (section.charSize == 1) {
             text.u8(0);
         } else {
             text.u16(0);
@@ -65,32 +65,32 @@ std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
     Bytes lang;
     lang.append(IffChunk("INFO", info.data));
     lang.append(IffChunk("TEXT", text.data));
-    if (!spec.times.empty()) {
+    if (!section.times.empty()) {
         Bytes t;
-        for (const auto& f : spec.times) {
+        for (const auto& f : section.times) {
             t.i32(f.first).i32(f.last);
         }
         lang.append(IffChunk("TIME", t.data));
     }
-    if (!spec.colors.empty()) {
+    if (!section.colors.empty()) {
         Bytes c;
-        for (uint32_t rgb : spec.colors) {
+        for (uint32_t rgb : section.colors) {
             c.u32((rgb >> 16) & 0xFF).u32((rgb >> 8) & 0xFF).u32(rgb & 0xFF);
         }
         lang.append(IffChunk("COLR", c.data));
     }
-    if (!spec.fonts.empty()) {
+    if (!section.fonts.empty()) {
         Bytes f;
-        for (int32_t font : spec.fonts) {
+        for (int32_t font : section.fonts) {
             f.i32(font);
         }
         lang.append(IffChunk("FONT", f.data));
     }
-    if (!spec.keys.empty()) {
+    if (!section.keys.empty()) {
         Bytes k;
-        for (size_t i = 0; i < spec.keys.size(); ++i) {
-            k.u32(static_cast<uint32_t>(i)).u32(static_cast<uint32_t>(spec.keys[i].size()));
-            for (int32_t key : spec.keys[i]) {
+        for (size_t i = 0; i < section.keys.size(); ++i) {
+            k.u32(static_cast<uint32_t>(i)).u32(static_cast<uint32_t>(section.keys[i].size()));
+            for (int32_t key : section.keys[i]) {
                 k.i32(key);
             }
         }
@@ -99,8 +99,8 @@ std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
     return IffForm("DATA", IffForm("LANG", lang.data));
 }
 
-void PutLanguageSection(Install& install, const LanguageSectionSpec& spec) {
-    install.File("language/" + spec.file + "." + spec.code) = LanguageSectionFile(spec);
+void PutLanguageSection(Install& install, const LanguageSectionData& section) {
+    install.File("language/" + section.file + "." + section.code) = LanguageSectionFile(section);
 }
 
 } // namespace forge

@@ -15,7 +15,7 @@ std::vector<uint8_t> IffForm(const char* type, const std::vector<uint8_t>& conte
 // Tag, big-endian size, data, and a pad byte when the size is odd.
 std::vector<uint8_t> IffChunk(const char* tag, const std::vector<uint8_t>& data);
 
-struct LanguageSectionSpec {
+struct LanguageSectionData {
     std::string file; // file name without extension, e.g. "cliloc-1"
     std::string code; // language code, e.g. "enu"
     std::string name; // the section name stored in INFO (the file name when empty)
@@ -32,8 +32,8 @@ struct LanguageSectionSpec {
 };
 
 // The whole section file.
-std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec);
+std::vector<uint8_t> LanguageSectionFile(const LanguageSectionData& section);
 // Writes "language/<file>.<code>".
-void PutLanguageSection(Install& install, const LanguageSectionSpec& spec);
+void PutLanguageSection(Install& install, const LanguageSectionData& section);
 
 } // namespace forge

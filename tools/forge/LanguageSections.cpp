@@ -8,7 +8,7 @@
 
 namespace {
 
-using forge::LanguageSectionSpec;
+using forge::LanguageSectionData;
 
 // Each byte widened (Latin-1).
 std::u16string Widen(const std::string& s) {
@@ -28,8 +28,8 @@ std::vector<std::u16string> Numbered(const std::string& prefix, int count) {
     return out;
 }
 
-LanguageSectionSpec Section(const char* file, const char* code, std::vector<std::u16string> strings) {
-    LanguageSectionSpec s;
+LanguageSectionData Section(const char* file, const char* code, std::vector<std::u16string> strings) {
+    LanguageSectionData s;
     s.file = file;
     s.code = code;
     s.strings = std::move(strings);
@@ -58,7 +58,7 @@ void English(forge::Install& install) {
                                                    u"The ~1~ crumbles to dust.",
                                                }));
     // Messages 1234000 to 1234999, keyed: only a few numbers of the block exist.
-    LanguageSectionSpec keyed = Section("cliloc234", "enu",
+    LanguageSectionData keyed = Section("cliloc234", "enu",
                                         {
                                             u"The first message of the block.",
                                             u"The five hundred sixty-seventh message.",
@@ -67,7 +67,7 @@ void English(forge::Install& install) {
     keyed.keys = {{0}, {567, 568}, {999}};
     forge::PutLanguageSection(install, keyed);
 
-    LanguageSectionSpec intro = Section("intro", "enu",
+    LanguageSectionData intro = Section("intro", "enu",
                                         {
                                             u"Long ago, the land of Korvane was whole.",
                                             u"Then the shard broke, and the world with it.",
@@ -117,7 +117,7 @@ void German(forge::Install& install) {
                                                    u"Willkommen in Korvane.",
                                                    u"Dein Rucksack ist voll.",
                                                }));
-    LanguageSectionSpec intro = Section("intro", "deu",
+    LanguageSectionData intro = Section("intro", "deu",
                                         {
                                             u"Vor langer Zeit war das Land Korvane ganz.",
                                             u"Dann zerbrach der Splitter und mit ihm die Welt.",
