@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -29,11 +30,20 @@ void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion con
     case Conversion::None:
         std::copy(src, src + count, dst);
         break;
-    case Conversion::To565:
-        for (size_t i = 0; i < count; ++i) {
+    case Conversion::To565: {
+        // Two pixels per 32-bit step.
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            uint32_t pair;
+            std::memcpy(&pair, src + i, sizeof(pair));
+            pair = ((pair & 0x7FE07FE0u) << 1) | (pair & 0x001F001Fu);
+            std::memcpy(dst + i, &pair, sizeof(pair));
+        }
+        if (i < count) {
             dst[i] = pixel::To565(src[i]);
         }
         break;
+    }
     case Conversion::To555:
         for (size_t i = 0; i < count; ++i) {
             dst[i] = pixel::To555(src[i]);

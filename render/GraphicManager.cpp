@@ -6,6 +6,7 @@
 #include "app/KVReport.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
+#include "render/CacheRecordSource.h"
 #include "render/DirtyRects.h"
 #include "render/RenderHooks.h"
 #include "render/StaticArt.h"
@@ -39,7 +40,7 @@ bool EqualsNoCase(const char* a, const char* b) {
 
 bool ReadFile(const char* name, std::vector<uint8_t>& out) {
     const auto& read = Hooks().ReadDataFile;
-    return read && read(name, out);
+    return read ? read(name, out) : ReadInstallFile(name, out);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/GraphicManager.h"
 #include "render/PixelFormat.h"
@@ -54,6 +55,26 @@ void DecodeRow(const GumpArt& art, int row, int columns, uint16_t* line) {
     std::fill(line + column, line + columns, static_cast<uint16_t>(0));
 }
 
+// After the operator: every destination pixel whose source pixel is not 0 becomes 5:6:5. The
+// line buffer never overlaps the destination.
+void ConvertDrawnTo565(uint16_t* out, const uint16_t* in, int count) {
+    int i = 0;
+    // Two pixels per 32-bit step, without branches.
+    for (; i + 2 <= count; i += 2) {
+        uint32_t d;
+        uint32_t s;
+        std::memcpy(&d, out + i, sizeof(d));
+        std::memcpy(&s, in + i, sizeof(s));
+        const uint32_t converted = ((d & 0x7FE07FE0u) << 1) | (d & 0x001F001Fu);
+        const uint32_t mask = ((s & 0xFFFFu) ? 0xFFFFu : 0u) | ((s >> 16) ? 0xFFFF0000u : 0u);
+        d = (converted & mask) | (d & ~mask);
+        std::memcpy(out + i, &d, sizeof(d));
+    }
+    if (i < count && in[i] != 0) {
+        out[i] = pixel::To565(out[i]);
+    }
+}
+
 // Draws rows [firstRow, lastRow] and columns [firstCol, endCol) of the art at (x, y).
 void DrawRows(SpanOperator op, const GumpArt& art, int x, int y, int firstCol, int endCol, int firstRow,
               int lastRow, uint16_t* dst, int dstWidth) {
@@ -70,11 +91,7 @@ void DrawRows(SpanOperator op, const GumpArt& art, int x, int y, int firstCol, i
         const uint16_t* in = line + firstCol;
         op(out, in, count);
         if (convert) {
-            for (int i = 0; i < count; ++i) {
-                if (in[i] != 0) {
-                    out[i] = pixel::To565(out[i]);
-                }
-            }
+            ConvertDrawnTo565(out, in, count);
         }
     }
 }

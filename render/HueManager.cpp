@@ -4,6 +4,7 @@
 
 #include "app/ByteReader.h"
 #include "app/KVReport.h"
+#include "render/CacheRecordSource.h"
 #include "render/RenderHooks.h"
 
 std::array<HueRecord, HueManager::kRecordCount> HueManager::table{};
@@ -13,7 +14,7 @@ void HueManager::startup() {
     KVReport::message("HueManager::startup: begin.\n");
     std::vector<uint8_t> bytes;
     const auto& read = Hooks().ReadDataFile;
-    if (read && read("hues.mul", bytes)) {
+    if (read ? read("hues.mul", bytes) : ReadInstallFile("hues.mul", bytes)) {
         Load(bytes.data(), bytes.size());
         return;
     }

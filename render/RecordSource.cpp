@@ -5,6 +5,7 @@
 
 #include "app/ByteReader.h"
 #include "app/KVReport.h"
+#include "render/CacheRecordSource.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ void SetArtRecordSource(RecordSource* source) {
     artSource = source;
 }
 RecordSource* GetArtRecordSource() {
-    return artSource;
+    return artSource ? artSource : &CacheRecordSource::Art();
 }
 void SetGumpArtRecordSource(RecordSource* source) {
     gumpSource = source;
 }
 RecordSource* GetGumpArtRecordSource() {
-    return gumpSource;
+    return gumpSource ? gumpSource : &CacheRecordSource::GumpArt();
 }

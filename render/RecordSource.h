@@ -47,7 +47,7 @@ private:
     std::map<uint32_t, Entry> records;
 };
 
-// The sources the readers use (null: no records).
+// The sources the readers use; with none set (null) they read through the data-file cache.
 void SetArtRecordSource(RecordSource* source);
 RecordSource* GetArtRecordSource();
 void SetGumpArtRecordSource(RecordSource* source);

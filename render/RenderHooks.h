@@ -12,8 +12,8 @@
 class CMapGump;
 
 struct RenderHooks {
-    // Data files read directly by name from the install folder (FileManager, mode "rb").
-    // False when the file is missing.
+    // Data files read whole by name (tests); when unset they are read through the file manager
+    // (mode "rb"). False when the file is missing.
     std::function<bool(const std::string& name, std::vector<uint8_t>& out)> ReadDataFile;
 
     // Network: whether the client socket exists; the death-choice builder (packet 0x2C with the

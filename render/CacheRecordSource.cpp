@@ -1,0 +1,91 @@
+#include "render/CacheRecordSource.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/CDHDCache.h"
+#include "app/FileManager.h"
+#include "app/KVReport.h"
+#include "app/Verdata.h"
+
+namespace {
+
+// Larger files than this are not data files the rendering layer reads whole.
+constexpr long long kMaxWholeFile = 64ll * 1024 * 1024;
+
+uint32_t Load32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+} // namespace
+
+bool CacheRecordSource::Extra(uint32_t id, uint32_t& extra) {
+    if (id > 0x7FFFFFFFu) {
+        return false;
+    }
+    const int item = static_cast<int>(id);
+    if (CDHDCache::getSettings().useVerData) {
+        if (const Verdata::Patch* patch = Verdata::find(dataFile, item)) {
+            extra = patch->extra;
+            return patch->length > 0;
+        }
+    }
+    const uint8_t* record = CDHDCache::GetRecord(indexFile, item);
+    if (!record || Load32(record) == 0xFFFFFFFFu) {
+        return false;
+    }
+    extra = Load32(record + 8);
+    return true;
+}
+
+bool CacheRecordSource::Record(uint32_t id, DataRecord& out) {
+    if (id > 0x7FFFFFFFu) {
+        return false;
+    }
+    int length = 0;
+    uint32_t extra = 0;
+    const uint8_t* data = CDHDCache::GetCacheItem(indexFile, dataFile, static_cast<int>(id), &length, &extra);
+    if (!data || length <= 0) {
+        return false;
+    }
+    if ((reinterpret_cast<uintptr_t>(data) & 1) != 0) {
+        aligned.assign((static_cast<size_t>(length) + 1) / 2, 0);
+        std::memcpy(aligned.data(), data, static_cast<size_t>(length));
+        data = reinterpret_cast<const uint8_t*>(aligned.data());
+    }
+    out.data = data;
+    out.length = static_cast<size_t>(length);
+    out.extra = extra;
+    return true;
+}
+
+CacheRecordSource& CacheRecordSource::Art() {
+    static CacheRecordSource source(CDHDCache::ARTIDX, CDHDCache::ART);
+    return source;
+}
+
+CacheRecordSource& CacheRecordSource::GumpArt() {
+    static CacheRecordSource source(CDHDCache::GUMPIDX, CDHDCache::GUMPART);
+    return source;
+}
+
+bool ReadInstallFile(const std::string& name, std::vector<uint8_t>& out) {
+    FILE* stream = FileManager::open(name.c_str(), "rb");
+    if (!stream) {
+        return false;
+    }
+    const long long size = FileManager::getOpenFileSize(stream);
+    bool ok = size >= 0 && size <= kMaxWholeFile;
+    if (ok) {
+        out.assign(static_cast<size_t>(size), 0);
+        ok = FileManager::read(out.data(), 1, out.size(), stream) == out.size();
+    }
+    if (!ok) {
+        KVReport::error("ReadInstallFile: could not read '%s'.\n", name.c_str());
+        out.clear();
+    }
+    FileManager::close(stream);
+    return ok;
+}

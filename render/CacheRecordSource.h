@@ -1,0 +1,28 @@
+#pragma once
+// Record sources over the data-file cache: item art (index file 3, data file 4) and gump art
+// (index file 11, data file 12). They are the sources the readers use when none is set.
+#include <vector>
+
+#include "render/RecordSource.h"
+
+class CacheRecordSource : public RecordSource {
+public:
+    CacheRecordSource(int indexFile, int dataFile) : indexFile(indexFile), dataFile(dataFile) {}
+    // Reads the index entry only (or the patch that replaces the item).
+    bool Extra(uint32_t id, uint32_t& extra) override;
+    bool Record(uint32_t id, DataRecord& out) override;
+
+    static CacheRecordSource& Art();
+    static CacheRecordSource& GumpArt();
+
+private:
+    int indexFile;
+    int dataFile;
+    // Items the cache hands out at an odd address are copied here, so that their pixels can be
+    // read as 16-bit values.
+    std::vector<uint16_t> aligned;
+};
+
+// Reads a whole data file of the install through the file manager ("rb"); false when it cannot
+// be opened. Used when no ReadDataFile hook is set.
+bool ReadInstallFile(const std::string& name, std::vector<uint8_t>& out);

@@ -1,0 +1,55 @@
+#include "render/PlatformDisplay.h"
+
+#include "platform/DisplayLock.h"
+#include "platform/FrontImage.h"
+#include "platform/Window.h"
+
+void PlatformDisplay::LockDisplay() {
+    platform::GetDisplayLock().lock();
+}
+
+void PlatformDisplay::UnlockDisplay() {
+    platform::GetDisplayLock().unlock();
+}
+
+bool PlatformDisplay::BeginFrontImage(int width, int height, PixelTarget& out) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (image.Width() != width || image.Height() != height) {
+        image.Resize(width, height);
+    }
+    out.pixels = image.Pixels();
+    out.pitch = image.Pitch();
+    out.width = image.Width();
+    out.height = image.Height();
+    out.layout = SurfaceLayout();
+    return out.pixels != nullptr;
+}
+
+void PlatformDisplay::EndFrontImage() {
+    image.MarkDirty();
+}
+
+bool PlatformDisplay::SetFullScreenMode(int width, int height) {
+    // The platform shows full screen at the desktop's resolution with the picture scaled to fit,
+    // so the mode is the picture's size: the front image follows the back buffer.
+    (void)width;
+    (void)height;
+    return window.IsFullScreen() || window.SetFullScreen(true);
+}
+
+void PlatformDisplay::SetWindowedMode(int clientWidth, int clientHeight) {
+    if (window.IsFullScreen()) {
+        window.SetFullScreen(false);
+    }
+    window.SetClientSize(clientWidth, clientHeight);
+}
+
+bool PlatformDisplay::IsHiddenOrMinimised() {
+    return !window.IsShown() || window.IsMinimized();
+}
+
+PixelLayout PlatformDisplay::SurfaceLayout() {
+    return image.Format() == platform::PixelFormat::RGB565 ? PixelLayout::RGB565 : PixelLayout::RGB555;
+}
