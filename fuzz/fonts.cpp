@@ -1,0 +1,46 @@
+// A "fonts.mul" of any contents, then every present font measured, wrapped (with indents) and
+// drawn with and without hues and shading.
+#include <cstdint>
+#include <string>
+
+#include "render/Bitmap16.h"
+#include "render/FontManager.h"
+#include "render/HueManager.h"
+#include "render/Rect.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool started = false;
+    if (!started) {
+        HueManager::ResetForTests();
+        started = true;
+    }
+    FontManager::LoadFontsFromBytes(data, size);
+    std::string text;
+    for (size_t i = 0; i < 64 && i < size; ++i) {
+        const uint8_t b = data[size - 1 - i];
+        text += static_cast<char>(b == 0 ? ' ' : b);
+    }
+    const int wrap = size ? data[0] % 64 : 10;
+    const int indent = size > 1 ? data[1] % 40 : 0;
+    Bitmap16 picture(64, 64);
+    const Rect clip{0, 0, 64, 64};
+    for (int font = 0; font < FontManager::kFontCount; ++font) {
+        if (!FontManager::IsFontLoaded(font)) {
+            continue;
+        }
+        int width = 0, height = 0, baseline = 0, x = 0, y = 0;
+        FontManager::GetStringInfo(font, text.c_str(), width, height, baseline);
+        FontManager::FindBreak(font, text.c_str(), wrap);
+        FontManager::GetFitCount(font, text.c_str(), wrap);
+        FontManager::CalcInfoWrap(font, text.c_str(), wrap, width, height, baseline, indent);
+        FontManager::GetStringWrapEndXY(font, 5, text.c_str(), wrap, x, y);
+        FontManager::TrimToFit(font, text.c_str(), wrap, 30, 30);
+        FontManager::SetShadedFonts(font & 1);
+        FontManager::DrawString(2, 10, font, font, text.c_str(), picture.Pixels(), 64, clip);
+        FontManager::DrawStringBufEllips(-3, 20, font, 0, text.c_str(), picture.Pixels(), 64, clip);
+        FontManager::DrawstringBuf(0, -5, font, 3, text.c_str(), wrap, picture.Pixels(), 64, clip, indent, 0,
+                                   font & 2);
+    }
+    FontManager::SetShadedFonts(false);
+    return 0;
+}
