@@ -92,6 +92,11 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
             "CClientSock::Connect: no deployment data is loaded, so no connection can be made.\n");
         return 0;
     }
+    // A socket made before the deployment data was loaded starts its cipher now.
+    if (!pCrypt->Ready()) {
+        pCrypt->Init(1, d->firstKeyIndex);
+        bytesSinceKeyChange = 0;
+    }
     // A host that could not be looked up leaves the address 0, which would reach this computer.
     if (address == 0) {
         KVReport::warning("CClientSock::Connect: no address to connect to (port %u).\n", port);

@@ -5,11 +5,10 @@
 #include <cstring>
 
 namespace {
-
 constexpr uint16_t VAR = kPacketVariable;
+} // namespace
 
-// The whole length of each type, type byte included, or VAR.
-constexpr uint16_t kPacketLengths[kPacketTypeCount] = {
+const uint16_t kPacketLengths[kPacketTypeCount] = {
     104, 5,   7,   VAR, 2,   5,   5,   7,   14,  5,   11,  266, VAR, 3,   VAR, 61,  215, VAR, VAR, 10,
     6,   9,   1,   VAR, VAR, VAR, VAR, 37,  VAR, 5,   4,   8,   19,  8,   3,   26,  7,   20,  5,   2,
     5,   1,   5,   2,   2,   17,  15,  10,  5,   1,   2,   2,   10,  653, VAR, 8,   7,   9,   VAR, VAR,
@@ -21,6 +20,8 @@ constexpr uint16_t kPacketLengths[kPacketTypeCount] = {
     3,   9,   9,   9,   149, VAR, VAR, 4,   VAR, VAR, 5,   VAR, VAR, VAR, VAR, 13,  VAR, VAR, VAR, VAR,
     VAR, 64,  9,   VAR, VAR, 3,   6,   9,   3,   VAR, VAR, VAR, 36,  VAR, VAR, VAR, 6,
 };
+
+namespace {
 
 // The running length of the fixed packet under construction.
 uint16_t g_fixedLength = 0;
@@ -41,7 +42,8 @@ uint16_t Append(PacketSpan packet, const uint8_t* bytes, size_t count) {
         return 0;
     }
     const uint16_t length = PacketGetLength(packet);
-    if (length > packet.size() || count > packet.size() - length || length + count > 0xFFFF) {
+    // A packet that was never started (or has no room for its length) takes nothing.
+    if (length == 0 || length > packet.size() || count > packet.size() - length || length + count > 0xFFFF) {
         return length;
     }
     std::memcpy(packet.data() + length, bytes, count);
@@ -58,10 +60,6 @@ void PacketManager::startup() {
 
 void PacketManager::shutdown() {
     // The main window's menu belongs to the platform layer's window, which frees it itself.
-}
-
-uint16_t PacketManager::TableLength(uint8_t type) {
-    return type <= kLastPacketType ? kPacketLengths[type] : 0;
 }
 
 void PacketStart(PacketSpan packet, uint8_t type) {

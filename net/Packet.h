@@ -21,12 +21,15 @@ inline constexpr int kPacketTypeCount = 197; // types 0x00-0xC4
 inline constexpr uint8_t kLastPacketType = 0xC4;
 inline constexpr uint16_t kPacketVariable = 0x8000;
 
+// The whole length of each type, type byte included, or kPacketVariable.
+extern const uint16_t kPacketLengths[kPacketTypeCount];
+
 class PacketManager {
 public:
     static void startup();
     static void shutdown();
     // The table length of a type (kPacketVariable for a variable type); 0 for a type without a row.
-    static uint16_t TableLength(uint8_t type);
+    static uint16_t TableLength(uint8_t type) { return type <= kLastPacketType ? kPacketLengths[type] : 0; }
     static bool IsVariable(uint8_t type) { return TableLength(type) == kPacketVariable; }
     static bool HasRow(uint8_t type) { return type <= kLastPacketType; }
 };

@@ -1,0 +1,292 @@
+#include "net/Packet.h"
+#include "net/PacketReader.h"
+#include "net/UpperLayerHandlers.h"
+#include "tests/net/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class FramingTest : public nettest::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        UseFakeSockets();
+        sock = std::make_unique<CClientSock>();
+        ASSERT_EQ(sock->Connect(0x7F000001, 2593), 1);
+        handle = sock->m_sock;
+    }
+    // Bytes arrive on the login connection and one poll runs.
+    void Arrive(const Bytes& bytes) {
+        fake.Feed(handle, bytes);
+        sock->SelectPoll();
+    }
+    std::vector<uint8_t> Types() const {
+        std::vector<uint8_t> t;
+        for (const Bytes& p : dispatched) {
+            t.push_back(p[0]);
+        }
+        return t;
+    }
+    std::unique_ptr<CClientSock> sock;
+    platform::SocketHandle handle = -1;
+};
+
+TEST_F(FramingTest, OneBytePacketIsDispatchedAtOnce) {
+    Arrive({0x55});
+    EXPECT_EQ(dispatched, (std::vector<Bytes>{{0x55}}));
+    EXPECT_EQ(sock->rawLen, 0);
+}
+
+TEST_F(FramingTest, IncompletePacketsWait) {
+    Arrive({0xA9, 0x00}); // a variable packet's length not yet readable
+    Arrive({0x07});
+    Arrive({0x01, 0x02, 0x03});
+    EXPECT_TRUE(dispatched.empty());
+    Arrive({0x04, 0x1A}); // 0xA9 complete; a variable 0x1A begins
+    ASSERT_EQ(dispatched.size(), 1u);
+    // The handler sees the length in host order.
+    const Bytes& p = dispatched[0];
+    ASSERT_EQ(p.size(), 7u);
+    uint16_t host;
+    std::memcpy(&host, p.data() + 1, 2);
+    EXPECT_EQ(host, 7);
+    EXPECT_EQ(sock->rawLen, 1); // what is left is at the front of the buffer
+    EXPECT_EQ(sock->rawBuf[0], 0x1A);
+    // A fixed packet shorter than its table length waits too.
+    sock->rawLen = 0;
+    Arrive({0x2E, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    EXPECT_EQ(dispatched.size(), 1u);
+    Arrive({14});
+    EXPECT_EQ(dispatched.size(), 2u);
+}
+
+TEST_F(FramingTest, ManyPacketsInOnePollAreCutInOrder) {
+    Bytes stream;
+    for (int i = 0; i < 1000; ++i) {
+        stream.push_back(0x55);
+        stream.insert(stream.end(), {0x73, static_cast<uint8_t>(i)});
+    }
+    stream.insert(stream.end(), {0xA8, 0x00}); // incomplete tail
+    Arrive(stream);
+    ASSERT_EQ(dispatched.size(), 2000u);
+    EXPECT_EQ(dispatched[1999], (Bytes{0x73, static_cast<uint8_t>(999)}));
+    EXPECT_EQ(sock->rawLen, 2);
+    EXPECT_EQ(sock->readOffset, 0);
+}
+
+TEST_F(FramingTest, HoldAndResumeKeepArrivalOrder) {
+    Arrive({0x33, 0x01, 0x73, 0x01, 0xA8, 0x00, 0x04, 0x09});
+    EXPECT_TRUE(dispatched.empty());
+    Arrive({0x33, 0x01}); // a second pause while paused: no effect
+    Arrive({0x73, 0x02, 0x33});
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->dispatchPaused, 1);
+    Arrive({0x00, 0x73, 0x03});
+    EXPECT_EQ(Types(), (std::vector<uint8_t>{0x73, 0xA8, 0x73, 0x73}));
+    EXPECT_EQ(dispatched[0][1], 1);
+    uint16_t heldLength;
+    std::memcpy(&heldLength, dispatched[1].data() + 1, 2);
+    EXPECT_EQ(heldLength, 4); // in host order, as handed to handlers
+    EXPECT_EQ(dispatched[1][3], 0x09);
+    EXPECT_EQ(dispatched[2][1], 2);
+    EXPECT_EQ(dispatched[3][1], 3);
+    EXPECT_EQ(sock->dispatchPaused, 0);
+    EXPECT_EQ(sock->heldBytes, 0);
+    EXPECT_EQ(sock->rawLen, 0);
+    // A resume while running does nothing.
+    Arrive({0x33, 0x00, 0x55});
+    EXPECT_EQ(Types().back(), 0x55);
+    EXPECT_EQ(sock->dispatchPaused, 0);
+}
+
+TEST_F(FramingTest, APausedStreamThatFillsTheBufferReleasesWhatIsHeld) {
+    Arrive({0x33, 0x01});
+    // 0x8B is variable: 40 held packets of 1,600 bytes, then one that cannot fit behind them.
+    Bytes big(1600, 0);
+    big[0] = 0xA5;
+    big[1] = 1600 >> 8;
+    big[2] = 1600 & 0xFF;
+    for (int i = 0; i < 40; ++i) {
+        Arrive(big);
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->heldBytes, 64000);
+    Bytes last(3000, 0);
+    last[0] = 0xA5;
+    last[1] = 3000 >> 8;
+    last[2] = 3000 & 0xFF;
+    Arrive(Bytes(last.begin(), last.begin() + 1536)); // fills the buffer exactly
+    EXPECT_EQ(dispatched.size(), 40u);                // released before the one that does not fit
+    EXPECT_EQ(sock->dispatchPaused, 0);
+    Arrive(Bytes(last.begin() + 1536, last.end()));
+    ASSERT_EQ(dispatched.size(), 41u);
+    EXPECT_EQ(dispatched.back().size(), 3000u);
+}
+
+TEST_F(FramingTest, ALengthBelowThreeClosesTheConnection) {
+    Arrive({0x55, 0xA9, 0x00, 0x02, 0x55});
+    EXPECT_EQ(dispatched.size(), 1u);
+    EXPECT_FALSE(sock->IsOpen());
+    EXPECT_EQ(sock->rawLen, 0);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("bad length"), std::string::npos);
+}
+
+TEST_F(FramingTest, ATypeWithoutARowClosesTheConnection) {
+    Arrive({0x55, 0xC5, 0x55});
+    EXPECT_EQ(dispatched.size(), 1u);
+    EXPECT_FALSE(sock->IsOpen());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("unknown type"), std::string::npos);
+    // The next poll reports the loss like any other closed socket.
+    ArmLostConnection();
+    serverAddress = 0x7F000001;
+    sock->SelectPoll();
+    EXPECT_EQ(lostMessages, 1);
+}
+
+TEST_F(FramingTest, UpperLayerHandlersAreCalledWhenRegistered) {
+    static int calls = 0;
+    calls = 0;
+    SetUpperLayerHandler(UpperLayerHandler::HandleGenericGumpPacket, [](PacketSpan p) {
+        EXPECT_EQ(p[0], 0xB0);
+        ++calls;
+    });
+    Arrive({0xB0, 0x00, 0x04, 0x01, 0xB0, 0x00, 0x03});
+    EXPECT_EQ(calls, 2);
+}
+
+// ---- building ----
+
+TEST(PacketHelpers, AFixedPacketGoesOutWithExactlyTheBytesAppended) {
+    uint8_t packet[16] = {};
+    PacketStart(packet, 0x80); // 62 bytes in the table
+    EXPECT_EQ(PacketAddLong(packet, 0x01020304), 5);
+    EXPECT_EQ(PacketGetLength(packet), 5);
+    EXPECT_EQ(PacketBodyOffset(ConstPacketSpan(packet, 5)), 1u);
+    // Writes that do not fit the buffer are refused.
+    uint8_t small[4];
+    PacketStart(small, 0x73);
+    EXPECT_EQ(PacketAddByte(small, 1), 2);
+    EXPECT_EQ(PacketAddLong(small, 7), 2);
+    EXPECT_EQ(PacketAddShort(small, 0x0102), 4);
+    EXPECT_EQ(PacketAddByte(small, 9), 4);
+    // A variable packet without room for its length takes nothing, not even over its type.
+    uint8_t tiny[2];
+    PacketStart(tiny, 0xBF);
+    EXPECT_EQ(PacketAddByte(tiny, 1), 0);
+    EXPECT_EQ(tiny[0], 0xBF);
+}
+
+TEST(PacketHelpers, AVariablePacketKeepsItsLengthInItsOwnBytes) {
+    uint8_t packet[32] = {};
+    PacketStart(packet, 0xBF);
+    PacketAddShort(packet, 10);
+    const char text[] = "hi";
+    EXPECT_EQ(PacketAddData(packet, text, 3), 8);
+    EXPECT_EQ(PacketGetLength(packet), 8);
+    EXPECT_EQ(PacketBodyOffset(packet), 3u);
+    size_t offset = 0;
+    uint16_t sub = 0;
+    ASSERT_TRUE(PacketGetShort(ConstPacketSpan(packet, 8), offset, sub));
+    EXPECT_EQ(sub, 10);
+    const uint8_t* data = nullptr;
+    EXPECT_EQ(PacketGetData(ConstPacketSpan(packet, 8), offset, data, 3), 3u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(data), "hi");
+    // Reads past the packet are refused.
+    uint8_t b = 0xEE;
+    EXPECT_FALSE(PacketGetByte(ConstPacketSpan(packet, 8), offset, b));
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(offset, 5u);
+    uint32_t l;
+    size_t o = 3;
+    EXPECT_FALSE(PacketGetLong(ConstPacketSpan(packet, 8), o, l));
+    EXPECT_EQ(PacketGetData(ConstPacketSpan(packet, 8), o, data, 100), 0u);
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST(PacketHelpers, TheTable) {
+    EXPECT_EQ(PacketManager::TableLength(0x00), 104);
+    EXPECT_EQ(PacketManager::TableLength(0x80), 62);
+    EXPECT_EQ(PacketManager::TableLength(0x91), 65);
+    EXPECT_EQ(PacketManager::TableLength(0x8C), 11);
+    EXPECT_EQ(PacketManager::TableLength(0x1B), 37);
+    EXPECT_EQ(PacketManager::TableLength(0xC4), 6);
+    EXPECT_TRUE(PacketManager::IsVariable(0xA9));
+    EXPECT_TRUE(PacketManager::IsVariable(0xC3));
+    EXPECT_FALSE(PacketManager::HasRow(0xC5));
+    EXPECT_EQ(PacketManager::TableLength(0xC5), 0);
+    int variable = 0;
+    for (int t = 0; t <= 0xC4; ++t) {
+        EXPECT_NE(PacketManager::TableLength(static_cast<uint8_t>(t)), 0) << t;
+        variable += PacketManager::IsVariable(static_cast<uint8_t>(t));
+    }
+    EXPECT_EQ(variable, 73);
+}
+
+TEST(PacketReader, RefusesToReadPastThePacket) {
+    uint8_t p[] = {0x8C, 0x7F, 0x00, 0x00, 0x01, 0x0A, 0x21, 0x12, 0x34};
+    PacketReader r(ConstPacketSpan(p, sizeof p));
+    EXPECT_EQ(r.Long(), 0x7F000001u);
+    EXPECT_EQ(r.Short(), 0x0A21);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Long(), 0u); // only 2 bytes are left
+    EXPECT_FALSE(r.Ok());
+}
+
+class SendPacketTest : public nettest::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        UseFakeSockets();
+    }
+};
+
+TEST_F(SendPacketTest, FixedAndVariablePacketsAndAFullBuffer) {
+    CClientSock s;
+    uint8_t fixed[8];
+    PacketStart(fixed, 0x02);
+    PacketAddLong(fixed, 0xAABBCCDD);
+    s.SendPacket(fixed);
+    EXPECT_EQ(s.sendLen, 5);
+    EXPECT_EQ(Bytes(s.sendBuf, s.sendBuf + 5), (Bytes{0x02, 0xAA, 0xBB, 0xCC, 0xDD}));
+
+    uint8_t var[300];
+    PacketStart(var, 0xAD);
+    for (int i = 0; i < 297; ++i) {
+        PacketAddByte(var, static_cast<uint8_t>(i));
+    }
+    s.SendPacket(var);
+    EXPECT_EQ(var[1], 0x01); // 300 in network order, in the caller's packet
+    EXPECT_EQ(var[2], 0x2C);
+    EXPECT_EQ(s.sendLen, 305);
+
+    // 100 bytes when 65,500 are pending are dropped; a packet that fits exactly is kept.
+    s.sendLen = 65500;
+    std::vector<uint8_t> hundred(100, 0);
+    hundred[0] = 0xAD;
+    PacketSetLength(hundred, 100);
+    s.SendPacket(hundred);
+    EXPECT_EQ(s.sendLen, 65500);
+    std::vector<uint8_t> fits(36, 0);
+    fits[0] = 0xAD;
+    PacketSetLength(fits, 36);
+    s.SendPacket(fits);
+    EXPECT_EQ(s.sendLen, 65536);
+}
+
+TEST_F(SendPacketTest, ABadRunningLengthIsNotSent) {
+    CClientSock s;
+    uint8_t var[8] = {0xAD};
+    PacketSetLength(var, 200); // longer than the buffer it claims to be in
+    s.SendPacket(var);
+    EXPECT_EQ(s.sendLen, 0);
+    EXPECT_FALSE(reports.empty());
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "net/Huffman.h"
+#include "tests/net/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+std::vector<uint8_t> Decode(const std::vector<uint8_t>& raw, int& bitPos, size_t& consumed,
+                            size_t capacity = 65536) {
+    std::vector<uint8_t> out(capacity);
+    size_t len = 0;
+    consumed = HuffmanDecode(raw.data(), raw.size(), bitPos, out.data(), len, capacity);
+    out.resize(len);
+    return out;
+}
+
+TEST(HuffmanTable, IsACompletePrefixCodeWithTheKnownLengths) {
+    std::map<uint32_t, int> counts;
+    double kraft = 0;
+    for (const HuffmanCode& c : kHuffmanCodes) {
+        ++counts[c.bits];
+        kraft += 1.0 / static_cast<double>(1u << c.bits);
+        EXPECT_LT(c.code, 1u << c.bits);
+    }
+    EXPECT_EQ(kraft, 1.0);
+    std::map<uint32_t, int> want = {{2, 1},  {4, 1},  {5, 2},   {6, 7},  {7, 19},
+                                    {8, 29}, {9, 75}, {10, 97}, {11, 26}};
+    EXPECT_EQ(counts, want);
+    EXPECT_EQ(kHuffmanCodes[kHuffmanEndOfPacket].bits, 4u);
+    EXPECT_EQ(kHuffmanCodes[kHuffmanEndOfPacket].code, 0xDu);
+}
+
+TEST(HuffmanDecode, FourZerosAndTheEndOfPacket) {
+    int bit = 0;
+    size_t consumed = 0;
+    std::vector<uint8_t> out = Decode({0x00, 0xD0}, bit, consumed);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(consumed, 2u);
+    EXPECT_EQ(bit, 0);
+}
+
+TEST(HuffmanDecode, AnUnfinishedCodeWaitsAndKeepsTheBitPosition) {
+    // 0x00 alone: four complete codes "00"; nothing is left over.
+    int bit = 0;
+    size_t consumed = 0;
+    // Byte 1 is "11111" + "000" -> symbol 1, then a code begun with "000"... "00" is symbol 0,
+    // leaving one bit of an unfinished code.
+    std::vector<uint8_t> out = Decode({0xF8}, bit, consumed);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_EQ(bit, 7);
+}
+
+TEST(HuffmanDecode, StopsWhenTheOutputIsFullAndKeepsTheRest) {
+    int bit = 0;
+    size_t consumed = 0;
+    // 0x00 0x00: eight zero bytes; room for five.
+    std::vector<uint8_t> out = Decode({0x00, 0x00}, bit, consumed, 5);
+    EXPECT_EQ(out.size(), 5u);
+    EXPECT_EQ(consumed, 1u);
+    EXPECT_EQ(bit, 2);
+    // Nothing at all when the output is full on entry.
+    std::vector<uint8_t> none(1);
+    size_t len = 1;
+    const uint8_t raw[] = {0x00};
+    int b2 = 3;
+    EXPECT_EQ(HuffmanDecode(raw, 1, b2, none.data(), len, 1), 0u);
+    EXPECT_EQ(b2, 3);
+}
+
+class HuffmanRoundTrip : public nettest::NetTest {};
+
+TEST_F(HuffmanRoundTrip, EverySymbolThroughTheServersEncoder) {
+    std::vector<uint8_t> all(256);
+    for (int i = 0; i < 256; ++i) {
+        all[i] = static_cast<uint8_t>(i);
+    }
+    std::vector<uint8_t> encoded = nettest::ServerHuffmanEncode(all);
+    ASSERT_FALSE(encoded.empty()) << "the test server's encoder did not run";
+    int bit = 0;
+    size_t consumed = 0;
+    EXPECT_EQ(Decode(encoded, bit, consumed), all);
+    EXPECT_EQ(consumed, encoded.size());
+    EXPECT_EQ(bit, 0);
+}
+
+TEST_F(HuffmanRoundTrip, AStreamCutAnywhereAcrossTwoPollsDecodesTheSame) {
+    // Several packets, coded as the game server codes them, each ending on a byte boundary.
+    std::vector<uint8_t> plain;
+    std::vector<uint8_t> stream;
+    const std::vector<std::vector<uint8_t>> packets = {
+        {0x55},
+        {0x73, 0x00},
+        {0xA9, 0x00, 0x10, 0xFF, 0x80, 0x7F, 0x01, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}};
+    for (const auto& p : packets) {
+        plain.insert(plain.end(), p.begin(), p.end());
+        std::vector<uint8_t> e = nettest::ServerHuffmanEncode(p);
+        ASSERT_FALSE(e.empty());
+        stream.insert(stream.end(), e.begin(), e.end());
+    }
+    // A longer packet so that codes end at every bit position of a byte.
+    std::vector<uint8_t> longer(300);
+    longer[0] = 0x9E;
+    longer[1] = 300 >> 8;
+    longer[2] = 300 & 0xFF;
+    for (size_t i = 3; i < longer.size(); ++i) {
+        longer[i] = static_cast<uint8_t>((i * 167 + 13) ^ (i >> 3));
+    }
+    {
+        std::vector<uint8_t> e = nettest::ServerHuffmanEncode(longer);
+        ASSERT_FALSE(e.empty());
+        plain.insert(plain.end(), longer.begin(), longer.end());
+        stream.insert(stream.end(), e.begin(), e.end());
+    }
+    UseFakeSockets();
+    std::set<int> bitPositions;
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        auto sock = std::make_unique<CClientSock>();
+        sock->gameMode = 1;
+        sock->dispatchPaused = 1; // hold everything so the decoded bytes stay in the buffer
+        std::memcpy(sock->rawBuf, stream.data(), cut);
+        sock->rawLen = static_cast<int>(cut);
+        sock->ProcessInput();
+        EXPECT_GE(sock->huffBitPos, 0);
+        EXPECT_LT(sock->huffBitPos, 8);
+        bitPositions.insert(sock->huffBitPos);
+        std::memcpy(sock->rawBuf + sock->rawLen, stream.data() + cut, stream.size() - cut);
+        sock->rawLen += static_cast<int>(stream.size() - cut);
+        sock->ProcessInput();
+        ASSERT_EQ(sock->inLen, static_cast<int>(plain.size())) << "cut at " << cut;
+        std::vector<uint8_t> got(sock->inBuf, sock->inBuf + sock->inLen);
+        // The variable packets' length bytes are in host order once complete.
+        got[4] = plain[4];
+        got[5] = plain[5];
+        got[20] = plain[20];
+        got[21] = plain[21];
+        EXPECT_EQ(got, plain) << "cut at " << cut;
+        EXPECT_EQ(sock->rawLen, 0);
+        EXPECT_EQ(sock->huffBitPos, 0);
+    }
+    EXPECT_EQ(bitPositions.size(), 8u); // the first poll stopped at every bit position
+}
+
+} // namespace

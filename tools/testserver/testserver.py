@@ -1,0 +1,378 @@
+#!/usr/bin/python3
+"""A scripted stand-in for the login and game servers, on loopback only.
+
+The login role undoes the login scrambler of what the client sends; the game role undoes the
+send cipher and Huffman-codes everything it sends. What each connection does is a scenario: a
+small text file with a section per role ("[login]", "[game]"; "[login 2]" for the second login
+connection, and so on; a numbered section falls back to the plain one), one step per line:
+
+  expect HEX...                  the next client bytes must be these ("..": any byte)
+  expect-packet TYPE             the next client packet must be of this type (hex)
+  send HEX...                    send one packet (Huffman-coded on the game role)
+  send-raw HEX...                send bytes exactly as given
+  wait MS                        pause
+  drop                           close the connection
+  log TEXT                       print a line
+  account-login ACCOUNT PASSWORD [KEY]   expect 0x80 and check its fields
+  server-list KEY NAME...        send 0xA8 listing these servers (login key KEY)
+  select-server INDEX            expect 0xA0 choosing this server
+  relay KEY                      send 0x8C pointing at this server's game role, with KEY (hex)
+  game-login ACCOUNT PASSWORD    check the seed is the relay key, expect 0x91 and check it
+  character-list NAME...         send 0xA9 with these characters and one starting place
+  play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
+  serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
+
+Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
+connection). The first line printed is "READY login=PORT game=PORT".
+
+  testserver.py --deployment FILE [--scenario FILE] [--login-port N] [--game-port N]
+  testserver.py --huffman-encode IN OUT     write IN's bytes Huffman-coded as one packet
+"""
+
+import argparse
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kvstreams  # noqa: E402
+
+LOOPBACK = "127.0.0.1"
+DEFAULT_SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios", "login-road.txt")
+READ_TIMEOUT = 10.0
+
+print_lock = threading.Lock()
+
+
+def say(text):
+    with print_lock:
+        sys.stdout.write(text + "\n")
+        sys.stdout.flush()
+
+
+class Failure(Exception):
+    pass
+
+
+class Dropped(Exception):
+    pass
+
+
+def text_field(s, width):
+    raw = s.encode("latin-1")[:width]
+    return raw + b"\0" * (width - len(raw))
+
+
+def read_text(data, width):
+    return data[:width].split(b"\0", 1)[0].decode("latin-1")
+
+
+def load_scenario(path):
+    sections = {}
+    current = None
+    with open(path, "r", encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1].strip()
+                sections.setdefault(current, [])
+                continue
+            if current is None:
+                raise SystemExit("%s:%d: step outside a section" % (path, number))
+            words = line.split()
+            sections[current].append((number, words[0], words[1:]))
+    return sections
+
+
+def parse_hex(words):
+    out = []
+    for w in words:
+        w = w.replace(",", "")
+        for i in range(0, len(w), 2):
+            pair = w[i:i + 2]
+            out.append(None if pair == ".." else int(pair, 16))
+    return out
+
+
+class Server:
+    def __init__(self, deployment, scenario):
+        self.deployment = deployment
+        self.scenario = scenario
+        self.relay_key = None
+        self.counts = {"login": 0, "game": 0}
+        self.lock = threading.Lock()
+        self.listeners = {}
+
+    def listen(self, role, port):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        s.bind((LOOPBACK, port))
+        s.listen(8)
+        self.listeners[role] = s
+        return s.getsockname()[1]
+
+    def port(self, role):
+        return self.listeners[role].getsockname()[1]
+
+    def accept_loop(self, role):
+        listener = self.listeners[role]
+        while True:
+            conn, _ = listener.accept()
+            with self.lock:
+                self.counts[role] += 1
+                number = self.counts[role]
+            threading.Thread(target=self.run_connection, args=(role, number, conn), daemon=True).start()
+
+    def steps_for(self, role, number):
+        for name in ("%s %d" % (role, number), role):
+            if name in self.scenario:
+                return self.scenario[name]
+        return []
+
+    def run_connection(self, role, number, conn):
+        c = Connection(self, role, number, conn)
+        try:
+            c.start()
+            for line, command, args in self.steps_for(role, number):
+                c.step(line, command, args)
+        except Failure as e:
+            say("FAIL %s" % e)
+        except Dropped:
+            pass
+        except (OSError, ValueError) as e:
+            say("FAIL %s %d: %s" % (role, number, e))
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+
+class Connection:
+    def __init__(self, server, role, number, sock):
+        self.server = server
+        self.role = role
+        self.number = number
+        self.sock = sock
+        self.decoded = bytearray()
+        self.undo = None
+        self.seed = None
+
+    # -- client bytes --
+    def _receive(self, deadline):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise Failure("%s: timed out waiting for the client" % self.where())
+        self.sock.settimeout(remaining)
+        try:
+            data = self.sock.recv(65536)
+        except socket.timeout:
+            raise Failure("%s: timed out waiting for the client" % self.where())
+        if not data:
+            raise Failure("%s: the client closed the connection" % self.where())
+        return data
+
+    def start(self):
+        deadline = time.monotonic() + READ_TIMEOUT
+        raw = bytearray()
+        while len(raw) < 4:
+            raw += self._receive(deadline)
+        self.seed = struct.unpack(">I", raw[:4])[0]
+        if self.role == "login":
+            self.undo = kvstreams.Descrambler(self.server.deployment, self.seed)
+        else:
+            self.undo = kvstreams.CipherStream(self.server.deployment)
+        self.decoded += self.undo.feed(bytes(raw[4:]))
+        say("PASS %s seed %08x" % (self.where(), self.seed))
+
+    def where(self):
+        return "%s %d" % (self.role, self.number)
+
+    def read(self, n, timeout=READ_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while len(self.decoded) < n:
+            self.decoded += self.undo.feed(self._receive(deadline))
+        out = bytes(self.decoded[:n])
+        del self.decoded[:n]
+        return out
+
+    def read_packet(self, timeout=READ_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            length = kvstreams.packet_length(bytes(self.decoded[:3]))
+            if length is not None and len(self.decoded) >= length:
+                out = bytes(self.decoded[:length])
+                del self.decoded[:length]
+                return out
+            self.decoded += self.undo.feed(self._receive(deadline))
+
+    def expect_packet(self, type_byte, what):
+        p = self.read_packet()
+        if p[0] != type_byte:
+            raise Failure("%s %s: packet 0x%02X instead of 0x%02X" % (self.where(), what, p[0], type_byte))
+        return p
+
+    # -- server bytes --
+    def send(self, packet):
+        if self.role == "game":
+            self.sock.sendall(kvstreams.huffman_encode(packet))
+        else:
+            self.sock.sendall(packet)
+
+    # -- steps --
+    def step(self, line, command, args):
+        what = "%s %s" % (self.where(), command)
+        if command == "expect":
+            want = parse_hex(args)
+            got = self.read(len(want))
+            for i, (w, g) in enumerate(zip(want, got)):
+                if w is not None and w != g:
+                    raise Failure("%s (line %d): byte %d is %02X, not %02X" % (what, line, i, g, w))
+            say("PASS %s" % what)
+        elif command == "expect-packet":
+            self.expect_packet(int(args[0], 16), command)
+            say("PASS %s %s" % (what, args[0]))
+        elif command == "send":
+            self.send(bytes(parse_hex(args)))
+        elif command == "send-raw":
+            self.sock.sendall(bytes(parse_hex(args)))
+        elif command == "wait":
+            time.sleep(int(args[0]) / 1000.0)
+        elif command == "drop":
+            say("PASS %s" % what)
+            try:
+                self.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            raise Dropped()
+        elif command == "log":
+            say("LOG %s %s" % (self.where(), " ".join(args)))
+        elif command == "account-login":
+            self.account_login(what, args)
+        elif command == "server-list":
+            self.server_list(args)
+        elif command == "select-server":
+            p = self.expect_packet(0xA0, command)
+            index = struct.unpack(">H", p[1:3])[0]
+            if index != int(args[0]):
+                raise Failure("%s: server %d chosen, not %s" % (what, index, args[0]))
+            say("PASS %s %d" % (what, index))
+        elif command == "relay":
+            key = int(args[0], 16)
+            self.server.relay_key = key
+            address = struct.unpack(">I", socket.inet_aton(LOOPBACK))[0]
+            self.send(struct.pack(">BIHI", 0x8C, address, self.server.port("game"), key))
+        elif command == "game-login":
+            self.game_login(what, args)
+        elif command == "character-list":
+            self.character_list(args)
+        elif command == "play-character":
+            self.play_character(what, args)
+        elif command == "serve":
+            self.serve(float(args[0]) if args else 30.0)
+        else:
+            raise Failure("%s: unknown step (line %d)" % (what, line))
+
+    def account_login(self, what, args):
+        p = self.expect_packet(0x80, "account-login")
+        account, password = read_text(p[1:31], 30), read_text(p[31:61], 30)
+        if account != args[0]:
+            raise Failure("%s: account %r, not %r" % (what, account, args[0]))
+        if password != args[1]:
+            raise Failure("%s: password %r, not %r" % (what, password, args[1]))
+        if len(args) > 2 and p[61] != int(args[2]):
+            raise Failure("%s: login key %d, not %s" % (what, p[61], args[2]))
+        say("PASS %s %s" % (what, account))
+
+    def server_list(self, args):
+        key, names = int(args[0]), args[1:]
+        address = struct.unpack(">I", socket.inet_aton(LOOPBACK))[0]
+        body = struct.pack(">BH", key, len(names))
+        for i, name in enumerate(names):
+            body += struct.pack(">H", i) + text_field(name, 32) + struct.pack(">BbI", 10, 0, address)
+        self.send(struct.pack(">BH", 0xA8, 3 + len(body)) + body)
+
+    def game_login(self, what, args):
+        if self.server.relay_key is None or self.seed != self.server.relay_key:
+            raise Failure("%s: seed %08x is not the relay key" % (what, self.seed))
+        p = self.expect_packet(0x91, "game-login")
+        key = struct.unpack(">I", p[1:5])[0]
+        account, password = read_text(p[5:35], 30), read_text(p[35:65], 30)
+        if key != self.server.relay_key:
+            raise Failure("%s: key %08x, not the relay key" % (what, key))
+        if account != args[0] or password != args[1]:
+            raise Failure("%s: account %r password %r" % (what, account, password))
+        say("PASS %s %s" % (what, account))
+
+    def character_list(self, names):
+        body = struct.pack(">B", len(names))
+        for i in range(5):
+            body += text_field(names[i] if i < len(names) else "", 30) + text_field("", 30)
+        body += struct.pack(">B", 1) + struct.pack(">B", 0) + text_field("Velmora", 31) + text_field("Harbour", 31)
+        self.send(struct.pack(">BH", 0xA9, 3 + len(body)) + body)
+
+    def play_character(self, what, args):
+        p = self.expect_packet(0x5D, "play-character")
+        name = read_text(p[5:35], 30)
+        if struct.unpack(">I", p[1:5])[0] != 0xEDEDEDED or name != args[0]:
+            raise Failure("%s: character %r" % (what, name))
+        say("PASS %s %s" % (what, name))
+        confirm = struct.pack(">BIIHHHHBBIHHHH", 0x1B, 0x00001234, 0, 0x190, 1000, 1000, 0, 2, 0, 0,
+                              0, 0, 6144, 4096) + b"\0" * 6
+        self.send(confirm)
+        self.send(bytes([0x55]))
+
+    def serve(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                p = self.read_packet(max(0.01, deadline - time.monotonic()))
+            except Failure:
+                return
+            say("PACKET %s %02X %d" % (self.where(), p[0], len(p)))
+            if p[0] == 0x73:
+                self.send(p)
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Scripted login and game server on loopback.")
+    ap.add_argument("--deployment")
+    ap.add_argument("--scenario", default=DEFAULT_SCENARIO)
+    ap.add_argument("--login-port", type=int, default=0)
+    ap.add_argument("--game-port", type=int, default=0)
+    ap.add_argument("--huffman-encode", nargs=2, metavar=("IN", "OUT"))
+    a = ap.parse_args()
+
+    if a.huffman_encode:
+        with open(a.huffman_encode[0], "rb") as f:
+            data = f.read()
+        with open(a.huffman_encode[1], "wb") as f:
+            f.write(kvstreams.huffman_encode(data))
+        return 0
+    if not a.deployment:
+        ap.error("--deployment is needed")
+    try:
+        deployment = kvstreams.Deployment(a.deployment)
+    except (OSError, kvstreams.DeploymentError) as e:
+        sys.stderr.write("testserver: %s\n" % e)
+        return 2
+    server = Server(deployment, load_scenario(a.scenario))
+    login = server.listen("login", a.login_port)
+    game = server.listen("game", a.game_port)
+    for role in ("login", "game"):
+        threading.Thread(target=server.accept_loop, args=(role,), daemon=True).start()
+    say("READY login=%d game=%d" % (login, game))
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
