@@ -1,14 +1,19 @@
 #include "app/shell/LayerSeam.h"
 
+#include "app/CDHDCache.h"
+#include "app/CPointerList.h"
 #include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/FileManager.h"
 #include "app/LanguageManager.h"
+#include "app/MemoryManager.h"
+#include "app/Verdata.h"
 #include "app/Settings.h"
 #include "app/WordLists.h"
 #include "platform/Registry.h"
 #include "render/BackBuffer.h"
+#include "render/FontManager.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
@@ -16,10 +21,18 @@
 
 namespace layerseam {
 
-void MemoryManagerStart() {}
-void MemoryManagerShutdown() {}
-void CreatePointerList() {}
-void DeletePointerList() {}
+void MemoryManagerStart() {
+    MemoryManager::start();
+}
+void MemoryManagerShutdown() {
+    MemoryManager::shutdown();
+}
+void CreatePointerList() {
+    ::CreatePointerList();
+}
+void DeletePointerList() {
+    ::DeletePointerList();
+}
 
 void FileManagerStartup() {
     FileManager::startup();
@@ -77,8 +90,12 @@ void HueManagerStartup() {
 void SkipDrawHandlerStartup() {
     SkipDrawHandler::startup();
 }
-void FontManagerStartup() {}
-void FontManagerShutdown() {}
+void FontManagerStartup() {
+    FontManager::startup();
+}
+void FontManagerShutdown() {
+    FontManager::shutdown();
+}
 void LoadAnimData() {}
 void LightStartup() {}
 void LightShutdown() {}
@@ -94,14 +111,31 @@ void ResetBackBufferRing() {
     BackBuffer::ringCol = 0;
 }
 
-void CDHDCacheStartup() {}
-void CDHDCacheShutdown() {}
-void CDHDCacheInit() {}
-void LoadVersionFile() {}
+void CDHDCacheStartup() {
+    CDHDCache::startup();
+}
+void CDHDCacheShutdown() {
+    CDHDCache::shutdown();
+}
+void CDHDCacheInit() {
+    CDHDCacheSettings cache = CDHDCache::getSettings();
+    cache.maxHD = settings.HdUsage == KVSettings::HD_USAGE_MAX_HD;
+    cache.cacheSize = settings.CacheSize;
+    cache.useVerData = settings.UseVerData;
+    CDHDCache::setSettings(cache);
+    CDHDCache::Init();
+}
+void LoadVersionFile() {
+    ::LoadVersionFile();
+}
 
 void LanguageManagerStartup() {
     LanguageManager::startup();
 }
+void SetShutdownSequenceStarted() {
+    CDHDCache::setShutdownSequenceStarted(true);
+}
+
 void LanguageManagerShutdown() {
     LanguageManager::shutdown();
 }

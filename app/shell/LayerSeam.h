@@ -48,6 +48,8 @@ void CDHDCacheStartup();  // CDHDCache::startup
 void CDHDCacheShutdown(); // CDHDCache::shutdown
 void CDHDCacheInit();     // CDHDCache::Init
 void LoadVersionFile();   // LoadVersionFile
+// The data-file cache refuses work from now on.
+void SetShutdownSequenceStarted();
 
 // Language.
 void LanguageManagerStartup();  // LanguageManager::startup

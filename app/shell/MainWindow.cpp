@@ -13,6 +13,7 @@
 #include "platform/Present.h"
 #include "platform/Window.h"
 #include "render/FramePresentation.h"
+#include "render/PlatformDisplay.h"
 #include "render/GraphicManager.h"
 
 #include <algorithm>
@@ -41,50 +42,7 @@ std::string windowTitle = "Korvane";
 bool windowExists = false;
 
 // The display the frames are presented to: the main window's front image.
-class MainWindowDisplay : public DisplayDevice {
-public:
-    void LockDisplay() override { platform::GetDisplayLock().lock(); }
-    void UnlockDisplay() override { platform::GetDisplayLock().unlock(); }
-    bool BeginFrontImage(int width, int height, PixelTarget& out) override {
-        if (width <= 0 || height <= 0) {
-            return false;
-        }
-        platform::GetDisplayLock().lock();
-        platform::PixelFormat format =
-            GraphicManager::Use565() ? platform::PixelFormat::RGB565 : platform::PixelFormat::RGB555;
-        if (frontImage.Width() != width || frontImage.Height() != height) {
-            frontImage.Resize(width, height);
-        }
-        if (frontImage.Format() != format) {
-            frontImage.SetFormat(format);
-        }
-        out.pixels = frontImage.Pixels();
-        out.pitch = frontImage.Pitch();
-        out.width = width;
-        out.height = height;
-        out.layout = format == platform::PixelFormat::RGB565 ? PixelLayout::RGB565 : PixelLayout::RGB555;
-        return true;
-    }
-    void EndFrontImage() override {
-        frontImage.MarkDirty();
-        platform::GetDisplayLock().unlock();
-    }
-    bool SetFullScreenMode(int, int) override { return mainWindow && mainWindow->SetFullScreen(true); }
-    void SetWindowedMode(int width, int height) override {
-        if (mainWindow) {
-            mainWindow->SetFullScreen(false);
-            mainWindow->SetClientSize(width, height);
-        }
-    }
-    bool IsHiddenOrMinimised() override {
-        return !mainWindow || !mainWindow->IsShown() || mainWindow->IsMinimized();
-    }
-    PixelLayout SurfaceLayout() override {
-        return GraphicManager::Use565() ? PixelLayout::RGB565 : PixelLayout::RGB555;
-    }
-};
-
-MainWindowDisplay display;
+std::unique_ptr<PlatformDisplay> display;
 
 } // namespace
 
@@ -130,7 +88,8 @@ bool CreateMainWindow() {
     windowClassLock = platform::InstanceLock::TryAcquire(MAIN_WINDOW_CLASS);
     windowExists = true;
     frontImage.Resize(clientWidth, clientHeight);
-    SetDisplayDevice(&display);
+    display = std::make_unique<PlatformDisplay>(*mainWindow, frontImage);
+    SetDisplayDevice(display.get());
 
     if (!settings.AcctID.empty() && !settings.AcctLastName.empty()) {
         std::string account = settings.AcctID + " " + settings.AcctLastName;
@@ -176,9 +135,10 @@ void DestroyMainWindow() {
 
 void ReleaseMainWindow() {
     windowExists = false;
-    if (GetDisplayDevice() == &display) {
+    if (display && GetDisplayDevice() == display.get()) {
         SetDisplayDevice(nullptr);
     }
+    display.reset();
     mainWindow.reset();
     windowClassLock.reset();
 }

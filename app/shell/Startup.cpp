@@ -120,7 +120,10 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
         MusicManager::PlaySong(8, 1, 0);
 
-        stops.Push("shutdownSequenceStarted", [] { shutdownSequenceStarted = true; });
+        stops.Push("shutdownSequenceStarted", [] {
+            shutdownSequenceStarted = true;
+            layerseam::SetShutdownSequenceStarted();
+        });
 
         KVReport::print("WinMain: just before main program loop.\n");
         exitCode = RunMainLoop(host);

@@ -1,5 +1,6 @@
 // Runs the korvane program itself, headless, against an install folder and user folders of its
 // own, and watches it from outside: its report file, its exit code and its CPU time.
+#include "app/CDHDCache.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,34 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The files whose absence stops the program with a fatal report: they come from the forged
-// install when it has them; everything else stays missing.
-const char* const kRequiredFiles[] = {"fonts.mul", "unifont.mul", "unifont1.mul", "unifont2.mul"};
+// The files whose absence stops the program with a fatal report (the fonts and, in the full
+// install mode, the 17 data files of the cache) come from the forged install; everything else
+// stays missing.
+std::vector<std::string> RequiredFiles() {
+    std::vector<std::string> names = {"fonts.mul", "unifont.mul", "unifont1.mul", "unifont2.mul"};
+    for (int i = 0; i < CDHDCache::NUM_FILES; ++i) {
+        names.push_back(CDHDCache::fileInfo(i).name);
+    }
+    return names;
+}
 
 class HeadlessRun {
 public:
-    HeadlessRun() {
+    explicit HeadlessRun(bool withRequiredFiles = true) {
         install = root.Path() / "install";
         fs::create_directories(install);
         fs::create_directories(root.Path() / "config" / "korvane");
         std::ofstream(root.Path() / "config" / "korvane" / "registry.cfg")
             << "ExePath=" << (install / "client.exe").string() << "\n";
-        for (const char* name : kRequiredFiles) {
-            fs::path from = testsupport::FixtureDir() / name;
-            if (fs::exists(from)) {
-                fs::copy_file(from, install / name);
+        if (withRequiredFiles) {
+            for (const std::string& name : RequiredFiles()) {
+                fs::copy_file(testsupport::FixtureDir() / name, install / name);
             }
         }
     }
@@ -61,7 +69,7 @@ public:
         return pid > 0;
     }
 
-    // Runs another copy with the same folders to its end; gives its exit code and its output.
+    // Runs a copy with these folders to its end; gives its exit code and its output.
     int RunAnotherCopy(std::string& output) {
         const fs::path outFile = root.Path() / "second.out";
         const std::string command =
@@ -131,7 +139,7 @@ public:
 
 } // namespace
 
-TEST(HeadlessRunTest, ReachesTheLoopOnAnEmptyInstallAndIdlesCheaply) {
+TEST(HeadlessRunTest, ReachesTheLoopWithOnlyTheRequiredFilesAndIdlesCheaply) {
     HeadlessRun run;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitForReport("WinMain: just before main program loop.", 20)) << run.Report();
@@ -153,4 +161,12 @@ TEST(HeadlessRunTest, ASecondCopyIsRefused) {
     EXPECT_EQ(run.RunAnotherCopy(output), 0);
     EXPECT_NE(output.find("Another copy of KV is already running!"), std::string::npos) << output;
     EXPECT_NE(run.CpuTicks(), -1) << "the first copy must keep running";
+}
+
+TEST(HeadlessRunTest, AnInstallWithoutItsFontsEndsWithTheFatalReport) {
+    HeadlessRun run(false);
+    std::string output;
+    EXPECT_EQ(run.RunAnotherCopy(output), 1);
+    EXPECT_NE(run.Report().find("fonts.mul"), std::string::npos) << run.Report();
+    EXPECT_EQ(run.Report().find("WinMain: just before main program loop."), std::string::npos);
 }
