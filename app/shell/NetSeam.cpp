@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "net/ClientSock.h"
 #include "net/Packet.h"
+#include "platform/Socket.h"
 
 #include <memory>
 
@@ -74,6 +75,18 @@ void PollClientSock() {
     if (pClientSock) {
         pClientSock->SelectPoll();
     }
+}
+
+bool HasOpenClientSock() {
+    return pClientSock && pClientSock->IsOpen();
+}
+
+bool ClientSockNeedsService() {
+    if (!HasOpenClientSock()) {
+        return false;
+    }
+    platform::SocketReadiness ready = platform::SocketPoll(pClientSock->m_sock, pClientSock->sendLen > 0, 0);
+    return ready.readable || ready.exception || (pClientSock->sendLen > 0 && ready.writable);
 }
 
 void PollGMSSock() {}

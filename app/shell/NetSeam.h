@@ -26,6 +26,10 @@ void CreateClientSock();
 void DeleteClientSock();
 bool HasClientSock();
 void PollClientSock();
+// True when the open client socket has something to do: bytes to read, or room for queued
+// bytes. Without an open socket there is nothing to wait for.
+bool ClientSockNeedsService();
+bool HasOpenClientSock();
 void PollGMSSock();
 
 // Start steps of the network layer.

@@ -4,6 +4,8 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWndProc.h"
 #include "app/shell/MouseTimer.h"
+#include "app/shell/NetSeam.h"
+#include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayLock.h"
 #include "platform/Events.h"
@@ -38,14 +40,31 @@ public:
         return true;
     }
 
+    // Waits for a message, the client socket or the deadline, whichever comes first. The
+    // window system cannot wait on the socket, so while a connection is open the wait is cut in
+    // slices with a look at the socket between them.
     void Wait(uint32_t ms) override {
-        platform::Event event;
-        if (platform::WaitEvent(event, ms)) {
-            pending = event;
+        platform::Clock& clock = platform::GetClock();
+        uint64_t deadline = clock.MonotonicMs() + ms;
+        // At most one slice per 5 ms of the wait, whatever the clock does.
+        for (uint32_t slices = ms / kSocketSliceMs + 1; slices > 0; --slices) {
+            uint64_t now = clock.MonotonicMs();
+            uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
+            bool socketOpen = netseam::HasOpenClientSock();
+            uint32_t slice = socketOpen && left > kSocketSliceMs ? kSocketSliceMs : left;
+            platform::Event event;
+            if (platform::WaitEvent(event, slice)) {
+                pending = event;
+                return;
+            }
+            if (left <= slice || (socketOpen && netseam::ClientSockNeedsService())) {
+                return;
+            }
         }
     }
 
 private:
+    static constexpr uint32_t kSocketSliceMs = 5;
     std::optional<platform::Event> pending;
 };
 
