@@ -13,8 +13,8 @@
 #include "platform/Present.h"
 #include "platform/Window.h"
 #include "render/FramePresentation.h"
-#include "render/PlatformDisplay.h"
 #include "render/GraphicManager.h"
+#include "render/PlatformDisplay.h"
 
 #include <algorithm>
 #include <memory>
