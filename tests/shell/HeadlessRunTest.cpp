@@ -82,6 +82,19 @@ public:
         return (status >> 8) & 0xFF; // the exit status of the shell's command
     }
 
+    // Asks the program to end as the system does at log-out, and waits for it to be gone.
+    bool Terminate(int seconds) {
+        std::system(("kill -TERM " + std::to_string(pid) + " 2>/dev/null").c_str());
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (CpuTicks() < 0) {
+                pid = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     void Stop() {
         if (pid > 0) {
             std::system(("kill " + std::to_string(pid) + " 2>/dev/null; sleep 0.2; kill -9 " +
@@ -169,4 +182,21 @@ TEST(HeadlessRunTest, AnInstallWithoutItsFontsEndsWithTheFatalReport) {
     EXPECT_EQ(run.RunAnotherCopy(output), 1);
     EXPECT_NE(run.Report().find("fonts.mul"), std::string::npos) << run.Report();
     EXPECT_EQ(run.Report().find("WinMain: just before main program loop."), std::string::npos);
+}
+
+TEST(HeadlessRunTest, TerminatingRunsTheStopsWithTheReportLast) {
+    HeadlessRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForReport("WinMain: just before main program loop.", 20)) << run.Report();
+    ASSERT_TRUE(run.Terminate(20));
+    std::string report = run.Report();
+    size_t app = report.find("CApp::shutdown: begin.");
+    size_t files = report.find("FileManager::shutdown: stopping...");
+    size_t last = report.rfind("KVReport: stopping...");
+    ASSERT_NE(app, std::string::npos) << report;
+    ASSERT_NE(files, std::string::npos) << report;
+    ASSERT_NE(last, std::string::npos) << report;
+    EXPECT_LT(app, files);
+    EXPECT_LT(files, last);
+    EXPECT_EQ(report.find('\n', last), report.size() - 1) << "the report's stop is its last line";
 }
