@@ -4,6 +4,8 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWndProc.h"
 #include "app/shell/PlatformSeam.h"
+#include "gump/CInputWindow.h"
+#include "platform/Clipboard.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 
@@ -138,4 +140,15 @@ TEST(WindowTitleTest, ProductNameAndText) {
     EXPECT_EQ(BuildWindowTitle(nullptr), "Korvane");
     EXPECT_EQ(BuildWindowTitle(""), "Korvane - ");
     EXPECT_EQ(BuildWindowTitle("acct name"), "Korvane - acct name");
+}
+
+TEST_F(MainWndProcTest, ClipboardPasteGoesToTheSpeechLineAsUnsignedEightBitCodes) {
+    ASSERT_TRUE(CreateMainWindow());
+    CInputWindow input;
+    pInputWindow = &input;
+    ASSERT_TRUE(platform::SetClipboardText(u"caf\u00E9 \u4E2D!\rsecond line"));
+    PasteFromClipboard();
+    pInputWindow = nullptr;
+    // The character beyond 8 bits becomes '?'; the carriage return ends the paste.
+    EXPECT_EQ(input.line, std::string("caf\xE9 ?!"));
 }
