@@ -22,9 +22,11 @@ struct MemoryState {
     std::unordered_map<const void*, Allocation> blocks;
 };
 
+// Both registries outlive every object: they are never destroyed, so stops run from the exit
+// list after static destruction has begun can still free memory and destroy objects.
 MemoryState& Memory() {
-    static MemoryState state;
-    return state;
+    static MemoryState* state = new MemoryState;
+    return *state;
 }
 
 struct LiveObjects {
@@ -33,8 +35,8 @@ struct LiveObjects {
 };
 
 LiveObjects& Live() {
-    static LiveObjects live;
-    return live;
+    static LiveObjects* live = new LiveObjects;
+    return *live;
 }
 
 } // namespace

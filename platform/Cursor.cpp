@@ -3,6 +3,7 @@
 #include "platform/Internal.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -38,6 +39,17 @@ Point GetCursorPosition() {
 
 bool IsCursorInWindow() {
     return cursorInside.load(std::memory_order_relaxed);
+}
+
+uint32_t DoubleClickTime() {
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    if (hint && *hint) {
+        const long ms = std::strtol(hint, nullptr, 10);
+        if (ms > 0 && ms < 10000) {
+            return static_cast<uint32_t>(ms);
+        }
+    }
+    return 500;
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // The system mouse cursor and the mouse position.
 #include "platform/Geometry.h"
 
+#include <cstdint>
+
 namespace platform {
 
 // Shows or hides the system cursor over the main window (main thread).
@@ -13,5 +15,9 @@ bool IsSystemCursorShown();
 Point GetCursorPosition();
 // Whether the mouse is over the main window's client area.
 bool IsCursorInWindow();
+
+// The longest time between the two presses of a double click, in milliseconds (the desktop's
+// setting when SDL knows it, else 500).
+uint32_t DoubleClickTime();
 
 } // namespace platform

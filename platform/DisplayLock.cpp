@@ -50,8 +50,9 @@ void DisplayLock::WakeWaiters() {
 }
 
 DisplayLock& GetDisplayLock() {
-    static DisplayLock lock;
-    return lock;
+    // Never destroyed: the stops on the exit list take it after static destruction has begun.
+    static DisplayLock* lock = new DisplayLock;
+    return *lock;
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ using MessageBoxSink = std::function<void(const std::string& caption, const std:
 enum class MessageBoxIcon { Error, Warning, Information };
 
 // Shows the box and waits until it is dismissed (main thread). The text also goes to stderr;
-// writing it to the report is the caller's part.
+// writing it to the report is up to the caller.
 void ShowMessageBox(const std::string& caption, const std::string& text,
                     MessageBoxIcon icon = MessageBoxIcon::Error);
 // Replaces the real box (nullptr restores it).

@@ -64,6 +64,7 @@ TEST(CursorTest, SystemCursorCanBeHiddenAndShown) {
     EXPECT_FALSE(platform::IsSystemCursorShown());
     platform::ShowSystemCursor(true);
     EXPECT_TRUE(platform::IsSystemCursorShown());
+    EXPECT_EQ(platform::DoubleClickTime(), 500u);
     window.reset();
     platform::ResetEventsForTests();
 }
