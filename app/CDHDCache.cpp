@@ -3,6 +3,7 @@
 #include "app/CMMF.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/Verdata.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -59,7 +60,9 @@ struct LookupNode {
 };
 
 struct State {
-    CDHDCacheSettings settings;
+    std::string hdFolder;
+    std::string cdFolder;
+    bool maxHD = true; // the install mode chosen at Init
     bool started = false;
     bool initialised = false;
     bool shutdownSequenceStarted = false;
@@ -251,16 +254,6 @@ bool CanRead(const std::string& path) {
     return true;
 }
 
-std::string HdPath() {
-    const State& s = S();
-    return s.settings.hdPath.empty() ? std::string(FileManager::getHDPath()) : s.settings.hdPath;
-}
-
-std::string CdPath() {
-    const State& s = S();
-    return s.settings.cdPath.empty() ? std::string(FileManager::getCDPath()) : s.settings.cdPath;
-}
-
 bool MapFile(int file, const std::string& path, bool hardDisk) {
     State& s = S();
     s.files[file] = std::make_unique<CMMF>(path.c_str());
@@ -334,7 +327,7 @@ void FormatCache(int n) {
 
 bool CreateBlockCache() {
     State& s = S();
-    int n = ClampCacheSize(s.settings.cacheSize);
+    int n = ClampCacheSize(settings.CacheSize);
     const int bytes = n * 1000000;
     MakeLookupTable(n);
     KVReport::print("CDHDCache::Init(): making a cache of size %d bytes.\n", bytes);
@@ -373,12 +366,36 @@ const CDHDCache::DataFileInfo& CDHDCache::fileInfo(int file) {
     return kFiles[ValidFile(file) ? file : 0];
 }
 
-void CDHDCache::setSettings(const CDHDCacheSettings& settings) {
-    S().settings = settings;
+void CDHDCache::setFolders(const std::string& hdPath, const std::string& cdPath) {
+    S().hdFolder = hdPath;
+    S().cdFolder = cdPath;
 }
 
-const CDHDCacheSettings& CDHDCache::getSettings() {
-    return S().settings;
+CDHDCacheSettings CDHDCache::getSettings() {
+    CDHDCacheSettings c;
+    c.maxHD = settings.HdUsage == KVSettings::HD_USAGE_MAX_HD;
+    c.cacheSize = settings.CacheSize;
+    c.useVerData = settings.UseVerData;
+    c.hdPath = S().hdFolder;
+    c.cdPath = S().cdFolder;
+    return c;
+}
+
+void CDHDCache::setSettings(const CDHDCacheSettings& c) {
+    settings.HdUsage = c.maxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = c.cacheSize;
+    settings.UseVerData = c.useVerData;
+    setFolders(c.hdPath, c.cdPath);
+}
+
+std::string CDHDCache::getHDFolder() {
+    const State& s = S();
+    return s.hdFolder.empty() ? std::string(FileManager::getHDPath()) : s.hdFolder;
+}
+
+std::string CDHDCache::getCDFolder() {
+    const State& s = S();
+    return s.cdFolder.empty() ? std::string(FileManager::getCDPath()) : s.cdFolder;
 }
 
 void CDHDCache::startup() {
@@ -393,9 +410,7 @@ void CDHDCache::startup() {
     s.freeNodes = -1;
     s.numBlocks = 0;
     s.reported.clear();
-    if (s.settings.useVerData) {
-        Verdata::release();
-    }
+    Verdata::release();
     const char* name = KVReport::getInstanceNumber() == 1 ? "cache1.kv" : "cache0.kv";
     s.cacheFileName = (platform::CacheDir() / name).string();
     s.initialised = false;
@@ -412,8 +427,9 @@ void CDHDCache::Init() {
         startup();
     }
     KVReport::print("CDHDCache::Init(): begin.\n");
-    const std::string hd = HdPath();
-    if (s.settings.maxHD) {
+    const std::string hd = getHDFolder();
+    s.maxHD = settings.HdUsage == KVSettings::HD_USAGE_MAX_HD;
+    if (s.maxHD) {
         KVReport::print("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
         for (int i = 0; i < NUM_FILES; ++i) {
             std::string path = JoinPath(hd, kFiles[i].name);
@@ -437,7 +453,7 @@ void CDHDCache::Init() {
         return;
     }
     KVReport::print("CDHDCache::Init(): memory-mapping CD files...\n");
-    const std::string cd = CdPath();
+    const std::string cd = getCDFolder();
     for (int i = 0; i < NUM_FILES; ++i) {
         std::string path = JoinPath(hd, kFiles[i].name);
         KVReport::print("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", path.c_str());
@@ -476,9 +492,7 @@ void CDHDCache::shutdown() {
     s.cache = nullptr;
     s.numBlocks = 0;
     UnmapFiles();
-    if (s.settings.useVerData) {
-        Verdata::release();
-    }
+    Verdata::release();
     if (!s.cacheFileName.empty()) {
         KVReport::print("CDHDCache::shutdown: removing cache file '%s'\n", s.cacheFileName.c_str());
         if (hadCache) {
@@ -507,7 +521,7 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     if (!IsIndexFile(i) || !ValidFile(d) || IsIndexFile(d) || d == MAP0 || n < 0) {
         return nullptr;
     }
-    if (s.settings.useVerData) {
+    if (settings.UseVerData) {
         if (const Verdata::Patch* p = Verdata::find(d, n)) {
             len = p->length;
             ext = p->extra;
@@ -532,7 +546,7 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     } else {
         // An item past the end of its index is simply missing, as in the direct path.
         if ((static_cast<uint64_t>(n) + 1) * kIndexRecordSize > s.size[i] &&
-            !(s.settings.useVerData && Verdata::find(i, n))) {
+            !(settings.UseVerData && Verdata::find(i, n))) {
             return nullptr;
         }
         const uint8_t* rec = GetRecord(i, n);
@@ -584,7 +598,7 @@ const uint8_t* CDHDCache::GetRecord(int f, int r) {
     if (!ValidFile(f) || r < 0 || kFiles[f].recordSize == 0) {
         return nullptr;
     }
-    if (s.settings.useVerData) {
+    if (settings.UseVerData) {
         if (const Verdata::Patch* p = Verdata::find(f, r)) {
             return p->length > 0 ? p->data : nullptr;
         }
@@ -805,7 +819,7 @@ void CDHDCache::InitFromImages(const uint8_t* const images[NUM_FILES], const siz
     }
     s.started = true;
     s.reported.clear();
-    s.settings.maxHD = !cached;
+    s.maxHD = !cached;
     for (int i = 0; i < NUM_FILES; ++i) {
         s.base[i] = images[i];
         s.size[i] = images[i] ? sizes[i] : 0;
@@ -827,7 +841,12 @@ void CDHDCache::ResetForTests() {
         shutdown();
     }
     Verdata::release();
-    s.settings = CDHDCacheSettings{};
+    s.hdFolder.clear();
+    s.cdFolder.clear();
+    const KVSettings defaults;
+    settings.HdUsage = defaults.HdUsage;
+    settings.CacheSize = defaults.CacheSize;
+    settings.UseVerData = defaults.UseVerData;
     s.cacheFileName.clear();
     s.shutdownSequenceStarted = false;
 }

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <string>
 
-// The settings the cache reads (`HdUsage`, `CacheSize`, `UseVerData`) and the two folders it
-// looks in. An empty folder means the file manager's install or CD path.
+// The settings the cache uses, gathered in one place: the install mode (`HdUsage`), the cache
+// size (`CacheSize`), the use of verdata.mul (`UseVerData`) and the two folders the files are
+// looked for in (empty: the file manager's install and CD paths). The three settings live in the
+// program's settings; this is a view of them.
 struct CDHDCacheSettings {
-    bool maxHD = true;      // HdUsage "max"
-    int cacheSize = 0;      // CacheSize: the cache file's size in millions of bytes
-    bool useVerData = true; // UseVerData
+    bool maxHD = true;
+    int cacheSize = 0;
+    bool useVerData = true;
     std::string hdPath;
     std::string cdPath;
 };
@@ -57,8 +59,16 @@ public:
     static constexpr int MIN_CACHE_SIZE = 1;
     static constexpr int MAX_CACHE_SIZE = 2000;
 
-    static void setSettings(const CDHDCacheSettings& settings);
-    static const CDHDCacheSettings& getSettings();
+    // The install and CD folders the files are looked for in; empty ones (the default) mean the
+    // file manager's install and CD paths. The install mode, the cache size and the use of
+    // verdata.mul come from the settings `HdUsage`, `CacheSize` and `UseVerData`.
+    static void setFolders(const std::string& hdPath, const std::string& cdPath);
+    // The settings view: getSettings reads the three settings and the folders, setSettings
+    // writes them.
+    static CDHDCacheSettings getSettings();
+    static void setSettings(const CDHDCacheSettings& cacheSettings);
+    static std::string getHDFolder();
+    static std::string getCDFolder();
 
     // Chooses the cache file name and empties the tables.
     static void startup();
@@ -101,7 +111,8 @@ public:
     static void InitFromImages(const uint8_t* const images[NUM_FILES], const size_t sizes[NUM_FILES],
                                bool cached, int cacheSize);
 
-    // Tests: shuts down and forgets everything, settings included.
+    // Tests: shuts down and forgets everything; the folders and the three settings go back to
+    // their defaults.
     static void ResetForTests();
 
 private:

@@ -3,8 +3,8 @@
 #include "app/ByteReader.h"
 #include "app/CDHDCache.h"
 #include "app/CMMF.h"
-#include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -74,6 +74,10 @@ bool GroupFits(const Verdata::TablePatch& p, size_t need, int32_t groups, const 
 
 void Verdata::loadFromMemory(const uint8_t* data, size_t size) {
     State& s = S();
+    // A second load replaces the first one's patches.
+    s.records.clear();
+    std::fill(s.buckets.begin(), s.buckets.end(), -1);
+    s.tables.clear();
     s.base = data;
     s.size = data ? size : 0;
     s.loaded = true;
@@ -135,12 +139,11 @@ void Verdata::loadFromMemory(const uint8_t* data, size_t size) {
 
 void LoadVersionFile() {
     KVReport::print("LoadVersionFile(): begin.\n");
-    const CDHDCacheSettings& settings = CDHDCache::getSettings();
-    if (!settings.useVerData) {
+    if (!settings.UseVerData) {
         return;
     }
     Verdata::release();
-    std::string dir = settings.hdPath.empty() ? FileManager::getHDPath() : settings.hdPath;
+    std::string dir = CDHDCache::getHDFolder();
     auto found = platform::FindPathNoCase(dir, "verdata.mul");
     if (!found || !platform::IsRegularFile(*found)) {
         return;

@@ -95,8 +95,8 @@ public:
     static int getNumFiledPatches();
     static bool isLoaded();
 
-    // Parses an image of verdata.mul that stays valid until release (the fuzz target and tests
-    // use it; LoadVersionFile calls it on the mapping).
+    // Parses an image of verdata.mul that stays valid until release, replacing any patches filed
+    // before (the fuzz target and tests use it; LoadVersionFile calls it on the mapping).
     static void loadFromMemory(const uint8_t* data, size_t size);
     // Frees every patch and unmaps the file.
     static void release();

@@ -2,6 +2,7 @@
 // the block cache, and misses that copy an item from its file into the block cache.
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/UserFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -59,21 +60,14 @@ struct BenchInstall {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     void Start(bool maxHD) {
-        CDHDCacheSettings s;
-        s.maxHD = maxHD;
-        s.useVerData = false;
-        s.cacheSize = 1;
-        s.hdPath = (root / (maxHD ? "install" : "empty")).string();
-        s.cdPath = (root / "install").string();
-        CDHDCache::setSettings(s);
+        settings.HdUsage = maxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+        settings.UseVerData = false;
+        settings.CacheSize = 1;
+        CDHDCache::setFolders((root / (maxHD ? "install" : "empty")).string(), (root / "install").string());
         CDHDCache::startup();
         CDHDCache::Init();
     }
 };
-
-void Quiet() {
-    KVReport::SetObserver(nullptr);
-}
 
 // Baseline: copying the item's bytes.
 void BM_Memcpy(benchmark::State& state) {
@@ -89,7 +83,6 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 void BM_GetCacheItemHitDirect(benchmark::State& state) {
-    Quiet();
     BenchInstall install(static_cast<int>(state.range(0)));
     install.Start(true);
     int item = 0;
@@ -104,7 +97,6 @@ void BM_GetCacheItemHitDirect(benchmark::State& state) {
 }
 
 void BM_GetCacheItemHitCached(benchmark::State& state) {
-    Quiet();
     BenchInstall install(static_cast<int>(state.range(0)));
     install.Start(false);
     // Four items stay in the cache; every lookup is a hit that moves its block to the front.
@@ -123,7 +115,6 @@ void BM_GetCacheItemHitCached(benchmark::State& state) {
 }
 
 void BM_GetCacheItemMissCached(benchmark::State& state) {
-    Quiet();
     BenchInstall install(static_cast<int>(state.range(0)));
     install.Start(false);
     // Cycling through more bytes than the one-million-byte cache holds makes every lookup a miss

@@ -3,6 +3,7 @@
 // small block cache reuses the least recently used block first.
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/Verdata.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TestSupport.h"
@@ -96,30 +97,28 @@ constexpr int kPatchedBlock = ((1496 - 32) >> 3) * 512 + ((1624 - 32) >> 3);
 class CacheOnForge : public testing::TestWithParam<Mode> {
 protected:
     void Start(bool useVerData) {
-        CDHDCacheSettings s;
-        s.useVerData = useVerData;
-        s.maxHD = GetParam() == Mode::MaxHD;
-        s.cacheSize = 4;
-        if (s.maxHD) {
-            s.hdPath = testsupport::FixtureDir().string();
-        } else {
-            // Nothing in the install folder: every file comes from the "CD" through the cache.
-            s.hdPath = emptyInstall.Path().string();
-            s.cdPath = testsupport::FixtureDir().string();
-        }
-        CDHDCache::setSettings(s);
+        settings.UseVerData = useVerData;
+        settings.HdUsage =
+            GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+        settings.CacheSize = 4;
+        // In the cached mode nothing is in the install folder: every file comes from the "CD"
+        // through the cache.
+        const std::string hd = GetParam() == Mode::MaxHD ? fixture.string() : emptyInstall.Path().string();
+        const std::string cd = GetParam() == Mode::MaxHD ? std::string() : fixture.string();
+        CDHDCache::setFolders(hd, cd);
         CDHDCache::startup();
         CDHDCache::Init();
         if (useVerData) {
             // The patch file is read from the install folder.
-            CDHDCacheSettings v = s;
-            v.hdPath = testsupport::FixtureDir().string();
-            CDHDCache::setSettings(v);
+            CDHDCache::setFolders(fixture.string(), cd);
             LoadVersionFile();
-            CDHDCache::setSettings(s);
+            CDHDCache::setFolders(hd, cd);
         }
     }
-    void TearDown() override { CDHDCache::ResetForTests(); }
+    void TearDown() override {
+        CDHDCache::ResetForTests();
+        ResetSettingsForTests();
+    }
 
     testsupport::ScopedUserFolders folders;
     testsupport::TempDir emptyInstall;
@@ -305,22 +304,23 @@ class CacheOnMiniInstall : public testing::TestWithParam<Mode> {
 protected:
     void Start(int cacheSize = 1) {
         install.Write(dir.Path());
-        CDHDCacheSettings s;
-        s.useVerData = false;
-        s.maxHD = GetParam() == Mode::MaxHD;
-        s.cacheSize = cacheSize;
-        if (s.maxHD) {
-            s.hdPath = dir.Path().string();
+        settings.UseVerData = false;
+        settings.HdUsage =
+            GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+        settings.CacheSize = cacheSize;
+        if (GetParam() == Mode::MaxHD) {
+            CDHDCache::setFolders(dir.Path().string(), "");
         } else {
-            s.hdPath = emptyInstall.Path().string();
-            s.cdPath = dir.Path().string();
+            CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
         }
-        CDHDCache::setSettings(s);
         CDHDCache::startup();
         CDHDCache::Init();
         ASSERT_TRUE(CDHDCache::isInitialised());
     }
-    void TearDown() override { CDHDCache::ResetForTests(); }
+    void TearDown() override {
+        CDHDCache::ResetForTests();
+        ResetSettingsForTests();
+    }
 
     const uint8_t* Art(int n, int* length = nullptr) {
         int len = 0;
@@ -382,6 +382,28 @@ TEST_P(CacheOnMiniInstall, AShortLastIndexRecordIsMissing) {
     EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::ARTIDX, 1), nullptr);
 }
 
+using CacheOnMiniInstallDeathTest = CacheOnMiniInstall;
+
+TEST_P(CacheOnMiniInstallDeathTest, AMissingDataFileStopsTheProgram) {
+    install.files.erase("skills.mul");
+    install.Write(dir.Path());
+    settings.HdUsage =
+        GetParam() == Mode::MaxHD ? KVSettings::HD_USAGE_MAX_HD : KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = 1;
+    if (GetParam() == Mode::MaxHD) {
+        CDHDCache::setFolders(dir.Path().string(), "");
+    } else {
+        CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
+    }
+    CDHDCache::startup();
+    EXPECT_EXIT(CDHDCache::Init(), ::testing::ExitedWithCode(1),
+                GetParam() == Mode::MaxHD ? "Failed to open .*skills.mul' from HD using a maximum install"
+                                          : "cannot open file 'skills.mul' from either HD or CD");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CacheOnMiniInstallDeathTest, testing::Values(Mode::MaxHD, Mode::CachedCD),
+                         ModeName);
+
 INSTANTIATE_TEST_SUITE_P(Modes, CacheOnMiniInstall, testing::Values(Mode::MaxHD, Mode::CachedCD), ModeName);
 
 class SmallBlockCache : public CacheOnMiniInstall {};
@@ -417,6 +439,35 @@ TEST_P(SmallBlockCache, EvictsTheLeastRecentlyUsedFirstAndSparesATouchedItem) {
     }
     CDHDCache::CacheStats st = CDHDCache::getCacheStats();
     EXPECT_EQ(st.usedBlocks + st.freeBlocks + st.spareBlocks, 4000);
+}
+
+TEST_P(SmallBlockCache, FreedNeighboursMergeIntoOneBlock) {
+    // Blocks are carved from the end of the free range: [free | C | B | A | index]. Freeing A, then
+    // C (which joins the free range), then B (between two free neighbours) leaves one free range.
+    const int s = 100000;
+    for (int i = 0; i < 3; ++i) {
+        install.AddItem("artidx.mul", "art.mul", s, static_cast<unsigned char>(i + 1));
+    }
+    const int64_t dataArea = 903976;
+    const int64_t firstFree = dataArea - 49152 - 3 * s;
+    install.AddItem("artidx.mul", "art.mul", static_cast<size_t>(firstFree + s + 1), 9);
+    Start(1);
+    Art(0);
+    Art(1);
+    Art(2);
+    Art(1); // B is now more recent than C and A
+    int length = 0;
+    const uint8_t* p = Art(3, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(length, firstFree + s + 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(CDHDCache::isCached(CDHDCache::ART, i)) << i;
+    }
+    CDHDCache::CacheStats st = CDHDCache::getCacheStats();
+    EXPECT_EQ(st.usedBlocks, 2); // the index block and the new item
+    EXPECT_EQ(st.freeBlocks, 1);
+    EXPECT_EQ(st.spareBlocks, 3997);
+    EXPECT_EQ(st.freeBytes, 2 * s - 1);
 }
 
 TEST_P(SmallBlockCache, NeverEvictsTheBlockHoldingTheIndexRecord) {
@@ -488,5 +539,32 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCache, testing::Values(Mode::CachedCD), ModeName);
+
+} // namespace
+
+namespace {
+
+TEST(CDHDCacheSettingsView, WritesAndReadsTheProgramSettings) {
+    CDHDCacheSettings c;
+    c.maxHD = false;
+    c.cacheSize = 7;
+    c.useVerData = false;
+    c.hdPath = "/install";
+    c.cdPath = "/cd";
+    CDHDCache::setSettings(c);
+    EXPECT_EQ(settings.HdUsage, KVSettings::HD_USAGE_CACHED_CD);
+    EXPECT_EQ(settings.CacheSize, 7);
+    EXPECT_FALSE(settings.UseVerData);
+    settings.CacheSize = 9;
+    CDHDCacheSettings back = CDHDCache::getSettings();
+    EXPECT_FALSE(back.maxHD);
+    EXPECT_EQ(back.cacheSize, 9);
+    EXPECT_EQ(back.hdPath, "/install");
+    EXPECT_EQ(back.cdPath, "/cd");
+    CDHDCache::ResetForTests();
+    EXPECT_EQ(settings.HdUsage, KVSettings::HD_USAGE_MAX_HD);
+    EXPECT_TRUE(settings.UseVerData);
+    EXPECT_EQ(CDHDCache::getSettings().hdPath, "");
+}
 
 } // namespace

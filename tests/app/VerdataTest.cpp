@@ -3,6 +3,7 @@
 #include "app/Verdata.h"
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,7 @@ protected:
     ~VerdataTest() override {
         KVReport::SetObserver(nullptr);
         CDHDCache::ResetForTests();
+        ResetSettingsForTests();
     }
     void Load(const VerdataImage& v, int32_t count = -1) {
         image = v.Build(count);
@@ -328,9 +330,7 @@ TEST_F(VerdataTest, AFontPatchIsTakenWholeOrNotAtAll) {
 }
 
 TEST_F(VerdataTest, TheForgeFileLoadsWithEveryKindOfPatch) {
-    CDHDCacheSettings s;
-    s.hdPath = testsupport::FixtureDir().string();
-    CDHDCache::setSettings(s);
+    CDHDCache::setFolders(testsupport::FixtureDir().string(), "");
     LoadVersionFile();
     ASSERT_TRUE(Verdata::isLoaded());
     EXPECT_EQ(Logged("LoadVersionFile(): mapping file"), 1);
@@ -355,10 +355,8 @@ TEST_F(VerdataTest, TheForgeFileLoadsWithEveryKindOfPatch) {
 }
 
 TEST_F(VerdataTest, UseVerDataOffReadsNothing) {
-    CDHDCacheSettings s;
-    s.hdPath = testsupport::FixtureDir().string();
-    s.useVerData = false;
-    CDHDCache::setSettings(s);
+    CDHDCache::setFolders(testsupport::FixtureDir().string(), "");
+    settings.UseVerData = false;
     LoadVersionFile();
     EXPECT_FALSE(Verdata::isLoaded());
     EXPECT_EQ(Logged("LoadVersionFile(): mapping file"), 0);
@@ -368,9 +366,7 @@ TEST_F(VerdataTest, UseVerDataOffReadsNothing) {
 
 TEST_F(VerdataTest, AMissingFileLeavesNoPatches) {
     testsupport::TempDir empty;
-    CDHDCacheSettings s;
-    s.hdPath = empty.Path().string();
-    CDHDCache::setSettings(s);
+    CDHDCache::setFolders(empty.Path().string(), "");
     LoadVersionFile();
     EXPECT_FALSE(Verdata::isLoaded());
     EXPECT_EQ(Verdata::getNumFiledPatches(), 0);

@@ -65,7 +65,7 @@ Picture LandPicture(uint16_t land) {
     return p;
 }
 
-Picture ItemPicture(uint16_t item) {
+static Picture DrawItem(uint16_t item) {
     const uint16_t stone = Rgb(17, 16, 15);
     const uint16_t wood = Rgb(15, 9, 4);
     const uint16_t black = Rgb(2, 2, 2);
@@ -227,6 +227,32 @@ Picture ItemPicture(uint16_t item) {
         return p;
     }
     }
+}
+
+// Item art stands with its bottom row on the tile's bottom corner; loose objects get empty rows
+// beneath them so that they stand in the middle of their tile.
+Picture ItemPicture(uint16_t item) {
+    Picture p = DrawItem(item);
+    switch (item) {
+    case ItemWallWest:
+    case ItemWallNorth:
+    case ItemWallCorner:
+    case ItemWallPost:
+    case ItemDoor:
+    case ItemFloor:
+    case ItemRoof:
+    case ItemStairs:
+        return p;
+    default:
+        break;
+    }
+    Picture raised(p.Width(), p.Height() + 18);
+    for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            raised.Set(x, y, p.At(x, y));
+        }
+    }
+    return raised;
 }
 
 FORGE_WRITER(ArtFile, 20) {
