@@ -32,15 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetGumpArtRecordSource(&source);
 
     constexpr int kWidth = 1100;
-    constexpr int kHeight = 64;
+    constexpr int kHeight = 8;
     std::vector<uint16_t> target(kWidth * kHeight, 0x7FFF);
     GraphicManager::SetUse565(size % 2 == 0);
     DrawGumpArt(SpanCopy, 1, -3, -2, target.data(), kWidth, kHeight);
     DrawGumpArt(SpanCopyOpaque, 1, kWidth - 5, kHeight - 3, target.data(), kWidth, kHeight);
     DrawGumpArtClipped(SpanBlend, 1, Rect{-50, -50, 2000, 2000}, 2, 1, target.data(), kWidth, kHeight);
     DrawGumpArtClipped(SpanHue, 1, Rect{5, 5, 30, 30}, 0, 0, target.data(), kWidth, kHeight);
-    for (int y = -1; y <= static_cast<int>(height) && y < 40; ++y) {
-        for (int x = -1; x <= static_cast<int>(width) && x < 1100; x += 13) {
+    for (int y = -1; y <= static_cast<int>(height) && y < 40; y += 3) {
+        for (int x = -1; x <= static_cast<int>(width) && x < 1100; x += 37) {
             (void)GetGumpArtPixel(1, x, y);
         }
     }

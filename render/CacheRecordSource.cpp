@@ -7,6 +7,7 @@
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/Verdata.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool CacheRecordSource::Extra(uint32_t id, uint32_t& extra) {
         return false;
     }
     const int item = static_cast<int>(id);
-    if (CDHDCache::getSettings().useVerData) {
+    if (settings.UseVerData) {
         if (const Verdata::Patch* patch = Verdata::find(dataFile, item)) {
             extra = patch->extra;
             return patch->length > 0;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 #include "render/StaticArt.h"
 
 namespace {
@@ -299,12 +299,13 @@ void RenderWorld() {
         SpanTarget target;
         target.pixels = BackBuffer::Pixels();
         target.pitch = static_cast<int>(pitch);
+        target.limit = BufferSize();
         target.offset = first < seam ? start : start - size;
         SetSpanTarget(target);
         if (hooks.DrawRect) {
             hooks.DrawRect(r);
         }
-        if (Settings().ColoredLighting) {
+        if (settings.ColoredLighting) {
             if (hooks.CompositeLightsColored) {
                 hooks.CompositeLightsColored(r);
             }

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ uint16_t* PresentFrame() {
         const DisplayState& d = StateRef();
         // Full screen through the surface copies the ring in two linear runs; the windowed and
         // device-context paths unwrap it into rectangles. Both show the same picture.
-        const bool linear = d.fullScreenActive && d.directDrawActive && !Settings().GDIFullScreen;
+        const bool linear = d.fullScreenActive && d.directDrawActive && !settings.GDIFullScreen;
         PresentTo(target, linear);
         device->EndFrontImage();
     }
@@ -279,7 +279,7 @@ void CreatePrimarySurface() {
     const bool inWorld = Hooks().InGameWorld && Hooks().InGameWorld();
     int w = 0;
     int h = 0;
-    if (inWorld && ParseResolution(Settings().FullScreenRes, w, h)) {
+    if (inWorld && ParseResolution(settings.FullScreenRes, w, h)) {
         set = device->SetFullScreenMode(w, h);
         if (set) {
             width = w;
@@ -296,7 +296,7 @@ void CreatePrimarySurface() {
     d.viewScrollX = 0;
     d.viewScrollY = 0;
     RecreateMemoryDC();
-    d.flipping = Settings().PageFlip;
+    d.flipping = settings.PageFlip;
     d.surfaceIs565 = device->SurfaceLayout() == PixelLayout::RGB565;
     d.fullScreenActive = true;
     d.directDrawActive = true;
@@ -322,7 +322,7 @@ void EnterFullScreen() {
     if (device) {
         device->UnlockDisplay();
     }
-    Settings().FullScreen = true;
+    settings.FullScreen = true;
     if (Hooks().SaveConfigOptions) {
         Hooks().SaveConfigOptions();
     }
@@ -347,7 +347,7 @@ void EnterWindowedMode() {
     if (device) {
         device->UnlockDisplay();
     }
-    Settings().FullScreen = false;
+    settings.FullScreen = false;
     if (Hooks().SaveConfigOptions) {
         Hooks().SaveConfigOptions();
     }

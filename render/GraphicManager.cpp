@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
 #include "render/CacheRecordSource.h"
@@ -15,7 +16,6 @@ CMapGump* GraphicManager::pMapGump = nullptr;
 GraphicManager::Projection GraphicManager::projection;
 int GraphicManager::redShift = 10;
 int GraphicManager::greenShift = 5;
-bool GraphicManager::use565 = false;
 int GraphicManager::gameWidth = 640;
 int GraphicManager::gameHeight = 480;
 int GraphicManager::clientWidth = 640;
@@ -66,7 +66,7 @@ void GraphicManager::ResetForTests() {
     projection = Projection{};
     redShift = 10;
     greenShift = 5;
-    use565 = false;
+    settings.use565 = false;
     gameWidth = 640;
     gameHeight = 480;
     clientWidth = 640;
@@ -80,7 +80,15 @@ void GraphicManager::ResetForTests() {
 void GraphicManager::ApplyUse565Key(const char* value) {
     redShift = 10;
     greenShift = 5;
-    use565 = value && (EqualsNoCase(value, "on") || EqualsNoCase(value, "yes"));
+    settings.use565 = value && (EqualsNoCase(value, "on") || EqualsNoCase(value, "yes"));
+}
+
+void GraphicManager::SetUse565(bool on) {
+    settings.use565 = on;
+}
+
+bool GraphicManager::Use565() {
+    return settings.use565;
 }
 
 uint16_t GraphicManager::RGBToPixel(int r, int g, int b) {

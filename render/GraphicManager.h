@@ -30,8 +30,8 @@ public:
     // The use565 configuration key: resets the shifts and masks to 5:5:5 and sets the flag when
     // the value is "on" or "yes" (any case).
     static void ApplyUse565Key(const char* value);
-    static void SetUse565(bool on) { use565 = on; }
-    static bool Use565() { return use565; }
+    static void SetUse565(bool on);
+    static bool Use565();
 
     static uint16_t RGBToPixel(int r, int g, int b);
 
@@ -89,7 +89,6 @@ public:
 private:
     static void DarkenGameArea();
 
-    static bool use565;
     static int gameWidth;
     static int gameHeight;
     static int clientWidth;

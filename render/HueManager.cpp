@@ -4,11 +4,11 @@
 
 #include "app/ByteReader.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "render/CacheRecordSource.h"
 #include "render/RenderHooks.h"
 
 std::array<HueRecord, HueManager::kRecordCount> HueManager::table{};
-std::array<int32_t, HueManager::kNotorietyCount> HueManager::notorietyHues{0, 89, 63, 946, 946, 144, 34};
 
 void HueManager::startup() {
     KVReport::message("HueManager::startup: begin.\n");
@@ -29,7 +29,10 @@ void HueManager::startup() {
 void HueManager::ResetForTests() {
     table.fill(HueRecord{});
     Sanitise();
-    notorietyHues = {0, 89, 63, 946, 946, 144, 34};
+    const int initial[kNotorietyCount] = {0, 89, 63, 946, 946, 144, 34};
+    for (int i = 0; i < kNotorietyCount; ++i) {
+        settings.HighlightHue[i] = initial[i];
+    }
 }
 
 void HueManager::Load(const uint8_t* data, size_t length) {
@@ -76,11 +79,11 @@ int HueManager::GetNotorietyTableHue(int notoriety) {
     if (notoriety < 0 || notoriety >= kNotorietyCount) {
         return 0;
     }
-    return notorietyHues[notoriety];
+    return settings.HighlightHue[notoriety];
 }
 
 void HueManager::SetNotorietyHue(int notoriety, int hue) {
     if (notoriety >= 1 && notoriety < kNotorietyCount) {
-        notorietyHues[notoriety] = hue;
+        settings.HighlightHue[notoriety] = hue;
     }
 }

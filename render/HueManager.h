@@ -39,7 +39,8 @@ public:
         return i < kRecordCount ? i : 0;
     }
 
-    // Notoriety highlight hues, indexed by notoriety class 0-6.
+    // Notoriety highlight hues, indexed by notoriety class 0-6 (the settings' HighlightHue table,
+    // whose entries 1 to 6 the HighlightColor keys set).
     static constexpr int kNotorietyCount = 7;
     static int GetNotorietyTableHue(int notoriety);
     // HighlightColorInnocent .. HighlightColorMurderer set entries 1 to 6.
@@ -47,5 +48,4 @@ public:
 
 private:
     static std::array<HueRecord, kRecordCount> table;
-    static std::array<int32_t, kNotorietyCount> notorietyHues;
 };

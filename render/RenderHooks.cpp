@@ -1,7 +1,5 @@
 #include "render/RenderHooks.h"
 
-#include "render/RenderSettings.h"
-
 RenderHooks& Hooks() {
     static RenderHooks hooks;
     return hooks;
@@ -9,13 +7,4 @@ RenderHooks& Hooks() {
 
 void ResetRenderHooks() {
     Hooks() = RenderHooks{};
-}
-
-RenderSettings& Settings() {
-    static RenderSettings settings;
-    return settings;
-}
-
-void ResetRenderSettings() {
-    Settings() = RenderSettings{};
 }

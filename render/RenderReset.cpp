@@ -1,5 +1,6 @@
 #include "render/RenderReset.h"
 
+#include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/FramePresentation.h"
@@ -7,15 +8,14 @@
 #include "render/HueManager.h"
 #include "render/RecordSource.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 #include "render/SpanOperators.h"
 #include "render/StaticArt.h"
 
 void ResetRenderForTests() {
+    ResetSettingsForTests();
     GraphicManager::ResetForTests();
     HueManager::ResetForTests();
     ResetRenderHooks();
-    ResetRenderSettings();
     BackBuffer::ResetForTests();
     ResetDirtyRects();
     ResetSpanState();

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "app/Settings.h"
 #include "render/HueManager.h"
 #include "render/PixelFormat.h"
-#include "render/RenderSettings.h"
 
 namespace {
 
@@ -234,7 +234,7 @@ void SpanHueTableBlend(uint16_t* dst, const uint16_t* src, int count) {
 }
 
 void SpanCensorBlood(uint16_t* dst, const uint16_t* src, int count) {
-    const uint16_t colour = Settings().CensoredBloodColor;
+    const uint16_t colour = static_cast<uint16_t>(settings.CensoredBloodColor & 0x7FFF);
     const int cr = pixel::Red(colour);
     const int cg = pixel::Green(colour);
     const int cb = pixel::Blue(colour);

@@ -21,6 +21,12 @@ std::map<uint32_t, ReplacedArt>& Replaced() {
 
 SpanTarget spanTarget;
 
+// A run of count pixels at index lies inside the target (always, when it has no limit).
+inline bool InTarget(const SpanTarget& t, ptrdiff_t index, int count) {
+    return t.limit == 0 || (index >= 0 && static_cast<size_t>(index) <= t.limit &&
+                            static_cast<size_t>(count) <= t.limit - index);
+}
+
 } // namespace
 
 ArtRecord::ArtRecord(const uint8_t* bytes, size_t size) {
@@ -87,8 +93,8 @@ int GetArtPixel(const ArtRecord& art, int x, int y) {
     return result;
 }
 
-void SetSpanTarget(uint16_t* pixels, int pitch) {
-    spanTarget = SpanTarget{pixels, 0, pitch};
+void SetSpanTarget(uint16_t* pixels, int pitch, size_t limit) {
+    spanTarget = SpanTarget{pixels, 0, pitch, limit};
 }
 
 void SetSpanTarget(const SpanTarget& target) {
@@ -107,7 +113,9 @@ void BlitArt(SpanOperator op, const ArtRecord& art, int x, int y) {
     for (int row = 0; row < art.Height(); ++row) {
         const ptrdiff_t rowBase = t.offset + static_cast<ptrdiff_t>(y + row) * t.pitch + x;
         art.ForEachRun(row, [&](int column, const uint16_t* pixels, int count) {
-            op(t.pixels + (rowBase + column), pixels, count);
+            if (InTarget(t, rowBase + column, count)) {
+                op(t.pixels + (rowBase + column), pixels, count);
+            }
         });
     }
 }
@@ -141,7 +149,7 @@ void BlitArtClipped(SpanOperator op, const ArtRecord& art, const Rect& clip, int
             if (to > end) {
                 to = end;
             }
-            if (from < to) {
+            if (from < to && InTarget(t, rowBase + from, to - from)) {
                 op(t.pixels + (rowBase + from), pixels, to - from);
             }
         });

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "render/RenderSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -218,7 +218,7 @@ TEST_F(FramePresentationTest, FullScreenToggleRestoresTheWindowSize) {
     MakeBuffer(720, 540);
     ToggleFullScreen();
     EXPECT_TRUE(Display().fullScreenActive);
-    EXPECT_TRUE(Settings().FullScreen);
+    EXPECT_TRUE(settings.FullScreen);
     EXPECT_EQ(display.modes, std::vector<std::string>{"640x480"});
     EXPECT_EQ(GraphicManager::GetClientWidth(), 640);
     EXPECT_EQ(GraphicManager::GetClientHeight(), 480);
@@ -226,7 +226,7 @@ TEST_F(FramePresentationTest, FullScreenToggleRestoresTheWindowSize) {
     EXPECT_EQ(saves, 1);
     ToggleFullScreen();
     EXPECT_FALSE(Display().fullScreenActive);
-    EXPECT_FALSE(Settings().FullScreen);
+    EXPECT_FALSE(settings.FullScreen);
     EXPECT_EQ(display.windowed, std::vector<std::string>{"720x540"});
     EXPECT_EQ(GraphicManager::GetClientWidth(), 720);
     EXPECT_EQ(GraphicManager::GetClientHeight(), 540);
@@ -238,7 +238,7 @@ TEST_F(FramePresentationTest, FullScreenToggleRestoresTheWindowSize) {
 
 TEST_F(FramePresentationTest, InGameFullScreenTriesTheSettingThenFallsBack) {
     MakeBuffer(640, 480);
-    Settings().FullScreenRes = "1024x768";
+    settings.FullScreenRes = "1024x768";
     bool inWorld = false;
     Hooks().InGameWorld = [&] { return inWorld; };
     EnterFullScreen();
@@ -257,7 +257,7 @@ TEST_F(FramePresentationTest, InGameFullScreenTriesTheSettingThenFallsBack) {
     EXPECT_EQ(display.modes, (std::vector<std::string>{"1024x768", "640x480"}));
     EXPECT_EQ(GraphicManager::GetClientWidth(), 640);
     EnterWindowedMode();
-    Settings().FullScreenRes = "big";
+    settings.FullScreenRes = "big";
     display.modes.clear();
     EnterFullScreen();
     EXPECT_EQ(display.modes, std::vector<std::string>{"640x480"});

@@ -5,6 +5,7 @@
 #include "RenderTestSupport.h"
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "render/GraphicManager.h"
@@ -29,10 +30,9 @@ protected:
         ASSERT_TRUE(platform::Registry::Set("ExePath", dir.string() + "/"));
         ASSERT_TRUE(platform::Registry::Set("InstCDPath", dir.string() + "/"));
         FileManager::startup();
-        CDHDCacheSettings s;
-        s.hdPath = dir.string();
-        s.useVerData = false;
-        CDHDCache::setSettings(s);
+        settings.UseVerData = false;
+        settings.HdUsage = KVSettings::HD_USAGE_MAX_HD;
+        CDHDCache::setFolders(dir.string(), dir.string());
         CDHDCache::startup();
         CDHDCache::Init();
     }

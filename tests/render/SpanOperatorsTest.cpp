@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "app/Settings.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/HueManager.h"
 #include "render/RecordSource.h"
-#include "render/RenderSettings.h"
 #include "render/SpanOperators.h"
 
 namespace {
@@ -120,7 +120,7 @@ TEST_F(SpanOperatorsTest, TextHueTakesItsOwnHue) {
 }
 
 TEST_F(SpanOperatorsTest, CensorBloodFollowsTheSetting) {
-    Settings().CensoredBloodColor = 0x001F;
+    settings.CensoredBloodColor = 0x001F;
     uint16_t src[1] = {0x7C00};
     uint16_t dst[1] = {0};
     SpanCensorBlood(dst, src, 1);

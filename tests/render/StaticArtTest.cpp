@@ -141,6 +141,16 @@ TEST_F(StaticArtTest, MalformedRunsStayInsideTheRecordAndTheWidth) {
     EXPECT_FALSE(ArtRecord(nullptr, 100));
 }
 
+TEST_F(StaticArtTest, RunsOutsideALimitedTargetAreSkipped) {
+    // The art is drawn with its last row past the target's end and its first run before it.
+    SetSpanTarget(target.Pixels(), target.width, target.pixels.size());
+    BlitArt(SpanCopy, Art(), 1, 3);
+    EXPECT_EQ(Picture(target), (Pic{"------", "------", "------", "-AB-C-", "--DEF-"}));
+    target.Fill(rendertest::kBackground);
+    BlitArt(SpanCopy, Art(), 0, -1);
+    EXPECT_EQ(Picture(target), (Pic{"-DEF--", "G--H--", "------", "------", "------"}));
+}
+
 TEST_F(StaticArtTest, SpanTargetOffsetMovesTheDrawing) {
     SpanTarget t;
     t.pixels = target.Pixels();
