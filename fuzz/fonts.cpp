@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Settings.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"
@@ -35,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FontManager::CalcInfoWrap(font, text.c_str(), wrap, width, height, baseline, indent);
         FontManager::GetStringWrapEndXY(font, 5, text.c_str(), wrap, x, y);
         FontManager::TrimToFit(font, text.c_str(), wrap, 30, 30);
-        FontManager::SetShadedFonts(font & 1);
+        settings.ShadedFonts = (font & 1) != 0;
         FontManager::DrawString(2, 10, font, font, text.c_str(), picture.Pixels(), 64, clip);
         FontManager::DrawStringBufEllips(-3, 20, font, 0, text.c_str(), picture.Pixels(), 64, clip);
         FontManager::DrawstringBuf(0, -5, font, 3, text.c_str(), wrap, picture.Pixels(), 64, clip, indent, 0,
                                    font & 2);
     }
-    FontManager::SetShadedFonts(false);
+    settings.ShadedFonts = false;
     return 0;
 }

@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(out);
     }
     CMMF mapped(FilePath().c_str());
-    if (!mapped.open()) {
+    const bool open = mapped.open() != nullptr;
+    std::error_code ec;
+    std::filesystem::remove(FilePath(), ec); // the mapping stays valid
+    if (!open) {
         return 0;
     }
     UnicodeResetForTests();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "app/ByteReader.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
@@ -16,7 +18,6 @@
 namespace {
 
 std::unique_ptr<CFont> fonts[FontManager::kFontCount];
-bool shadedFonts = false;
 
 // Grey-only flags of fonts 0-8 (the others have 0).
 constexpr uint32_t kGreyOnly[9] = {1, 1, 1, 1, 0, 0, 0, 1, 0};
@@ -29,6 +30,18 @@ const CFont* Font(int font) {
 
 void MissingFont() {
     platform::ShowMessageBox("Error", "Missing Font!");
+}
+
+// The font a drawing call uses: an invalid number gives null quietly, an empty slot shows the
+// "Missing Font!" box.
+const CFont* DrawingFont(int font) {
+    if (font < 0 || font >= FontManager::kFontCount) {
+        return nullptr;
+    }
+    if (!fonts[font]) {
+        MissingFont();
+    }
+    return fonts[font].get();
 }
 
 int Width(const CFont& f, unsigned c) {
@@ -90,11 +103,6 @@ int Overflow(const CFont& f, const char* text, int length, int width, int& candi
     return -1;
 }
 
-// Draws characters from pen until one draws nothing; returns the pen after the last drawn one.
-template <typename CharT>
-int DrawRun(const CFont& f, int pen, int baseline, int hue, const CharT* text, int length,
-            uint16_t* destination, int pitch, const Rect& clip);
-
 int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uint16_t* destination, int pitch,
                   const Rect& clip) {
     if (c < CFont::kFirstChar || c > 255) {
@@ -125,7 +133,7 @@ int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uin
     for (int r = firstRow, n = 0; r <= lastRow; ++r, ++n) {
         const uint16_t* source = glyph->Row(r);
         uint16_t* target = destination + static_cast<ptrdiff_t>(top + r) * pitch + x;
-        if (shadedFonts) {
+        if (settings.ShadedFonts) {
             const int s = (n + 1) / 2;
             for (int i = 0; i < width; ++i) {
                 const uint16_t p = source[i];
@@ -162,6 +170,7 @@ int DrawGlyphWith(const CFont& f, int x, int baselineY, int hue, unsigned c, uin
     return width;
 }
 
+// Draws characters from pen until one draws nothing; returns the pen after the last drawn one.
 template <typename CharT>
 int DrawRun(const CFont& f, int pen, int baseline, int hue, const CharT* text, int length,
             uint16_t* destination, int pitch, const Rect& clip) {
@@ -335,6 +344,32 @@ int FontManager::LoadFonts() {
     return 1;
 }
 
+namespace {
+
+// Reads the 224 glyph records of one font; false (the font is incomplete) when they run past
+// the end of the bytes.
+bool ReadGlyphs(ByteReader& reader, CFont& font, int& failedGlyph) {
+    for (int g = 0; g < CFont::kGlyphCount; ++g) {
+        const uint8_t width = reader.U8();
+        const uint8_t height = reader.U8();
+        const int8_t descent = reader.I8();
+        const size_t pixels = static_cast<size_t>(width) * height;
+        if (!reader.Ok() || !reader.Has(pixels * 2)) {
+            failedGlyph = g;
+            return false;
+        }
+        auto* glyph = new Bitmap16(width, height);
+        for (size_t p = 0; p < pixels; ++p) {
+            glyph->pixels[p] = reader.U16LE();
+        }
+        font.glyphs[g] = glyph;
+        font.descents[g] = descent;
+    }
+    return true;
+}
+
+} // namespace
+
 bool FontManager::LoadFontsFromBytes(const uint8_t* data, size_t size) {
     ByteReader reader(data, size);
     for (int font = 0; font < kFontCount; ++font) {
@@ -350,25 +385,29 @@ bool FontManager::LoadFontsFromBytes(const uint8_t* data, size_t size) {
             continue;
         }
         auto loaded = std::make_unique<CFont>();
-        for (int g = 0; g < CFont::kGlyphCount; ++g) {
-            const uint8_t width = reader.U8();
-            const uint8_t height = reader.U8();
-            const int8_t descent = reader.I8();
-            const size_t pixels = static_cast<size_t>(width) * height;
-            if (!reader.Ok() || !reader.Has(pixels * 2)) {
-                KVReport::error("FontManager::LoadFonts: '%s' is cut short in font %d, glyph %d.\n",
-                                kFontsFile, font, g);
-                return false;
-            }
-            auto* glyph = new Bitmap16(width, height);
-            for (size_t p = 0; p < pixels; ++p) {
-                glyph->pixels[p] = reader.U16LE();
-            }
-            loaded->glyphs[g] = glyph;
-            loaded->descents[g] = descent;
+        int failed = 0;
+        if (!ReadGlyphs(reader, *loaded, failed)) {
+            KVReport::error("FontManager::LoadFonts: '%s' is cut short in font %d, glyph %d.\n", kFontsFile,
+                            font, failed);
+            return false;
         }
         fonts[font] = std::move(loaded);
     }
+    return true;
+}
+
+bool FontManager::ReplaceFontFromBytes(int font, const uint8_t* data, size_t size) {
+    if (font < 0 || font >= kFontCount) {
+        return false;
+    }
+    ByteReader reader(data, size);
+    auto replacement = std::make_unique<CFont>();
+    int failed = 0;
+    if (!ReadGlyphs(reader, *replacement, failed)) {
+        KVReport::error("FontManager: the patch of font %d is cut short at glyph %d.\n", font, failed);
+        return false;
+    }
+    fonts[font] = std::move(replacement);
     return true;
 }
 
@@ -388,14 +427,6 @@ void FontManager::SetFont(int font, std::unique_ptr<CFont> replacement) {
 
 const CFont* FontManager::GetFont(int font) {
     return Font(font);
-}
-
-void FontManager::SetShadedFonts(bool on) {
-    shadedFonts = on;
-}
-
-bool FontManager::ShadedFonts() {
-    return shadedFonts;
 }
 
 bool FontManager::IsFontLoaded(int font) {
@@ -542,9 +573,8 @@ int FontManager::DrawGlyph(int font, int x, int baselineY, int hue, unsigned c, 
 
 int FontManager::DrawString(int x, int baselineY, int font, int hue, const char* text, uint16_t* destination,
                             int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (text && destination) {
@@ -555,9 +585,8 @@ int FontManager::DrawString(int x, int baselineY, int font, int hue, const char*
 
 int FontManager::DrawStringBufEllips(int x, int baselineY, int font, int hue, const char* text,
                                      uint16_t* destination, int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (!text || !destination) {
@@ -571,9 +600,8 @@ int FontManager::DrawStringBufEllips(int x, int baselineY, int font, int hue, co
 
 int FontManager::DrawWideStringBufEllips(int x, int baselineY, int font, int hue, const char16_t* text,
                                          uint16_t* destination, int pitch, const Rect& clip) {
-    const CFont* f = Font(font);
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     if (!text || !destination) {
@@ -590,12 +618,11 @@ int FontManager::DrawWideStringBufEllips(int x, int baselineY, int font, int hue
 int FontManager::DrawstringBuf(int x, int y, int font, int hue, const char* text, int wrapWidth,
                                uint16_t* destination, int pitch, const Rect& clip, int indent, int lineHeight,
                                bool centre) {
-    const CFont* f = Font(font);
-    if (font < 0 || font >= kFontCount || !text) {
+    if (!text) {
         return 0;
     }
+    const CFont* f = DrawingFont(font);
     if (!f) {
-        MissingFont();
         return 0;
     }
     int height = 0;
@@ -614,5 +641,4 @@ void FontManager::ResetForTests() {
     for (auto& font : fonts) {
         font.reset();
     }
-    shadedFonts = false;
 }

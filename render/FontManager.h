@@ -51,14 +51,14 @@ public:
     // Reads fonts from the bytes of a fonts file. A font whose records run past the end is
     // refused with a log line, together with the fonts after it; false in that case.
     static bool LoadFontsFromBytes(const uint8_t* data, size_t size);
+    // A patch replacing font n: the 224 glyph records without the presence byte. The new font
+    // starts with the grey-only flag 0, as every newly made font does. False (the old font kept)
+    // for a bad number or records that run past the end.
+    static bool ReplaceFontFromBytes(int font, const uint8_t* data, size_t size);
     static void shutdown();
     // Puts a font in a slot (a patch replacing a whole font), or empties it with null.
     static void SetFont(int font, std::unique_ptr<CFont> replacement);
     static const CFont* GetFont(int font);
-
-    // The ShadedFonts setting: glyph rows darken towards their bottom.
-    static void SetShadedFonts(bool on);
-    static bool ShadedFonts();
 
     // Queries.
     static bool IsFontLoaded(int font);
@@ -81,7 +81,9 @@ public:
     static int TrimToFit(int font, const char* text, int wrapWidth, int largestX, int largestY);
 
     // Drawing into 16-bit pixels with a pitch in pixels, inside the clip rect (which the caller
-    // keeps within the destination). Hue 0 is no hue; hue h uses hue record h - 1.
+    // keeps within the destination). Hue 0 is no hue; hue h uses hue record h - 1. With the
+    // ShadedFonts setting glyph rows darken towards their bottom; with use565 the pixels under a
+    // glyph are converted to 5:6:5.
     static int DrawGlyph(int font, int x, int baselineY, int hue, unsigned c, uint16_t* destination,
                          int pitch, const Rect& clip);
     static int DrawString(int x, int baselineY, int font, int hue, const char* text, uint16_t* destination,
@@ -95,6 +97,6 @@ public:
                              uint16_t* destination, int pitch, const Rect& clip, int indent, int lineHeight,
                              bool centre);
 
-    // Tests: every slot empty, ShadedFonts off.
+    // Tests: every slot empty.
     static void ResetForTests();
 };

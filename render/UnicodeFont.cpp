@@ -29,7 +29,12 @@ bool IsMapped(int font) {
     return font >= 0 && font < UNICODE_FONT_COUNT && state.files[font].data != nullptr;
 }
 
+// The font to select: font 0 when the wanted one is not mapped. The files are mapped first when
+// that has not happened yet, so a font chosen before the first glyph request is kept.
 int MappedOrZero(int font) {
+    if (!state.loaded) {
+        LoadUnicodeFont();
+    }
     return IsMapped(font) ? font : 0;
 }
 

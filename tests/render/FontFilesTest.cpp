@@ -88,6 +88,17 @@ TEST_F(FontFilesTest, ForgedUnicodeLineGolden) {
     fonttest::ExpectGolden("unicode_forge.txt", fonttest::Picture(picture, {{0x7FFF, '#'}, {0x03E0, 'g'}}));
 }
 
+TEST_F(FontFilesTest, FontChosenBeforeTheFirstGlyphRequestIsKept) {
+    UseInstall(testsupport::FixtureDir());
+    ASSERT_FALSE(UnicodeFontsLoaded());
+    SetUnicodeFont(2);
+    EXPECT_EQ(GetUnicodeFont(), 2);
+    EXPECT_TRUE(UnicodeFontsLoaded());
+    UnicodeResetForTests();
+    PushUnicodeStyle(0);
+    EXPECT_EQ(GetUnicodeFont(), 1);
+}
+
 TEST_F(FontFilesTest, MissingFontsFileIsFatal) {
     testsupport::TempDir empty;
     UseInstall(empty.Path());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
@@ -49,6 +50,7 @@ protected:
         HueManager::ResetForTests();
         ResetSpanState();
         GraphicManager::SetUse565(false);
+        settings.ShadedFonts = false;
         bytes = TestFonts();
         ASSERT_TRUE(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()));
         platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
@@ -240,6 +242,11 @@ TEST_F(FontManagerTest, DrawStringStopsAtALineFeed) {
     }
     EXPECT_EQ(FontManager::DrawString(0, 5, 0, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(FontManager::DrawString(0, 5, 25, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    EXPECT_EQ(FontManager::DrawStringBufEllips(0, 5, 0, 0, "ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    EXPECT_EQ(
+        FontManager::DrawWideStringBufEllips(0, 5, 0, 0, u"ab", picture.Pixels(), 30, Rect{0, 0, 30, 8}), 0);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], "Error|Missing Font!");
 }
 
@@ -285,12 +292,12 @@ TEST_F(FontManagerTest, HueGreyOnlyShadingAnd565) {
     EXPECT_EQ(GetSpanHue(), 0); // the current hue is given back
 
     // Shading darkens row n by (n + 1) / 2 levels per channel, never below 1.
-    FontManager::SetShadedFonts(true);
+    settings.ShadedFonts = true;
     const Bitmap16 shaded = draw(2, 0);                 // rows 0-9 of a 10-high glyph from the top at 0
     EXPECT_EQ(shaded.At(0, 0), kOrange | 1);            // s = 0: only the empty blue becomes 1
     EXPECT_EQ(shaded.At(0, 1), 0x7800 | (15 << 5) | 1); // red 30, green 15, blue 0 -> 1
     EXPECT_EQ(shaded.At(0, 9), ((31 - 5) << 10) | ((16 - 5) << 5) | 1);
-    FontManager::SetShadedFonts(false);
+    settings.ShadedFonts = false;
 
     // use565 converts every pixel under the glyph.
     GraphicManager::SetUse565(true);
@@ -373,6 +380,23 @@ TEST(FontFile, TruncatedFilesAreRefused) {
     // The headers of the last fonts missing: the fonts read stay.
     EXPECT_FALSE(FontManager::LoadFontsFromBytes(whole.data(), 1420));
     EXPECT_TRUE(FontManager::IsFontLoaded(1));
+    FontManager::ResetForTests();
+}
+
+TEST(FontFile, PatchReplacesOneFont) {
+    FontManager::ResetForTests();
+    std::vector<std::map<unsigned, AsciiGlyph>> fonts(1);
+    fonts[0]['a'] = SolidGlyph(7, 3, 1, kGrey);
+    const auto file = BuildFontsFile(fonts, {true});
+    // The records without the presence byte and the 24 headers of the absent fonts after them.
+    const std::vector<uint8_t> patch(file.begin() + 1, file.end() - 24);
+    ASSERT_TRUE(FontManager::ReplaceFontFromBytes(3, patch.data(), patch.size()));
+    EXPECT_EQ(FontManager::GetCharWidth(3, 'a'), 7);
+    EXPECT_EQ(FontManager::GetFont(3)->Descent('a'), 1);
+    EXPECT_EQ(FontManager::GetFont(3)->greyOnly, 0u);
+    EXPECT_FALSE(FontManager::ReplaceFontFromBytes(3, patch.data(), patch.size() - 1));
+    EXPECT_EQ(FontManager::GetCharWidth(3, 'a'), 7); // the old font stays
+    EXPECT_FALSE(FontManager::ReplaceFontFromBytes(25, patch.data(), patch.size()));
     FontManager::ResetForTests();
 }
 
