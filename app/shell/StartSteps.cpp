@@ -42,7 +42,8 @@ std::function<int()> Always(void (*start)()) {
 
 int CheckMainWindowClass() {
     if (platform::InstanceLock::IsHeldElsewhere(MAIN_WINDOW_CLASS)) {
-        platform::ShowMessageBox("", "Another copy of KV is already running!");
+        platform::ShowMessageBox("", "Another copy of KV is already running!",
+                                 platform::MessageBoxIcon::Information);
         return 0;
     }
     return KEEP_GOING;
