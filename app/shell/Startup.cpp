@@ -21,11 +21,32 @@
 #include "world/WorldServices.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 CMultiPreview* pMultiPreview = nullptr;
+
+// The stops of the running start-up. A fatal report ends the process through the runtime's exit,
+// which runs whatever stops are registered by then, newest first, as a normal end would.
+StopStack* activeStops = nullptr;
+
+void RunActiveStopsAtExit() {
+    if (activeStops) {
+        StopStack* stops = activeStops;
+        activeStops = nullptr;
+        stops->RunAll();
+    }
+}
+
+// The runtime's exit destroys static objects made after a registration before it runs that
+// registration, so the bridge is registered again after every step that may have made some: the
+// newest registration runs first, while every manager's state still exists.
+void RegisterExitBridge() {
+    std::atexit(RunActiveStopsAtExit);
+}
 
 const char* const COLOR_MODE_TEXT =
     "ERROR: Korvane requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to the "
@@ -83,10 +104,12 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
     layerseam::CDHDCacheInit();
     layerseam::LoadVersionFile();
+    RegisterExitBridge();
 
     MouseManager::LoadCursors();
     CApp::LoadPlayerFile();
     LoadSkillTable();
+    RegisterExitBridge();
 
     if (!CreateMainWindow()) {
         platform::ShowMessageBox("ERROR", "The main window could not be created.");
@@ -98,6 +121,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
         netseam::CreateNetInfo();
         layerseam::LanguageManagerStartup();
+        RegisterExitBridge();
 
         if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
             bool firstLaunch = settings.ClientFirstLaunch;
@@ -112,6 +136,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         shellplatform::ShowStartingCursor(false);
 
         layerseam::CreateGameViews();
+        RegisterExitBridge();
 
         pInputWindow = new CInputWindow();
         pInputWindow->SetFocus();
@@ -125,6 +150,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
             layerseam::SetShutdownSequenceStarted();
         });
 
+        RegisterExitBridge();
         KVReport::print("WinMain: just before main program loop.\n");
         exitCode = RunMainLoop(host);
 
@@ -149,8 +175,17 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
 int RunWinMain(LoopHost* host) {
     InstallLayerHooks();
-    StopStack stops;
-    int exitCode = RunStartSteps(MakeStartSteps(), stops);
+    static StopStack stops;
+    activeStops = &stops;
+    std::vector<StartStep> steps = MakeStartSteps();
+    for (StartStep& step : steps) {
+        step.start = [start = std::move(step.start)] {
+            int code = start();
+            RegisterExitBridge();
+            return code;
+        };
+    }
+    int exitCode = RunStartSteps(steps, stops);
     if (exitCode == KEEP_GOING) {
         if (host) {
             exitCode = RunAfterStartSteps(stops, *host);
@@ -159,6 +194,7 @@ int RunWinMain(LoopHost* host) {
             exitCode = RunAfterStartSteps(stops, *windowHost);
         }
     }
+    activeStops = nullptr;
     stops.RunAll();
     return exitCode;
 }

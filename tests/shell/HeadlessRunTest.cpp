@@ -182,6 +182,15 @@ TEST(HeadlessRunTest, AnInstallWithoutItsFontsEndsWithTheFatalReport) {
     EXPECT_EQ(run.RunAnotherCopy(output), 1);
     EXPECT_NE(run.Report().find("fonts.mul"), std::string::npos) << run.Report();
     EXPECT_EQ(run.Report().find("WinMain: just before main program loop."), std::string::npos);
+    // The stops registered before the failing step still run, the report's own last.
+    std::string report = run.Report();
+    size_t mouse = report.find("MouseManager::startup: begin.");
+    size_t files = report.rfind("FileManager::shutdown: stopping...");
+    size_t last = report.rfind("KVReport: stopping...");
+    ASSERT_NE(files, std::string::npos) << report;
+    ASSERT_NE(last, std::string::npos) << report;
+    EXPECT_LT(mouse, files);
+    EXPECT_LT(files, last);
 }
 
 TEST(HeadlessRunTest, TerminatingRunsTheStopsWithTheReportLast) {
