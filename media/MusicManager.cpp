@@ -1,15 +1,22 @@
 #include "media/MusicManager.h"
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 
 namespace {
 bool musicOn = true;
+int musicVolume = 255;
 int updateCount = 0;
 } // namespace
 
-void MusicManager::CMusicManager(bool musicSetting) {
-    musicOn = musicSetting;
+void MusicManager::CMusicManager() {
+    musicOn = settings.Music;
+    musicVolume = settings.MusicVol;
+}
+
+int MusicManager::GetVolume() {
+    return musicVolume;
 }
 
 void MusicManager::shutdown() {}
@@ -49,5 +56,6 @@ int MusicManager::UpdateCount() {
 
 void MusicManager::ResetForTests() {
     musicOn = true;
+    musicVolume = 255;
     updateCount = 0;
 }

@@ -4,8 +4,9 @@
 
 class MusicManager {
 public:
-    // The start: copies the Music setting.
-    static void CMusicManager(bool musicSetting);
+    // The start: copies the Music and MusicVol settings.
+    static void CMusicManager();
+    static int GetVolume();
     static void shutdown();
     // Non-zero when the song plays or may keep playing.
     static int PlaySong(int index, int openArgument, int force);

@@ -1,15 +1,22 @@
 #include "media/SoundManager.h"
 
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "platform/Clock.h"
 
 namespace {
 bool soundOn = true;
+int soundVolume = 255;
 int updateCount = 0;
 } // namespace
 
-void SoundManager::CSoundManager(bool soundSetting) {
-    soundOn = soundSetting;
+void SoundManager::CSoundManager() {
+    soundOn = settings.Sound;
+    soundVolume = settings.SoundVol;
+}
+
+int SoundManager::GetVolume() {
+    return soundVolume;
 }
 
 void SoundManager::shutdown() {}
@@ -34,6 +41,7 @@ int SoundManager::UpdateCount() {
 
 void SoundManager::ResetForTests() {
     soundOn = true;
+    soundVolume = 255;
     updateCount = 0;
 }
 

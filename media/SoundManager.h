@@ -4,8 +4,9 @@
 
 class SoundManager {
 public:
-    // The start: copies the Sound setting.
-    static void CSoundManager(bool soundSetting);
+    // The start: copies the Sound and SoundVol settings.
+    static void CSoundManager();
+    static int GetVolume();
     static void shutdown();
     // Opens the audio device once the main window exists.
     static void InitDirectSound();

@@ -119,18 +119,8 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back(
         {"CDHDCache::startup", Always(layerseam::CDHDCacheStartup), layerseam::CDHDCacheShutdown});
     steps.push_back({"CApp::startup", Always(CApp::startup), CApp::shutdown});
-    steps.push_back({"MusicManager start",
-                     [] {
-                         MusicManager::CMusicManager(settings.Music);
-                         return KEEP_GOING;
-                     },
-                     MusicManager::shutdown});
-    steps.push_back({"SoundManager start",
-                     [] {
-                         SoundManager::CSoundManager(settings.Sound);
-                         return KEEP_GOING;
-                     },
-                     SoundManager::shutdown});
+    steps.push_back({"MusicManager start", Always(MusicManager::CMusicManager), MusicManager::shutdown});
+    steps.push_back({"SoundManager start", Always(SoundManager::CSoundManager), SoundManager::shutdown});
     steps.push_back({"PathManager::startup", Always(PathManager::startup), PathManager::shutdown});
     steps.push_back({"ResetObjectNodes", Always(ResetObjectNodes), nullptr});
     steps.push_back({"MrizeDonager::startup", Always(MrizeDonager::startup), nullptr});
