@@ -9,6 +9,7 @@
 #include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "app/Verdata.h"
 #include "platform/MessageBox.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
@@ -409,6 +410,25 @@ bool FontManager::ReplaceFontFromBytes(int font, const uint8_t* data, size_t siz
     }
     fonts[font] = std::move(replacement);
     return true;
+}
+
+void FontManager::ApplyVerdataPatches() {
+    Verdata::applyFontPatches([](int font, const std::vector<Verdata::FontGlyph>& glyphs) {
+        if (font < 0 || font >= kFontCount || glyphs.size() != CFont::kGlyphCount) {
+            return;
+        }
+        auto replacement = std::make_unique<CFont>();
+        for (int g = 0; g < CFont::kGlyphCount; ++g) {
+            const Verdata::FontGlyph& from = glyphs[g];
+            auto* glyph = new Bitmap16(from.width, from.height);
+            const size_t count = std::min(glyph->pixels.size(), from.pixels.size());
+            std::copy(from.pixels.begin(), from.pixels.begin() + static_cast<ptrdiff_t>(count),
+                      glyph->pixels.begin());
+            replacement->glyphs[g] = glyph;
+            replacement->descents[g] = static_cast<int8_t>(from.yOffset);
+        }
+        fonts[font] = std::move(replacement);
+    });
 }
 
 void FontManager::shutdown() {

@@ -55,6 +55,9 @@ public:
     // starts with the grey-only flag 0, as every newly made font does. False (the old font kept)
     // for a bad number or records that run past the end.
     static bool ReplaceFontFromBytes(int font, const uint8_t* data, size_t size);
+    // Replaces every font that "verdata.mul" patches (after LoadVersionFile), each by a new font
+    // as ReplaceFontFromBytes does.
+    static void ApplyVerdataPatches();
     static void shutdown();
     // Puts a font in a slot (a patch replacing a whole font), or empties it with null.
     static void SetFont(int font, std::unique_ptr<CFont> replacement);

@@ -6,6 +6,7 @@
 
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "app/Verdata.h"
 #include "platform/MessageBox.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
@@ -397,6 +398,27 @@ TEST(FontFile, PatchReplacesOneFont) {
     EXPECT_FALSE(FontManager::ReplaceFontFromBytes(3, patch.data(), patch.size() - 1));
     EXPECT_EQ(FontManager::GetCharWidth(3, 'a'), 7); // the old font stays
     EXPECT_FALSE(FontManager::ReplaceFontFromBytes(25, patch.data(), patch.size()));
+    FontManager::ResetForTests();
+}
+
+TEST(FontFile, VerdataPatchesReplaceTheirFonts) {
+    FontManager::ResetForTests();
+    const auto verdata = testsupport::ReadFileBytes(testsupport::FixtureDir() / "verdata.mul");
+    Verdata::loadFromMemory(verdata.data(), verdata.size());
+    bool patched[FontManager::kFontCount] = {};
+    Verdata::applyFontPatches([&](int font, const std::vector<Verdata::FontGlyph>&) {
+        if (font >= 0 && font < FontManager::kFontCount) {
+            patched[font] = true;
+        }
+    });
+    FontManager::ApplyVerdataPatches();
+    int count = 0;
+    for (int font = 0; font < FontManager::kFontCount; ++font) {
+        EXPECT_EQ(FontManager::IsFontLoaded(font), patched[font]) << font;
+        count += patched[font];
+    }
+    EXPECT_GT(count, 0); // the forged file patches at least one font
+    Verdata::release();
     FontManager::ResetForTests();
 }
 
