@@ -5,6 +5,8 @@
 #include "net/Packet.h"
 #include "platform/Socket.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 
 namespace netseam {
@@ -14,6 +16,13 @@ std::function<void(const Packet&)> sendObserver;
 bool gameModeForTests = false;
 bool gmsSock = false;
 std::unique_ptr<CNetInfo> netInfo;
+
+// A variable packet holds at most 65,535 bytes: longer text is cut to fit with its terminator.
+void AddText(Packet& p, const std::string& text) {
+    size_t room = 0xFFFF - p.size() - 1;
+    p.insert(p.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), room)));
+    p.push_back(0);
+}
 
 void AddShort(Packet& p, uint16_t v) {
     p.push_back(static_cast<uint8_t>(v >> 8));
@@ -119,8 +128,7 @@ Packet BuildDeathChoicePacket(uint8_t choice) {
 
 Packet BuildTextCommandPacket(uint8_t type, const std::string& text) {
     Packet p{0x12, 0, 0, type};
-    p.insert(p.end(), text.begin(), text.end());
-    p.push_back(0);
+    AddText(p, text);
     uint16_t length = static_cast<uint16_t>(p.size());
     p[1] = static_cast<uint8_t>(length >> 8);
     p[2] = static_cast<uint8_t>(length & 0xFF);
@@ -131,8 +139,7 @@ Packet BuildSpeechPacket(const std::string& text, uint8_t type, uint16_t hue, ui
     Packet p{0x03, 0, 0, type};
     AddShort(p, hue);
     AddShort(p, font);
-    p.insert(p.end(), text.begin(), text.end());
-    p.push_back(0);
+    AddText(p, text);
     uint16_t length = static_cast<uint16_t>(p.size());
     p[1] = static_cast<uint8_t>(length >> 8);
     p[2] = static_cast<uint8_t>(length & 0xFF);

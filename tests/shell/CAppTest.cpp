@@ -203,3 +203,12 @@ TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
     EXPECT_EQ(std::string(CApp::get_HDpath("art.mul")), folder + "art.mul");
     FileManager::ResetForTests();
 }
+
+TEST(NetSeamPacketsTest, TextPacketsStayWithinTheirLengthField) {
+    netseam::Packet p = netseam::BuildTextCommandPacket(47, std::string(70000, 'x'));
+    EXPECT_EQ(p.size(), 0xFFFFu);
+    EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
+    EXPECT_EQ(p.back(), 0);
+    EXPECT_EQ(netseam::BuildPingPacket(0), (netseam::Packet{0x73, 0}));
+    EXPECT_EQ(netseam::BuildDeathChoicePacket(2), (netseam::Packet{0x2C, 2}));
+}
