@@ -2,12 +2,12 @@
 
 #include "app/FileManager.h"
 #include "app/ShellState.h"
-#include "app/shell/KeyRules.h"
 #include "app/shell/NetSeam.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "net/ClientSock.h"
 #include "net/NetHooks.h"
+#include "platform/Events.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 
@@ -21,7 +21,12 @@ void InstallLayerHooks() {
         netseam::SendPacket(netseam::BuildDeathChoicePacket(choice));
     };
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
-    render.PostCommand = [](int command) { HandleCommand(command); };
+    render.PostCommand = [](int command) {
+        platform::Event event;
+        event.kind = platform::EventKind::Command;
+        event.command = command;
+        platform::PostEvent(event);
+    };
     render.InGameWorld = [] { return inGameFlag; };
     render.GetHDPath = [] { return std::string(FileManager::getHDPath()); };
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
