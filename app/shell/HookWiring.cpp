@@ -1,0 +1,40 @@
+#include "app/shell/HookWiring.h"
+
+#include "app/FileManager.h"
+#include "app/ShellState.h"
+#include "app/shell/NetSeam.h"
+#include "gump/MouseManager.h"
+#include "media/MusicManager.h"
+#include "net/ClientSock.h"
+#include "net/NetHooks.h"
+#include "platform/Events.h"
+#include "render/GraphicManager.h"
+#include "render/RenderHooks.h"
+
+void InstallLayerHooks() {
+    RenderHooks& render = Hooks();
+    render.ReadDataFile = [](const std::string& name, std::vector<uint8_t>& out) {
+        return FileManager::load(name.c_str(), out) > 0;
+    };
+    render.ClientSocketExists = [] { return pClientSock != nullptr; };
+    render.BuildDeathChoicePacket = [](uint8_t choice) {
+        netseam::SendPacket(netseam::BuildDeathChoicePacket(choice));
+    };
+    render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
+    render.PostCommand = [](int command) {
+        platform::Event event;
+        event.kind = platform::EventKind::Command;
+        event.command = command;
+        platform::PostEvent(event);
+    };
+    render.InGameWorld = [] { return inGameFlag; };
+    render.GetHDPath = [] { return std::string(FileManager::getHDPath()); };
+    render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
+    render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
+    render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+
+    NetHooks& net = GetNetHooks();
+    net.quitting = [] { return quitting.load(); };
+    net.playerInWorld = [] { return inGameFlag; };
+    net.redrawFrame = [] { GraphicManager::DrawFrame(); };
+}

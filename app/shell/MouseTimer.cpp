@@ -1,0 +1,54 @@
+#include "app/shell/MouseTimer.h"
+
+#include "app/ShellState.h"
+#include "app/shell/MainWindow.h"
+#include "gump/MouseManager.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<int> skipped{0};
+} // namespace
+
+void MouseTimerProc(uint32_t timerId, uint32_t userValue, const std::function<void(int&, int&)>& readCursor) {
+    std::mutex* lock = pBusyLock;
+    if (!lock) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(*lock);
+        if (timerBusy) {
+            ++skipped;
+            return;
+        }
+        timerBusy = true;
+    }
+    if (timerId == cursorTimerId && userValue == 1 && !timerDrawing && !quitting) {
+        timerDrawing = true;
+        int x = 0;
+        int y = 0;
+        if (readCursor) {
+            readCursor(x, y);
+        }
+        int storedX = 0;
+        int storedY = 0;
+        MouseManager::GetMousePos(storedX, storedY);
+        MouseManager::ChooseCursor();
+        if (x != storedX || y != storedY || MouseManager::IsCursorChanged()) {
+            MouseManager::SetMousePos(x, y);
+            MouseManager::DrawCursor(1);
+        }
+        timerDrawing = false;
+    }
+    std::lock_guard<std::mutex> hold(*lock);
+    timerBusy = false;
+}
+
+int SkippedMouseTicks() {
+    return skipped;
+}
+
+void ResetMouseTimerForTests() {
+    skipped = 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The 25 ms cursor timer: between frames it moves and draws the software cursor, skipping a
+// tick while the audio code holds the busy flag.
+#include <cstdint>
+#include <functional>
+
+// The timer callback. readCursor gives the cursor position in client coordinates.
+void MouseTimerProc(uint32_t timerId, uint32_t userValue, const std::function<void(int&, int&)>& readCursor);
+
+// Tests: ticks skipped because the busy flag was set.
+int SkippedMouseTicks();
+void ResetMouseTimerForTests();

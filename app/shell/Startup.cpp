@@ -1,0 +1,200 @@
+#include "app/shell/Startup.h"
+
+#include "app/KVReport.h"
+#include "app/Settings.h"
+#include "app/ShellState.h"
+#include "app/shell/CApp.h"
+#include "app/shell/HookWiring.h"
+#include "app/shell/LayerSeam.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/NetSeam.h"
+#include "app/shell/PlatformSeam.h"
+#include "app/shell/StartSteps.h"
+#include "gump/CInputWindow.h"
+#include "gump/MouseManager.h"
+#include "media/MusicManager.h"
+#include "media/SoundManager.h"
+#include "platform/MessageBox.h"
+#include "windows/TextManager.h"
+#include "world/CMultiPreview.h"
+#include "world/CPlayerMobile.h"
+#include "world/WorldServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+CMultiPreview* pMultiPreview = nullptr;
+
+// The stops of the running start-up. A fatal report ends the process through the runtime's exit,
+// which runs whatever stops are registered by then, newest first, as a normal end would.
+StopStack* activeStops = nullptr;
+
+void RunActiveStopsAtExit() {
+    if (activeStops) {
+        StopStack* stops = activeStops;
+        activeStops = nullptr;
+        stops->RunAll();
+    }
+}
+
+// The runtime's exit destroys static objects made after a registration before it runs that
+// registration, so the bridge is registered again after every step that may have made some: the
+// newest registration runs first, while every manager's state still exists.
+void RegisterExitBridge() {
+    std::atexit(RunActiveStopsAtExit);
+}
+
+const char* const COLOR_MODE_TEXT =
+    "ERROR: Korvane requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to the "
+    "Windows "
+    "Display Settings in the Control Panel and change the color setting before attempting to run KV.";
+
+} // namespace
+
+void KillMouseTimer() {
+    shellplatform::KillCursorTimer();
+}
+
+bool WindowResizeAllowedAtStart(int screenWidth, int screenHeight, const char* gamePlayWindowSize,
+                                bool setting) {
+    if (screenWidth == 640 && screenHeight == 480) {
+        return false;
+    }
+    int gameWidth = 0;
+    int gameHeight = 0;
+    if (gamePlayWindowSize && std::sscanf(gamePlayWindowSize, "%dx%d", &gameWidth, &gameHeight) == 2 &&
+        screenWidth == 800 && screenHeight == 600 && gameWidth == 800 && gameHeight == 600) {
+        return false;
+    }
+    return setting;
+}
+
+int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
+    // Single-instance checks and the colour depth.
+    int exitCode = CheckInstanceMapping();
+    if (exitCode != KEEP_GOING) {
+        return exitCode;
+    }
+    exitCode = CheckPatcher();
+    if (exitCode != KEEP_GOING) {
+        return exitCode;
+    }
+    int bitsPerPixel = shellplatform::DesktopBitsPerPixel();
+    if (bitsPerPixel > 0 && bitsPerPixel < 16) {
+        platform::ShowMessageBox("Error: Color Mode", COLOR_MODE_TEXT);
+        return 1;
+    }
+    shellplatform::ShowStartingCursor(true);
+
+    stops.Push("CloseInstanceMapping", CloseInstanceMapping);
+    stops.Push("KillMouseTimer", KillMouseTimer);
+
+    pMultiPreview = new CMultiPreview();
+    layerseam::LoadLists();
+
+    int screenWidth = 0;
+    int screenHeight = 0;
+    shellplatform::ScreenSize(screenWidth, screenHeight);
+    settings.AllowWindowResize = WindowResizeAllowedAtStart(
+        screenWidth, screenHeight, settings.GamePlayWindowSize.c_str(), settings.AllowWindowResize);
+
+    layerseam::CDHDCacheInit();
+    layerseam::LoadVersionFile();
+    RegisterExitBridge();
+
+    MouseManager::LoadCursors();
+    CApp::LoadPlayerFile();
+    LoadSkillTable();
+    RegisterExitBridge();
+
+    if (!CreateMainWindow()) {
+        platform::ShowMessageBox("ERROR", "The main window could not be created.");
+        exitCode = 1;
+    } else {
+        shellplatform::HideSystemCursorIfShown();
+        MouseManager::EnableSoftwareCursor(true);
+        SoundManager::InitDirectSound();
+
+        netseam::CreateNetInfo();
+        layerseam::LanguageManagerStartup();
+        RegisterExitBridge();
+
+        if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
+            bool firstLaunch = settings.ClientFirstLaunch;
+            layerseam::PlayIntroMovie();
+            if (firstLaunch) {
+                settings.ClientFirstLaunch = false;
+                layerseam::SaveClientFirstLaunchOff();
+            }
+        }
+
+        netseam::CreateGMSSock();
+        shellplatform::ShowStartingCursor(false);
+
+        layerseam::CreateGameViews();
+        RegisterExitBridge();
+
+        pInputWindow = new CInputWindow();
+        pInputWindow->SetFocus();
+
+        netseam::CreateClientSock();
+
+        MusicManager::PlaySong(8, 1, 0);
+
+        stops.Push("shutdownSequenceStarted", [] {
+            shutdownSequenceStarted = true;
+            layerseam::SetShutdownSequenceStarted();
+        });
+
+        RegisterExitBridge();
+        KVReport::print("WinMain: just before main program loop.\n");
+        exitCode = RunMainLoop(host);
+
+        layerseam::LanguageManagerShutdown();
+    }
+
+    // Teardown of what the start-up created.
+    KillMouseTimer();
+    delete pPlayerObject;
+    pPlayerObject = nullptr;
+    delete pInputWindow;
+    pInputWindow = nullptr;
+    netseam::DeleteClientSock();
+    netseam::DeleteNetInfo();
+    TextManager::CloseJournalLog();
+    delete pMultiPreview;
+    pMultiPreview = nullptr;
+    netseam::DeleteGMSSock();
+    ReleaseMainWindow();
+    return exitCode;
+}
+
+int RunWinMain(LoopHost* host) {
+    InstallLayerHooks();
+    static StopStack stops;
+    activeStops = &stops;
+    std::vector<StartStep> steps = MakeStartSteps();
+    for (StartStep& step : steps) {
+        step.start = [start = std::move(step.start)] {
+            int code = start();
+            RegisterExitBridge();
+            return code;
+        };
+    }
+    int exitCode = RunStartSteps(steps, stops);
+    if (exitCode == KEEP_GOING) {
+        if (host) {
+            exitCode = RunAfterStartSteps(stops, *host);
+        } else {
+            std::unique_ptr<LoopHost> windowHost = shellplatform::MakeWindowLoopHost();
+            exitCode = RunAfterStartSteps(stops, *windowHost);
+        }
+    }
+    activeStops = nullptr;
+    stops.RunAll();
+    return exitCode;
+}

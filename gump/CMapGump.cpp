@@ -1,0 +1,5 @@
+#include "gump/CMapGump.h"
+
+void CMapGump::UpdatePathWalk() {}
+
+void CMapGump::DropHoverHighlight() {}

@@ -1,0 +1,5 @@
+#include "screens/OptionsGump.h"
+
+void OptionsGump::HandleChildChanged(CGump* child) {
+    lastChanged = child;
+}

@@ -1,0 +1,93 @@
+#include "ShellFixture.h"
+
+namespace {
+
+class SpeechTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        CApp::startup();
+    }
+    void Tick(uint32_t ms) {
+        clock.Advance(ms);
+        CApp::Update(0);
+    }
+};
+
+} // namespace
+
+TEST_F(SpeechTest, ALineOverTheLimitIsSentThenTheNextIsQueuedAfterTheNotice) {
+    std::string forty(40, 'a');
+    TextManager::SendSpeech(forty.c_str(), 0, 0);
+    ASSERT_EQ(SentOfType(0x03).size(), 1u);
+    EXPECT_EQ(CApp::speechBudget, 40);
+
+    TextManager::SendSpeech("hello there", 5, 0); // 11 characters
+    EXPECT_EQ(SentOfType(0x03).size(), 1u);
+    EXPECT_EQ(QueuedSpeechCount(), 1u);
+    // The notice counts only what was queued before it: (40 + 0 - 30) / 30.
+    ASSERT_FALSE(TextManager::Journal().empty());
+    EXPECT_EQ(TextManager::Journal().back(), "[Spam detected, speech queued for 0 seconds]");
+
+    TextManager::SendSpeech(std::string(50, 'b').c_str(), 0, 0);
+    EXPECT_EQ(TextManager::Journal().back(), "[Spam detected, speech queued for 0 seconds]"); // (40+11-30)/30
+    TextManager::SendSpeech("c", 0, 0);
+    EXPECT_EQ(TextManager::Journal().back(), "[Spam detected, speech queued for 2 seconds]"); // (40+61-30)/30
+}
+
+TEST_F(SpeechTest, QueuedLinesLeaveAsTheBudgetDecays) {
+    TextManager::SendSpeech(std::string(40, 'a').c_str(), 0, 0);
+    TextManager::SendSpeech("second", 0, 0);
+    ASSERT_EQ(QueuedSpeechCount(), 1u);
+    // 30 characters a second: after 400 ms the budget is 28, below the limit.
+    for (int i = 0; i < 4; ++i) {
+        Tick(100);
+    }
+    EXPECT_EQ(QueuedSpeechCount(), 0u);
+    ASSERT_EQ(SentOfType(0x03).size(), 2u);
+    netseam::Packet p = SentOfType(0x03)[1];
+    EXPECT_EQ(std::string(p.begin() + 8, p.end() - 1), "second");
+}
+
+TEST_F(SpeechTest, EmotesAreWrappedAndUseTheEmoteHue) {
+    characterHues.emoteHue = 0x22;
+    TextManager::SendSpeech("waves", 0, 2);
+    ASSERT_EQ(SentOfType(0x03).size(), 1u);
+    netseam::Packet p = SentOfType(0x03)[0];
+    EXPECT_EQ(p[3], 2);
+    EXPECT_EQ(p[4], 0x00);
+    EXPECT_EQ(p[5], 0x22);
+    EXPECT_EQ(std::string(p.begin() + 8, p.end() - 1), "*waves*");
+    EXPECT_EQ(p[1] * 256 + p[2], static_cast<int>(p.size()));
+}
+
+TEST_F(SpeechTest, BudgetNeverBelowZeroAfterALongPause) {
+    CApp::speechBudget = 100;
+    DecaySpeechBudget(CApp::lastSpeechDecay + 0xF0000000u); // ~46 days: no overflow
+    EXPECT_EQ(CApp::speechBudget, 0);
+    DecaySpeechBudget(CApp::lastSpeechDecay + 5000);
+    EXPECT_EQ(CApp::speechBudget, 0);
+}
+
+TEST_F(SpeechTest, SmallSpamLimitStillDecaysAtHundredMsTicks) {
+    settings.SpamLimit = 5;
+    CApp::speechBudget = 10;
+    for (int i = 0; i < 10; ++i) {
+        Tick(100);
+    }
+    EXPECT_EQ(CApp::speechBudget, 5);
+}
+
+TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
+    for (int limit : {0, -4}) {
+        settings.SpamLimit = limit;
+        ClearSpeechQueue();
+        CApp::speechBudget = 0;
+        EXPECT_TRUE(CanSpeak(0));
+        TextManager::SendSpeech("ab", 0, 0);
+        EXPECT_FALSE(CanSpeak(0));
+        TextManager::SendSpeech("cd", 0, 0); // the notice divides by the limit
+        EXPECT_EQ(TextManager::Journal().back(), "[Spam detected, speech queued for 1 seconds]");
+        EXPECT_EQ(EffectiveSpamLimit(), 1);
+    }
+}

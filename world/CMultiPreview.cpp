@@ -1,0 +1,4 @@
+#include "world/CMultiPreview.h"
+
+CMultiPreview::CMultiPreview() = default;
+CMultiPreview::~CMultiPreview() = default;

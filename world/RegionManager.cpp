@@ -1,0 +1,5 @@
+#include "world/RegionManager.h"
+
+void RegionManager::startup() {}
+
+void RegionManager::shutdown() {}
