@@ -35,16 +35,23 @@ wait $asan_tests || status=1
 if ls fuzz/*.cpp >/dev/null 2>&1; then
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs"
-    for target in build/fuzz/fuzz/fuzz_*; do
-        [ -x "$target" ] || continue
+    # Each target runs for a bounded time on its own corpus folder (plus the seeds under
+    # fuzz/corpus/NAME when there are any); several run side by side.
+    fuzz_one() {
+        target=$1
         name=$(basename "$target")
-        corpus="fuzz/corpus/${name#fuzz_}"
         mkdir -p "build/fuzz/corpus/$name"
-        echo "test: fuzzing $name"
         args=("build/fuzz/corpus/$name")
-        [ -d "$corpus" ] && args+=("$corpus")
-        "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "${args[@]}" >"build/fuzz/$name.log" 2>&1 || {
-            tail -50 "build/fuzz/$name.log"; echo "test: $name failed"; exit 1; }
-    done
+        [ -d "fuzz/corpus/${name#fuzz_}" ] && args+=("fuzz/corpus/${name#fuzz_}")
+        if "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "${args[@]}" >"build/fuzz/$name.log" 2>&1; then
+            echo "test: fuzzed $name"
+        else
+            tail -50 "build/fuzz/$name.log"
+            echo "test: $name failed"
+            return 1
+        fi
+    }
+    export -f fuzz_one
+    ls build/fuzz/fuzz/fuzz_* | xargs -P "$half" -I{} bash -c 'fuzz_one {}' || { echo "test: fuzzing failed"; exit 1; }
 fi
 echo "test: all passed"
