@@ -226,6 +226,30 @@ TEST_F(EventsTest, HeldKeysAndButtonsAreKnown) {
     EXPECT_FALSE(platform::IsKeyDown(platform::vk::LBUTTON));
 }
 
+TEST_F(EventsTest, TheGenericModifierIsHeldWhileEitherSideIs) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_SHIFT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_RSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL);
+    Drain();
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::SHIFT));
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::LSHIFT));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::RSHIFT));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::CONTROL));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::RCONTROL));
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RCTRL, SDLK_RCTRL);
+    Drain();
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::SHIFT));
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::CONTROL));
+}
+
+TEST_F(EventsTest, KeysWithoutAVirtualKeyAreDropped) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT);
+    EXPECT_TRUE(Drain().empty());
+}
+
 TEST_F(EventsTest, AcceleratorsArriveAsCommandsBeforeTheirKey) {
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_F, SDLK_f, KMOD_LCTRL | KMOD_LSHIFT);
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
@@ -274,6 +298,38 @@ TEST_F(EventsTest, TypedTextArrivesAsUtf16Units) {
         units.push_back(e.character);
     }
     EXPECT_EQ(units, (std::vector<uint16_t>{'a', 0xE9, 0x20AC, 0xD83D, 0xDE00}));
+}
+
+TEST_F(EventsTest, LeftAltKeysTypeNoText) {
+    struct Case {
+        Uint16 mod;
+        const char* text;
+        bool typed;
+    };
+    const Case cases[] = {
+        {KMOD_LALT, "x", false}, // a system key: Alt+X is a shortcut only
+        {KMOD_LALT | KMOD_LSHIFT, "X", false},
+        {KMOD_RALT, "@", true},              // AltGr types its character
+        {KMOD_LCTRL | KMOD_LALT, "@", true}, // so does Ctrl+Alt
+        {KMOD_LSHIFT, "X", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ResetEventsForTests();
+        PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, c.mod);
+        PushText(c.text);
+        int chars = 0;
+        for (const Event& e : Drain()) {
+            chars += e.kind == EventKind::Char;
+        }
+        EXPECT_EQ(chars, c.typed ? 1 : 0);
+    }
+    // The next plain key types again.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, KMOD_NONE);
+    PushText("x");
+    std::vector<Event> events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].character, 'x');
 }
 
 TEST_F(EventsTest, KeysThatTypeNoTextStillMakeTheirCharacters) {
