@@ -18,7 +18,7 @@ const std::atomic<bool>* CurrentTimerStopFlag() {
 PeriodicTimer::~PeriodicTimer() {
     Kill();
     if (thread.joinable()) {
-        thread.detach(); // destroyed from its own callback: the thread ends by itself
+        thread.detach(); // destroyed from its own callback (see the header): do not also abort
     }
 }
 
