@@ -34,25 +34,21 @@ std::recursive_mutex& Mutex() {
     return mutex;
 }
 
-void Report(unsigned level, const char* caption, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
 } // namespace
 
-bool KVReport::OpenFile(const std::string& name) {
+std::string KVReport::OpenFile(const std::string& name) {
     ReportState& s = State();
-    std::string path = (platform::StateDir() / name).string();
     if (s.file) {
         std::fclose(s.file);
     }
+    std::string path = (platform::StateDir() / name).string();
     s.file = std::fopen(path.c_str(), "w");
     s.filePath = s.file ? path : std::string();
-    return s.file != nullptr;
+    return path;
 }
 
-void KVReport::ReportOpened(bool opened, const std::string& name) {
-    const std::string path = (platform::StateDir() / name).string();
-    if (opened) {
+void KVReport::ReportOpened(const std::string& path) {
+    if (State().file) {
         message("KVReport: created file '%s' for writing.\n", path.c_str());
     } else {
         warning("KVReport: cannot open file '%s' for writing.\n", path.c_str());
@@ -70,11 +66,12 @@ void KVReport::start() {
         if (!s.erratumOpened) {
             s.erratumOpened = true;
             const std::string name = "KVErrata" + std::to_string(s.instanceNumber) + ".log";
-            const bool opened = OpenFile(name);
+            // Opened first, so the warning that points to it is its first line.
+            const std::string path = OpenFile(name);
             warning(
                 "KVReport::start: already started & stopped! look in file '%s' for further information.\n",
-                name.c_str());
-            ReportOpened(opened, name);
+                path.c_str());
+            ReportOpened(path);
         }
         return;
     }
@@ -90,7 +87,7 @@ void KVReport::start() {
         s.instanceNumber = status == platform::LockStatus::Acquired ? 0 : 1;
     }
     const std::string name = "KVReport" + std::to_string(s.instanceNumber) + ".log";
-    ReportOpened(OpenFile(name), name);
+    ReportOpened(OpenFile(name));
     message("KVReport: starting up...\n");
     MonochromeMonitor::startup();
     message("KVReport: started.\n");
@@ -136,7 +133,7 @@ void KVReport::outputText(const char* caption, const char* format, va_list args)
     std::string text = s.text;
     if (!s.started || (s.stopped && !s.erratumOpened)) {
         start();
-        Report(LEVEL_WARNING, "KVReport::warning: ", "KVReport::outputText: had to call 'start'\n");
+        warning("KVReport::outputText: had to call 'start'\n");
     }
     const char* cap = caption ? caption : "";
     if (s.file) {
@@ -181,16 +178,6 @@ void KVReport::fatal(const char* format, ...) {
     }
     std::exit(1);
 }
-
-namespace {
-void Report(unsigned level, const char* caption, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    State().level = level;
-    KVReport::outputText(caption, format, args);
-    va_end(args);
-}
-} // namespace
 
 #define KVREPORT_LEVEL(name, level, caption)                                                                 \
     void KVReport::name(const char* format, ...) {                                                           \

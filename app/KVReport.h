@@ -39,11 +39,11 @@ public:
     static void SetObserver(Observer observer);
     // Tests: closes the files and forgets all state, as if the process had just begun.
     static void ResetForTests();
-    // The file reports are appended to (empty before start).
+    // The file reports are appended to (empty before start or when it could not be opened).
     static std::string ReportFilePath();
 
 private:
     static void Emit(unsigned level, const char* caption, const char* format, va_list args);
-    static bool OpenFile(const std::string& name);
-    static void ReportOpened(bool opened, const std::string& name);
+    static std::string OpenFile(const std::string& name); // the path tried
+    static void ReportOpened(const std::string& path);
 };

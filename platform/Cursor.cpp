@@ -7,15 +7,17 @@
 
 namespace platform {
 namespace {
-std::atomic<int> cursorX{0};
-std::atomic<int> cursorY{0};
+// x in the low half, y in the high half: one atomic word, so a reader on another thread never
+// sees the x of one position with the y of another.
+std::atomic<uint64_t> cursorPosition{0};
 std::atomic<bool> cursorInside{false};
 std::atomic<bool> systemCursorShown{true};
 } // namespace
 
 void NoteCursorPosition(int x, int y) {
-    cursorX.store(x, std::memory_order_relaxed);
-    cursorY.store(y, std::memory_order_relaxed);
+    const uint64_t packed = static_cast<uint64_t>(static_cast<uint32_t>(x)) |
+                            (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
+    cursorPosition.store(packed, std::memory_order_relaxed);
 }
 
 void NoteCursorInWindow(bool inside) {
@@ -34,7 +36,8 @@ bool IsSystemCursorShown() {
 }
 
 Point GetCursorPosition() {
-    return {cursorX.load(std::memory_order_relaxed), cursorY.load(std::memory_order_relaxed)};
+    const uint64_t packed = cursorPosition.load(std::memory_order_relaxed);
+    return {static_cast<int32_t>(static_cast<uint32_t>(packed)), static_cast<int32_t>(packed >> 32)};
 }
 
 bool IsCursorInWindow() {

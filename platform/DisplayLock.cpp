@@ -25,7 +25,12 @@ bool DisplayLock::try_lock() {
 
 void DisplayLock::unlock() {
     std::lock_guard<std::mutex> guard(mutex);
-    if (depth > 0 && --depth == 0) {
+    // Only the holder releases: a stray unlock from another thread must not free the lock under
+    // the thread that is drawing.
+    if (depth == 0 || owner != std::this_thread::get_id()) {
+        return;
+    }
+    if (--depth == 0) {
         owner = std::thread::id();
         freed.notify_all();
     }

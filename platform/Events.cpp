@@ -22,6 +22,9 @@ bool wakeRequested = false;
 // Main thread: translated events not yet handed out (one SDL event can make several).
 std::deque<Event> pending;
 
+// The modifiers of the last key press: text typed by that press follows it in SDL's queue.
+Uint16 lastKeyDownMods = KMOD_NONE;
+
 // The SDL event that only wakes a waiting main thread; what it carries sits in `posted`.
 constexpr Uint32 WAKE_EVENT = SDL_USEREVENT;
 
@@ -139,7 +142,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, std::deque<Event>& out) {
 void Translate(const SDL_Event& s, std::deque<Event>& out) {
     switch (s.type) {
     case SDL_KEYDOWN: {
+        lastKeyDownMods = s.key.keysym.mod;
         const Event key = KeyEvent(EventKind::KeyDown, s.key);
+        if (key.virtualKey == 0) {
+            break; // a key with no virtual-key number (it would match a macro of key 0)
+        }
         // The accelerators come first, as a command; the key itself follows.
         Event command;
         command.kind = EventKind::Command;
@@ -158,10 +165,20 @@ void Translate(const SDL_Event& s, std::deque<Event>& out) {
         }
         break;
     }
-    case SDL_KEYUP:
-        out.push_back(KeyEvent(EventKind::KeyUp, s.key));
+    case SDL_KEYUP: {
+        const Event key = KeyEvent(EventKind::KeyUp, s.key);
+        if (key.virtualKey != 0) {
+            out.push_back(key);
+        }
         break;
+    }
     case SDL_TEXTINPUT:
+        // A key pressed with the left Alt (and no Ctrl) is a system key: it types nothing, so
+        // Alt+letter shortcuts do not also put their letter in the text. AltGr (right Alt)
+        // still types its characters.
+        if ((lastKeyDownMods & KMOD_LALT) && !(lastKeyDownMods & KMOD_CTRL)) {
+            break;
+        }
         for (char16_t unit : Utf8ToUtf16(s.text.text)) {
             out.push_back(CharEvent(unit));
         }
@@ -224,12 +241,24 @@ void Deliver(const Event& e) {
     case EventKind::KeyUp: {
         const bool down = e.kind == EventKind::KeyDown;
         NoteKeyState(e.virtualKey, down);
+        // A modifier's side is noted, and the generic key is held while either side is.
+        uint16_t left = 0;
+        uint16_t right = 0;
+        bool isRight = e.extended;
         if (e.virtualKey == vk::SHIFT) {
-            NoteKeyState(e.scanCode == 0x36 ? vk::RSHIFT : vk::LSHIFT, down);
+            left = vk::LSHIFT;
+            right = vk::RSHIFT;
+            isRight = e.scanCode == 0x36;
         } else if (e.virtualKey == vk::CONTROL) {
-            NoteKeyState(e.extended ? vk::RCONTROL : vk::LCONTROL, down);
+            left = vk::LCONTROL;
+            right = vk::RCONTROL;
         } else if (e.virtualKey == vk::MENU) {
-            NoteKeyState(e.extended ? vk::RMENU : vk::LMENU, down);
+            left = vk::LMENU;
+            right = vk::RMENU;
+        }
+        if (left != 0) {
+            NoteKeyState(isRight ? right : left, down);
+            NoteKeyState(e.virtualKey, IsKeyDown(left) || IsKeyDown(right));
         }
         break;
     }
@@ -377,6 +406,7 @@ void ResetEventsForTests() {
         wakeRequested = false;
     }
     pending.clear();
+    lastKeyDownMods = KMOD_NONE;
     if (SdlEventsReady()) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,5 +1,6 @@
 #include "platform/Spawn.h"
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <spawn.h>

@@ -18,16 +18,21 @@ const std::atomic<bool>* CurrentTimerStopFlag() {
 PeriodicTimer::~PeriodicTimer() {
     Kill();
     if (thread.joinable()) {
-        thread.detach(); // destroyed from its own callback: the thread ends by itself
+        thread.detach(); // destroyed from its own callback (see the header): do not also abort
     }
 }
 
 bool PeriodicTimer::Start(uint32_t periodMs, Callback newCallback) {
-    if (running.load() || periodMs == 0 || !newCallback) {
+    if (periodMs == 0 || !newCallback) {
         return false;
     }
     if (thread.joinable()) {
-        thread.join(); // a previous run that was killed from its own callback
+        // A thread that was not told to stop is still running. One that was (killed from its own
+        // callback) may still be finishing that callback: wait for it, unless this is it.
+        if (!stopping.load() || std::this_thread::get_id() == thread.get_id()) {
+            return false;
+        }
+        thread.join();
     }
     callback = std::move(newCallback);
     period = periodMs;

@@ -16,7 +16,9 @@ public:
     using Callback = std::function<void()>;
 
     PeriodicTimer() = default;
-    ~PeriodicTimer(); // kills the timer
+    // Kills the timer and waits for its thread. A timer must not be destroyed from its own
+    // callback: the thread still uses the timer when the callback returns.
+    ~PeriodicTimer();
     PeriodicTimer(const PeriodicTimer&) = delete;
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;
 

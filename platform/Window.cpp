@@ -4,7 +4,14 @@
 #include "platform/Events.h"
 #include "platform/Internal.h"
 
+#include <atomic>
+
 namespace platform {
+namespace {
+// Live SdlVideoRef holders. Other threads (posting events, marking the picture dirty) read this
+// instead of asking SDL, whose own init counts are not meant to be read across threads.
+std::atomic<int> videoUsers{0};
+} // namespace
 
 SdlVideoRef::SdlVideoRef() {
     // Closing the window is the program's decision (a Destroy event), not SDL's.
@@ -13,10 +20,14 @@ SdlVideoRef::SdlVideoRef() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) {
+        videoUsers.fetch_add(1);
+    }
 }
 
 SdlVideoRef::~SdlVideoRef() {
     if (ok) {
+        videoUsers.fetch_sub(1);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
             SDL_Quit(); // the last user: let SDL free what it keeps beside the subsystems
@@ -25,7 +36,7 @@ SdlVideoRef::~SdlVideoRef() {
 }
 
 bool SdlEventsReady() {
-    return SDL_WasInit(SDL_INIT_EVENTS) != 0;
+    return videoUsers.load() > 0;
 }
 
 std::string LastError() {

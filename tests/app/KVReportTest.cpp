@@ -148,11 +148,14 @@ TEST_F(KVReportTest, ReportAfterStopOpensTheErratumFileOnce) {
         starts += l.text == "KVReport::outputText: had to call 'start'\n";
     }
     EXPECT_EQ(starts, 1);
+    // The erratum file opens with the warning that points to it, then says it was created.
     const std::string text = ReadText(erratum);
-    EXPECT_NE(
-        text.find("KVReport::start: already started & stopped! look in file 'KVErrata0.log' for further "
-                  "information.\n"),
-        std::string::npos);
+    EXPECT_EQ(text.rfind("KVReport::warning: KVReport::start: already started & stopped! look in file '" +
+                             erratum.string() + "' for further information.\n" +
+                             "KVReport::message: KVReport: created file '" + erratum.string() +
+                             "' for writing.\n",
+                         0),
+              0u);
     EXPECT_NE(text.find("late\n"), std::string::npos);
     EXPECT_NE(text.find("later\n"), std::string::npos);
     // The report file itself was closed at the stop and keeps what it had.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,6 +131,75 @@ TEST_F(EventsTest, KeysArriveAsVirtualKeysWithScanCodes) {
     }
 }
 
+// Every key of a 104-key keyboard against the documented Windows numbers (written as plain
+// numbers here, so a wrong named constant cannot hide a wrong value).
+TEST_F(EventsTest, EveryKeyHasItsDocumentedVirtualKeyAndScanCode) {
+    const KeyCase cases[] = {
+        {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 0x08, 0x0E, false},
+        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, 0x13, 0x45, false},
+        {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, 0x14, 0x3A, false},
+        {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, 0x21, 0x49, true},
+        {SDL_SCANCODE_END, SDLK_END, KMOD_NONE, 0x23, 0x4F, true},
+        {SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, 0x24, 0x47, true},
+        {SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, 0x26, 0x48, true},
+        {SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, 0x27, 0x4D, true},
+        {SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, 0x28, 0x50, true},
+        {SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, 0x2C, 0x37, true},
+        {SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, 0x2D, 0x52, true},
+        {SDL_SCANCODE_5, SDLK_5, KMOD_NONE, 0x35, 0x06, false},
+        {SDL_SCANCODE_9, SDLK_9, KMOD_NONE, 0x39, 0x0A, false},
+        {SDL_SCANCODE_M, SDLK_m, KMOD_NONE, 0x4D, 0x32, false},
+        {SDL_SCANCODE_Z, SDLK_z, KMOD_NONE, 0x5A, 0x2C, false},
+        {SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_NONE, 0x5B, 0x5B, true},
+        {SDL_SCANCODE_RGUI, SDLK_RGUI, KMOD_NONE, 0x5C, 0x5C, true},
+        {SDL_SCANCODE_APPLICATION, SDLK_APPLICATION, KMOD_NONE, 0x5D, 0x5D, true},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM, 0x60, 0x52, false},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NUM, 0x65, 0x4C, false},
+        {SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NUM, 0x69, 0x49, false},
+        {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, KMOD_NONE, 0x6A, 0x37, false},
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, 0x6B, 0x4E, false},
+        {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, 0x6D, 0x4A, false},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM, 0x6E, 0x53, false},
+        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, KMOD_NONE, 0x6F, 0x35, true},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, 0x0C, 0x4C, false},           // Num Lock off: Clear
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NONE, 0x2D, 0x52, false},           // Insert
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, 0x2E, 0x53, false}, // Delete
+        {SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, 0x22, 0x51, false},           // Page Down
+        {SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, 0x74, 0x3F, false},
+        {SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, 0x79, 0x44, false},
+        {SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, 0x7A, 0x57, false},
+        {SDL_SCANCODE_F13, SDLK_F13, KMOD_NONE, 0x7C, 0x00, false},
+        {SDL_SCANCODE_F24, SDLK_F24, KMOD_NONE, 0x87, 0x00, false},
+        {SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, KMOD_NONE, 0x90, 0x45, true},
+        {SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, KMOD_NONE, 0x91, 0x46, false},
+        {SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, 0x11, 0x1D, false},
+        {SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, 0x12, 0x38, true},
+        {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, KMOD_NONE, 0xBA, 0x27, false},
+        {SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_NONE, 0xBB, 0x0D, false},
+        {SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_NONE, 0xBC, 0x33, false},
+        {SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_NONE, 0xBD, 0x0C, false},
+        {SDL_SCANCODE_PERIOD, SDLK_PERIOD, KMOD_NONE, 0xBE, 0x34, false},
+        {SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_NONE, 0xBF, 0x35, false},
+        {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, KMOD_NONE, 0xC0, 0x29, false},
+        {SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_NONE, 0xDB, 0x1A, false},
+        {SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, KMOD_NONE, 0xDC, 0x2B, false},
+        {SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_NONE, 0xDD, 0x1B, false},
+        {SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, KMOD_NONE, 0xDE, 0x28, false},
+        {SDL_SCANCODE_NONUSBACKSLASH, SDLK_LESS, KMOD_NONE, 0xE2, 0x56, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+        platform::ResetEventsForTests();
+        PushKey(SDL_KEYDOWN, c.scancode, c.sym, c.mod);
+        std::vector<Event> events = Drain();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0].kind, EventKind::KeyDown);
+        EXPECT_EQ(events[0].virtualKey, c.virtualKey);
+        EXPECT_EQ(events[0].scanCode, c.scanCode);
+        EXPECT_EQ(events[0].extended, c.extended);
+    }
+}
+
 TEST_F(EventsTest, KeyFlagsPackIntoTheOldLayout) {
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT);
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, true);
@@ -154,6 +224,30 @@ TEST_F(EventsTest, HeldKeysAndButtonsAreKnown) {
     Drain();
     EXPECT_FALSE(platform::IsKeyDown(platform::vk::SHIFT));
     EXPECT_FALSE(platform::IsKeyDown(platform::vk::LBUTTON));
+}
+
+TEST_F(EventsTest, TheGenericModifierIsHeldWhileEitherSideIs) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_SHIFT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_RSHIFT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL);
+    Drain();
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::SHIFT));
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::LSHIFT));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::RSHIFT));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::CONTROL));
+    EXPECT_TRUE(platform::IsKeyDown(platform::vk::RCONTROL));
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RCTRL, SDLK_RCTRL);
+    Drain();
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::SHIFT));
+    EXPECT_FALSE(platform::IsKeyDown(platform::vk::CONTROL));
+}
+
+TEST_F(EventsTest, KeysWithoutAVirtualKeyAreDropped) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT);
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(EventsTest, AcceleratorsArriveAsCommandsBeforeTheirKey) {
@@ -204,6 +298,38 @@ TEST_F(EventsTest, TypedTextArrivesAsUtf16Units) {
         units.push_back(e.character);
     }
     EXPECT_EQ(units, (std::vector<uint16_t>{'a', 0xE9, 0x20AC, 0xD83D, 0xDE00}));
+}
+
+TEST_F(EventsTest, LeftAltKeysTypeNoText) {
+    struct Case {
+        Uint16 mod;
+        const char* text;
+        bool typed;
+    };
+    const Case cases[] = {
+        {KMOD_LALT, "x", false}, // a system key: Alt+X is a shortcut only
+        {KMOD_LALT | KMOD_LSHIFT, "X", false},
+        {KMOD_RALT, "@", true},              // AltGr types its character
+        {KMOD_LCTRL | KMOD_LALT, "@", true}, // so does Ctrl+Alt
+        {KMOD_LSHIFT, "X", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::ResetEventsForTests();
+        PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, c.mod);
+        PushText(c.text);
+        int chars = 0;
+        for (const Event& e : Drain()) {
+            chars += e.kind == EventKind::Char;
+        }
+        EXPECT_EQ(chars, c.typed ? 1 : 0);
+    }
+    // The next plain key types again.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, KMOD_NONE);
+    PushText("x");
+    std::vector<Event> events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].character, 'x');
 }
 
 TEST_F(EventsTest, KeysThatTypeNoTextStillMakeTheirCharacters) {
@@ -362,6 +488,15 @@ TEST(KeyCodes, ScanCodesMapToVirtualKeysAndNames) {
     EXPECT_EQ(platform::ScanCodeToVirtualKey(0x47), platform::vk::HOME);
     EXPECT_EQ(platform::ScanCodeToVirtualKey(0x58), platform::vk::F1 + 11);
     EXPECT_EQ(platform::ScanCodeToVirtualKey(0x59), 0);
+    const std::pair<uint16_t, uint16_t> more[] = {
+        {0x0B, 0x30}, {0x0C, 0xBD}, {0x0D, 0xBB}, {0x1A, 0xDB}, {0x1B, 0xDD}, {0x1D, 0x11}, {0x27, 0xBA},
+        {0x28, 0xDE}, {0x29, 0xC0}, {0x2B, 0xDC}, {0x33, 0xBC}, {0x34, 0xBE}, {0x35, 0xBF}, {0x37, 0x6A},
+        {0x38, 0x12}, {0x3A, 0x14}, {0x3B, 0x70}, {0x44, 0x79}, {0x45, 0x90}, {0x46, 0x91}, {0x4A, 0x6D},
+        {0x4C, 0x0C}, {0x4E, 0x6B}, {0x52, 0x2D}, {0x53, 0x2E}, {0x56, 0xE2}, {0x57, 0x7A},
+    };
+    for (const auto& [scan, key] : more) {
+        EXPECT_EQ(platform::ScanCodeToVirtualKey(scan), key) << std::hex << scan;
+    }
     EXPECT_EQ(platform::KeyNameForScanCode(0x01), "Esc");
     EXPECT_EQ(platform::KeyNameForScanCode(0x47), "Num 7");
     EXPECT_EQ(platform::KeyNameForScanCode(0x47, true), "Home");

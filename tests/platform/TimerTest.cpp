@@ -116,6 +116,25 @@ TEST_F(TimerTest, TheCallbackMayKillItsOwnTimer) {
     EXPECT_FALSE(timer.IsRunning());
 }
 
+TEST_F(TimerTest, ATimerKilledFromItsCallbackCanStartAgainAtOnce) {
+    std::atomic<bool> killed{false};
+    ASSERT_TRUE(timer.Start(25, [&] {
+        timer.Kill();
+        killed = true;
+        // Still inside the callback when the main thread restarts the timer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }));
+    clock.Advance(25);
+    while (!killed) {
+        std::this_thread::yield();
+    }
+    std::atomic<int> ticks{0};
+    ASSERT_TRUE(timer.Start(25, [&] { ++ticks; })); // waits for the old thread to finish
+    clock.Advance(25);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 1);
+}
+
 TEST(TimerOnTheSystemClock, FiresInRealTime) {
     platform::PeriodicTimer timer;
     std::atomic<int> ticks{0};
@@ -136,6 +155,14 @@ TEST(DisplayLockTest, IsRecursiveAndExclusive) {
     other.join();
     EXPECT_FALSE(otherGotIt);
     lock.unlock();
+    lock.unlock();
+    // An unlock from a thread that does not hold the lock leaves it held.
+    lock.lock();
+    std::thread stray([&] { lock.unlock(); });
+    stray.join();
+    std::thread blocked([&] { otherGotIt = lock.try_lock(); });
+    blocked.join();
+    EXPECT_FALSE(otherGotIt);
     lock.unlock();
     std::thread again([&] {
         otherGotIt = lock.try_lock();
