@@ -204,23 +204,28 @@ std::optional<std::string> StoredValue(int id, const char* value) {
     return text;
 }
 
+// The first line of text whose key has the id.
+std::optional<LineSpan> FindKeyLine(std::string_view text, int id) {
+    for (const LineSpan& span : SplitLines(text)) {
+        std::string_view key;
+        std::string_view value;
+        if (ParseConfigLine(text.substr(span.start, span.end - span.start), key, value) &&
+            FindConfigDirective(key.data(), static_cast<int>(key.size())) == id) {
+            return span;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string rewriteConfigText(const std::string& old, int id, const std::string& line, bool dropLine) {
-    for (const LineSpan& span : SplitLines(old)) {
-        std::string_view key;
-        std::string_view value;
-        if (!ParseConfigLine(std::string_view(old).substr(span.start, span.end - span.start), key, value)) {
-            continue;
-        }
-        if (FindConfigDirective(key.data(), static_cast<int>(key.size())) != id) {
-            continue;
-        }
-        std::string out = old.substr(0, span.start);
+    if (auto span = FindKeyLine(old, id)) {
+        std::string out = old.substr(0, span->start);
         if (!dropLine) {
             out += line;
         }
-        out += old.substr(span.next);
+        out += old.substr(span->next);
         return out;
     }
     std::string out = old;
@@ -235,13 +240,38 @@ std::string rewriteConfigText(const std::string& old, int id, const std::string&
 
 namespace {
 
-bool RewriteFile(const std::filesystem::path& target, const std::optional<std::filesystem::path>& source,
-                 int id, const std::string& line, bool dropLine) {
-    std::string old;
-    if (source) {
-        old = ReadText(*source).value_or("");
+enum class WriteResult { Written, ReplaceFailed, AppendFailed };
+
+// The text of a file that exists; nullopt when it cannot be read. A missing file reads as empty.
+std::optional<std::string> ExistingText(const std::filesystem::path& path) {
+    if (!platform::IsRegularFile(path)) {
+        return std::string();
     }
-    return platform::WriteFileAtomic(target, rewriteConfigText(old, id, line, dropLine), true);
+    return ReadText(path);
+}
+
+// Writes one key into target. When target does not exist yet, the key is looked for in the
+// fallback file: found there, target starts as a copy of it with the line replaced; not found,
+// the line is appended to target's own (empty) text, or, with appendToFallback, to the
+// fallback's text. A file that exists but cannot be read is never replaced.
+WriteResult RewriteFile(const std::filesystem::path& target,
+                        const std::optional<std::filesystem::path>& fallback, bool appendToFallback, int id,
+                        const std::string& line, bool dropLine) {
+    const bool exists = platform::IsRegularFile(target);
+    std::optional<std::string> own = ExistingText(target);
+    std::optional<std::string> source = own;
+    if (!exists && fallback && *fallback != target) {
+        source = ExistingText(*fallback);
+    }
+    if (!own || !source) {
+        return WriteResult::AppendFailed;
+    }
+    const bool found = FindKeyLine(*source, id).has_value();
+    const std::string& base = found || appendToFallback ? *source : *own;
+    if (platform::WriteFileAtomic(target, rewriteConfigText(base, id, line, dropLine), true)) {
+        return WriteResult::Written;
+    }
+    return found ? WriteResult::ReplaceFailed : WriteResult::AppendFailed;
 }
 
 bool SaveDirective(int id, const char* value, bool toCharacterFile) {
@@ -264,19 +294,26 @@ bool SaveDirective(int id, const char* value, bool toCharacterFile) {
         return false;
     }
     std::string line = std::string(name) + "=" + *stored + "\r\n";
+    WriteResult result = WriteResult::AppendFailed;
     if (characterFile) {
-        std::optional<std::filesystem::path> source = characterFile;
-        if (!platform::IsRegularFile(*characterFile)) {
-            source = MainConfigReadPath();
-        }
-        if (RewriteFile(*characterFile, source, id, line, dropLine)) {
-            return true;
-        }
+        // A new character file holds only the keys written for the character, unless the key
+        // already had a line in the main file.
+        result = RewriteFile(*characterFile, MainConfigReadPath(), false, id, line, dropLine);
     }
-    if (RewriteFile(MainConfigWritePath(), MainConfigReadPath(), id, line, dropLine)) {
+    if (result != WriteResult::Written) {
+        // The player's copy of the main file starts as a copy of the install folder's.
+        result = RewriteFile(MainConfigWritePath(), MainConfigReadPath(), true, id, line, dropLine);
+    }
+    switch (result) {
+    case WriteResult::Written:
         return true;
+    case WriteResult::ReplaceFailed:
+        KVReport::warning("saveConfigDirective: cannot open 'kv.cfg'. why? mode is 'wb'.\n");
+        return false;
+    case WriteResult::AppendFailed:
+        KVReport::error("saveConfigDirective: cannot open 'kv.cfg'.\n");
+        return false;
     }
-    KVReport::warning("saveConfigDirective: cannot open 'kv.cfg'. why? mode is 'wb'.\n");
     return false;
 }
 

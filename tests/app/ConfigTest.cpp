@@ -515,11 +515,29 @@ TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
     EXPECT_FALSE(fs::exists(*path));
     EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
     fs::create_directories(path->parent_path());
+    const std::string mainText = ReadText(UserConfig());
+    // A key the main file lacks starts a character file of its own.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, "Ann"));
-    // The character's copy starts from the main file; account-remembering keys never go there.
-    EXPECT_EQ(ReadText(*path), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\nPlayerName=Ann\r\n");
+    EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
+    // Account-remembering keys never go there.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
-    EXPECT_EQ(ReadText(*path), "Sound=on\r\nDefaultChar=2\r\nPlayerName=Ann\r\n");
+    EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
+    // A key the main file has starts the character file as a copy of the main file.
+    fs::remove(*path);
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nDefaultChar=2\r\n");
+    EXPECT_EQ(ReadText(UserConfig()), mainText);
+}
+
+TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
+    // A file too large to read stands in for one that cannot be read.
+    const std::string big = "Sound=on\r\n" + std::string(2 << 20, 'x');
+    WriteText(UserConfig(), big);
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_TRUE(Reported("saveConfigDirective: cannot open 'kv.cfg'.\n"));
+    EXPECT_EQ(ReadText(UserConfig()), big);
 }
 
 TEST_F(ConfigTest, HostileNamesNeverLeaveTheUserFolder) {
