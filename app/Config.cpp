@@ -370,21 +370,30 @@ std::optional<std::filesystem::path> MainConfigReadPath() {
     return FileManager::findFile(MAIN_CONFIG_NAME);
 }
 
+namespace {
+
+std::optional<std::string> ReadText(const std::optional<std::filesystem::path>& path) {
+    return path ? ReadText(*path) : std::nullopt;
+}
+
+// The text of the character's "kv.cfg" when one is in use and can be read, else of the main file.
+std::optional<std::string> ReadCharacterOrMainText() {
+    if (auto text = ReadText(CharacterFolder::path(MAIN_CONFIG_NAME))) {
+        return text;
+    }
+    return ReadText(MainConfigReadPath());
+}
+
+} // namespace
+
 void readConfig(const char* fileName, bool perCharacterAllowed) {
-    std::optional<std::filesystem::path> path;
+    std::optional<std::string> text;
     bool perCharacterRead = false;
     if (perCharacterAllowed && CharacterFolder::inUse()) {
         perCharacterRead = true;
-        path = CharacterFolder::path(MAIN_CONFIG_NAME);
-        if (!path || !platform::IsRegularFile(*path)) {
-            path = MainConfigReadPath();
-        }
+        text = ReadCharacterOrMainText();
     } else if (fileName) {
-        path = FileManager::findFile(fileName);
-    }
-    std::optional<std::string> text;
-    if (path) {
-        text = ReadText(*path);
+        text = ReadText(FileManager::findFile(fileName));
     }
     if (!text) {
         KVReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", "config");
@@ -776,14 +785,7 @@ bool saveMainConfigDirective(int id, const char* value) {
 }
 
 bool getKVCfgDirective(int id, std::string& value) {
-    std::optional<std::filesystem::path> path = CharacterFolder::path(MAIN_CONFIG_NAME);
-    if (!path || !platform::IsRegularFile(*path)) {
-        path = MainConfigReadPath();
-    }
-    std::optional<std::string> text;
-    if (path) {
-        text = ReadText(*path);
-    }
+    std::optional<std::string> text = ReadCharacterOrMainText();
     if (!text) {
         return false;
     }

@@ -377,6 +377,22 @@ TEST_F(ConfigTest, CharacterFileLayersOverButSkipsInstallationKeys) {
     EXPECT_EQ(*path, platform::ConfigDir() / "Desktop" / "acct" / "Shard One" / "Ann" / "kv.cfg");
 }
 
+TEST_F(ConfigTest, UnreadableCharacterFileFallsBackToTheMainFile) {
+    WriteText(install / "kv.cfg", "Sound=off\r\nUserLanguageCodeString=DEU\r\n");
+    settings.PlayerName = "Ann";
+    CharacterFolder::setShardName("Shard");
+    auto path = CharacterFolder::path("kv.cfg");
+    ASSERT_TRUE(path.has_value());
+    // A file too large to read stands in for one that cannot be read.
+    WriteText(*path, "Music=off\r\n" + std::string(2 << 20, 'x'));
+    readConfig("kv.cfg", true);
+    EXPECT_FALSE(settings.Sound);
+    EXPECT_TRUE(settings.Music);
+    std::string value;
+    ASSERT_TRUE(getKVCfgDirective(ConfigKey::UserLanguageCodeString, value));
+    EXPECT_EQ(value, "DEU");
+}
+
 TEST_F(ConfigTest, RewriteInPlaceKeepsForeignLinesAndBytes) {
     const std::string before = "# my notes\r\nSound=on\nweird \x01\x7f\xff bytes\r"
                                "LastServerID=3\r\n";
