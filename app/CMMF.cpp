@@ -29,6 +29,15 @@ size_t StdioFileSize(const std::string& name) {
     return length > 0 ? static_cast<size_t>(length) : 0;
 }
 
+// Both classes keep their own copy of the file name.
+void StoreName(std::string& name, const char* newName) {
+    if (!newName) {
+        KVReport::fatal("CMMF::setName: new_name == NULL\n");
+        return;
+    }
+    name = newName;
+}
+
 } // namespace
 
 void CMMF::SetOutOfMemoryHandler(OutOfMemoryHandlerFn handler) {
@@ -53,11 +62,7 @@ CMMF::~CMMF() {
 }
 
 void CMMF::setName(const char* newName) {
-    if (!newName) {
-        KVReport::fatal("CMMF::setName: new_name == NULL\n");
-        return;
-    }
-    name = newName;
+    StoreName(name, newName);
 }
 
 void* CMMF::open() {
@@ -112,11 +117,7 @@ CMMF_Wr::~CMMF_Wr() {
 }
 
 void CMMF_Wr::setName(const char* newName) {
-    if (!newName) {
-        KVReport::fatal("CMMF::setName: new_name == NULL\n");
-        return;
-    }
-    name = newName;
+    StoreName(name, newName);
 }
 
 void* CMMF_Wr::Open() {
@@ -141,7 +142,6 @@ void* CMMF_Wr::Open() {
 }
 
 void CMMF_Wr::close() {
-    mapping.Flush();
-    mapping.Close();
+    mapping.Close(); // writes the view back first
     base = nullptr;
 }

@@ -204,23 +204,28 @@ std::optional<std::string> StoredValue(int id, const char* value) {
     return text;
 }
 
+// The first line of text whose key has the id.
+std::optional<LineSpan> FindKeyLine(std::string_view text, int id) {
+    for (const LineSpan& span : SplitLines(text)) {
+        std::string_view key;
+        std::string_view value;
+        if (ParseConfigLine(text.substr(span.start, span.end - span.start), key, value) &&
+            FindConfigDirective(key.data(), static_cast<int>(key.size())) == id) {
+            return span;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string rewriteConfigText(const std::string& old, int id, const std::string& line, bool dropLine) {
-    for (const LineSpan& span : SplitLines(old)) {
-        std::string_view key;
-        std::string_view value;
-        if (!ParseConfigLine(std::string_view(old).substr(span.start, span.end - span.start), key, value)) {
-            continue;
-        }
-        if (FindConfigDirective(key.data(), static_cast<int>(key.size())) != id) {
-            continue;
-        }
-        std::string out = old.substr(0, span.start);
+    if (auto span = FindKeyLine(old, id)) {
+        std::string out = old.substr(0, span->start);
         if (!dropLine) {
             out += line;
         }
-        out += old.substr(span.next);
+        out += old.substr(span->next);
         return out;
     }
     std::string out = old;
@@ -235,13 +240,38 @@ std::string rewriteConfigText(const std::string& old, int id, const std::string&
 
 namespace {
 
-bool RewriteFile(const std::filesystem::path& target, const std::optional<std::filesystem::path>& source,
-                 int id, const std::string& line, bool dropLine) {
-    std::string old;
-    if (source) {
-        old = ReadText(*source).value_or("");
+enum class WriteResult { Written, ReplaceFailed, AppendFailed };
+
+// The text of a file that exists; nullopt when it cannot be read. A missing file reads as empty.
+std::optional<std::string> ExistingText(const std::filesystem::path& path) {
+    if (!platform::IsRegularFile(path)) {
+        return std::string();
     }
-    return platform::WriteFileAtomic(target, rewriteConfigText(old, id, line, dropLine), true);
+    return ReadText(path);
+}
+
+// Writes one key into target. When target does not exist yet, the key is looked for in the
+// fallback file: found there, target starts as a copy of it with the line replaced; not found,
+// the line is appended to target's own (empty) text, or, with appendToFallback, to the
+// fallback's text. A file that exists but cannot be read is never replaced.
+WriteResult RewriteFile(const std::filesystem::path& target,
+                        const std::optional<std::filesystem::path>& fallback, bool appendToFallback, int id,
+                        const std::string& line, bool dropLine) {
+    const bool exists = platform::IsRegularFile(target);
+    std::optional<std::string> own = ExistingText(target);
+    std::optional<std::string> source = own;
+    if (!exists && fallback && *fallback != target) {
+        source = ExistingText(*fallback);
+    }
+    if (!own || !source) {
+        return WriteResult::AppendFailed;
+    }
+    const bool found = FindKeyLine(*source, id).has_value();
+    const std::string& base = found || appendToFallback ? *source : *own;
+    if (platform::WriteFileAtomic(target, rewriteConfigText(base, id, line, dropLine), true)) {
+        return WriteResult::Written;
+    }
+    return found ? WriteResult::ReplaceFailed : WriteResult::AppendFailed;
 }
 
 bool SaveDirective(int id, const char* value, bool toCharacterFile) {
@@ -264,19 +294,26 @@ bool SaveDirective(int id, const char* value, bool toCharacterFile) {
         return false;
     }
     std::string line = std::string(name) + "=" + *stored + "\r\n";
+    WriteResult result = WriteResult::AppendFailed;
     if (characterFile) {
-        std::optional<std::filesystem::path> source = characterFile;
-        if (!platform::IsRegularFile(*characterFile)) {
-            source = MainConfigReadPath();
-        }
-        if (RewriteFile(*characterFile, source, id, line, dropLine)) {
-            return true;
-        }
+        // A new character file holds only the keys written for the character, unless the key
+        // already had a line in the main file.
+        result = RewriteFile(*characterFile, MainConfigReadPath(), false, id, line, dropLine);
     }
-    if (RewriteFile(MainConfigWritePath(), MainConfigReadPath(), id, line, dropLine)) {
+    if (result != WriteResult::Written) {
+        // The player's copy of the main file starts as a copy of the install folder's.
+        result = RewriteFile(MainConfigWritePath(), MainConfigReadPath(), true, id, line, dropLine);
+    }
+    switch (result) {
+    case WriteResult::Written:
         return true;
+    case WriteResult::ReplaceFailed:
+        KVReport::warning("saveConfigDirective: cannot open 'kv.cfg'. why? mode is 'wb'.\n");
+        return false;
+    case WriteResult::AppendFailed:
+        KVReport::error("saveConfigDirective: cannot open 'kv.cfg'.\n");
+        return false;
     }
-    KVReport::warning("saveConfigDirective: cannot open 'kv.cfg'. why? mode is 'wb'.\n");
     return false;
 }
 
@@ -333,21 +370,30 @@ std::optional<std::filesystem::path> MainConfigReadPath() {
     return FileManager::findFile(MAIN_CONFIG_NAME);
 }
 
+namespace {
+
+std::optional<std::string> ReadText(const std::optional<std::filesystem::path>& path) {
+    return path ? ReadText(*path) : std::nullopt;
+}
+
+// The text of the character's "kv.cfg" when one is in use and can be read, else of the main file.
+std::optional<std::string> ReadCharacterOrMainText() {
+    if (auto text = ReadText(CharacterFolder::path(MAIN_CONFIG_NAME))) {
+        return text;
+    }
+    return ReadText(MainConfigReadPath());
+}
+
+} // namespace
+
 void readConfig(const char* fileName, bool perCharacterAllowed) {
-    std::optional<std::filesystem::path> path;
+    std::optional<std::string> text;
     bool perCharacterRead = false;
     if (perCharacterAllowed && CharacterFolder::inUse()) {
         perCharacterRead = true;
-        path = CharacterFolder::path(MAIN_CONFIG_NAME);
-        if (!path || !platform::IsRegularFile(*path)) {
-            path = MainConfigReadPath();
-        }
+        text = ReadCharacterOrMainText();
     } else if (fileName) {
-        path = FileManager::findFile(fileName);
-    }
-    std::optional<std::string> text;
-    if (path) {
-        text = ReadText(*path);
+        text = ReadText(FileManager::findFile(fileName));
     }
     if (!text) {
         KVReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", "config");
@@ -380,20 +426,183 @@ void applyConfigText(std::string_view all, bool perCharacterRead, bool mainFile)
     }
 }
 
+namespace {
+
+// Keys whose value is one of the settings' fields, applied by one rule per table.
+using S = KVSettings;
+
+struct OnOffKey {
+    int id;
+    bool S::*field;
+};
+// True for "on" or "yes", false for any other value.
+const OnOffKey ON_OFF_KEYS[] = {
+    {ConfigKey::Sound, &S::Sound},
+    {ConfigKey::Music, &S::Music},
+    {ConfigKey::ObscenityFilter, &S::ObscenityFilter},
+    {ConfigKey::UseVerData, &S::UseVerData},
+    {ConfigKey::NotorietyQuery, &S::NotorietyQuery},
+    {ConfigKey::Footsteps, &S::Footsteps},
+    {ConfigKey::ShowTips, &S::ShowTips},
+    {ConfigKey::ScaleBarkTimes, &S::ScaleBarkTimes},
+    {ConfigKey::AllowPathfind, &S::AllowPathfind},
+    {ConfigKey::HoldTabForCombat, &S::HoldTabForCombat},
+    {ConfigKey::OffsetGumps, &S::OffsetGumps},
+    {ConfigKey::AutoArrangeMinimized, &S::AutoArrangeMinimized},
+    {ConfigKey::UseToolTips, &S::UseToolTips},
+    {ConfigKey::ColoredLighting, &S::ColoredLighting},
+    {ConfigKey::ClientFirstLaunch, &S::ClientFirstLaunch},
+    {ConfigKey::ShowIncomingNames, &S::ShowIncomingNames},
+    {ConfigKey::StatReport, &S::StatReport},
+    {ConfigKey::Desolation, &S::Desolation},
+    {ConfigKey::FrameCounter, &S::FrameCounter},
+    {ConfigKey::FullScreen, &S::FullScreen},
+    {ConfigKey::ShowIntroAnim, &S::ShowIntroAnim},
+    {ConfigKey::autoLogIn, &S::autoLogIn},
+    {ConfigKey::OrderCacheOnStartup, &S::OrderCacheOnStartup},
+    {ConfigKey::RememberAcctPW, &S::RememberAcctPW},
+    {ConfigKey::JournalSaveUnicode, &S::JournalSaveUnicode},
+    {ConfigKey::UseCircleTrans, &S::UseCircleTrans},
+    {ConfigKey::FilterPWOn, &S::FilterPWOn},
+    {ConfigKey::FrameSkipping, &S::FrameSkipping},
+    {ConfigKey::UnicodeSpeech, &S::UnicodeSpeech},
+    {ConfigKey::ReverseSpeakers, &S::ReverseSpeakers},
+    {ConfigKey::ChatAntiAlias, &S::ChatAntiAlias},
+    {ConfigKey::CensorFlesh, &S::CensorFlesh},
+    {ConfigKey::CensorBlood, &S::CensorBlood},
+    {ConfigKey::ShadedFonts, &S::ShadedFonts},
+    {ConfigKey::DarkNights, &S::DarkNights},
+    {ConfigKey::AlwaysRun, &S::AlwaysRun},
+    {ConfigKey::FilterWeather, &S::FilterWeather},
+    {ConfigKey::TreeCanopies, &S::TreeCanopies},
+    {ConfigKey::UserCentral, &S::UserCentral},
+    {ConfigKey::AssumePlayAsGhost, &S::AssumePlayAsGhost},
+    {ConfigKey::Sound8Bit, &S::Sound8Bit},
+    {ConfigKey::use565, &S::use565},
+};
+
+struct NumberKey {
+    int id;
+    int S::*field;
+    int low; // the value is kept within [low, high]
+    int high;
+};
+// Decimal text read like atoi.
+const NumberKey NUMBER_KEYS[] = {
+    {ConfigKey::CacheSize, &S::CacheSize, INT_MIN, INT_MAX},
+    {ConfigKey::SoundVol, &S::SoundVol, INT_MIN, INT_MAX},
+    {ConfigKey::MusicVol, &S::MusicVol, INT_MIN, INT_MAX},
+    {ConfigKey::LastTip, &S::LastTip, INT_MIN, INT_MAX},
+    {ConfigKey::CurrentVer, &S::CurrentVer, INT_MIN, INT_MAX},
+    {ConfigKey::BarkTimeModifier, &S::BarkTimeModifier, INT_MIN, INT_MAX},
+    {ConfigKey::ChatFontNumber, &S::ChatFontNumber, INT_MIN, INT_MAX},
+    {ConfigKey::ChatSpaceWidth, &S::ChatSpaceWidth, INT_MIN, INT_MAX},
+    {ConfigKey::BarkFontNumber, &S::BarkFontNumber, INT_MIN, INT_MAX},
+    {ConfigKey::ToolTipFont, &S::ToolTipFont, 0, 2},
+    {ConfigKey::PopupHelpTextFont, &S::PopupHelpTextFont, 0, 2},
+    {ConfigKey::ToolTipPreDelay, &S::ToolTipPreDelay, 100, INT_MAX},
+    {ConfigKey::PopupHelpPreDelay, &S::PopupHelpPreDelay, 100, INT_MAX},
+    {ConfigKey::PartyMessageColor, &S::PartyMessageColor, INT_MIN, INT_MAX},
+    {ConfigKey::SpamLimit, &S::SpamLimit, INT_MIN, INT_MAX},
+    {ConfigKey::SkillReportDiff, &S::SkillReportDiff, INT_MIN, 100},
+    {ConfigKey::LastServerID, &S::LastServerID, 0, INT_MAX},
+    {ConfigKey::CircleTransRadius, &S::CircleTransRadius, 2, 256},
+    {ConfigKey::NextLoginKey, &S::NextLoginKey, INT_MIN, INT_MAX},
+    {ConfigKey::AltKeyModNum, &S::AltKeyModNum, INT_MIN, INT_MAX},
+};
+
+struct ColorKey {
+    int id;
+    int S::*field;
+};
+// Read with ParseColor.
+const ColorKey COLOR_KEYS[] = {
+    {ConfigKey::CombatHueColor, &S::CombatHueColor},
+    {ConfigKey::ChatColorSelfText, &S::ChatColorSelfText},
+    {ConfigKey::ChatColorSelfName, &S::ChatColorSelfName},
+    {ConfigKey::ChatColorOpsText, &S::ChatColorOpsText},
+    {ConfigKey::ChatColorOpsName, &S::ChatColorOpsName},
+    {ConfigKey::ChatColorMutedText, &S::ChatColorMutedText},
+    {ConfigKey::ChatColorMutedName, &S::ChatColorMutedName},
+    {ConfigKey::ChatColorText, &S::ChatColorText},
+    {ConfigKey::ChatColorName, &S::ChatColorName},
+    {ConfigKey::ChatColorMenuOption, &S::ChatColorMenuOption},
+    {ConfigKey::ChatColorInput, &S::ChatColorInput},
+    {ConfigKey::ChatColorSystemMessage, &S::ChatColorSystemMessage},
+    {ConfigKey::ChatColorConferenceMenuBackground, &S::ChatColorConferenceMenuBackground},
+    {ConfigKey::ChatColorCommandMenuBackground, &S::ChatColorCommandMenuBackground},
+    {ConfigKey::ChatColorUserListBackground, &S::ChatColorUserListBackground},
+    {ConfigKey::ChatColorTextBackground, &S::ChatColorTextBackground},
+    {ConfigKey::ChatColorInputBackground, &S::ChatColorInputBackground},
+    {ConfigKey::ChatColorDialogBackground, &S::ChatColorDialogBackground},
+    {ConfigKey::ProfileColor1, &S::ProfileColor1},
+    {ConfigKey::ProfileColor2, &S::ProfileColor2},
+    {ConfigKey::ToolTipTextColor, &S::ToolTipTextColor},
+    {ConfigKey::PopupHelpTextColor, &S::PopupHelpTextColor},
+    {ConfigKey::CensoredBloodColor, &S::CensoredBloodColor},
+};
+
+struct TextKey {
+    int id;
+    std::string S::*field;
+    size_t maxLength;
+};
+// Copied, cut to the field's size.
+const TextKey TEXT_KEYS[] = {
+    {ConfigKey::CdRomDataPath, &S::CdRomDataPath, S::TEXT_LENGTH},
+    {ConfigKey::PlayerName, &S::PlayerName, S::NAME_LENGTH},
+    {ConfigKey::AcctID, &S::AcctID, S::NAME_LENGTH},
+    {ConfigKey::AcctLastName, &S::AcctLastName, S::NAME_LENGTH},
+    {ConfigKey::FullScreenRes, &S::FullScreenRes, S::RESOLUTION_LENGTH},
+    {ConfigKey::LoginServerFile, &S::LoginServerFile, S::TEXT_LENGTH},
+    {ConfigKey::TranslationServerTranslatorName, &S::TranslationServerTranslatorName, S::TEXT_LENGTH},
+    {ConfigKey::TranslationServerSystranNFWMarker, &S::TranslationServerSystranNFWMarker, S::TEXT_LENGTH},
+    {ConfigKey::TranslationServerSystranTopicalGlossaries, &S::TranslationServerSystranTopicalGlossaries,
+     S::TEXT_LENGTH},
+    {ConfigKey::TranslationServerSystranDocumentType, &S::TranslationServerSystranDocumentType,
+     S::TEXT_LENGTH},
+};
+
+template <typename Row, size_t N> const Row* FindRow(const Row (&rows)[N], int id) {
+    for (const Row& row : rows) {
+        if (row.id == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Applies a key of one of the tables; false when the key is in none of them.
+bool ApplyTableKey(int id, const char* v) {
+    KVSettings& s = settings;
+    if (const OnOffKey* row = FindRow(ON_OFF_KEYS, id)) {
+        s.*row->field = OnOff(v);
+    } else if (const NumberKey* number = FindRow(NUMBER_KEYS, id)) {
+        s.*number->field = Clamp(ConfigAtoi(v), number->low, number->high);
+    } else if (const ColorKey* color = FindRow(COLOR_KEYS, id)) {
+        s.*color->field = ParseColor(v);
+    } else if (const TextKey* text = FindRow(TEXT_KEYS, id)) {
+        SetText(s.*text->field, v, text->maxLength);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void applyConfigDirective(int id, const char* value, bool mainFile) {
     if (!value || !*value) {
+        return;
+    }
+    if (ApplyTableKey(id, value)) {
+        Notify(id);
         return;
     }
     KVSettings& s = settings;
     const char* v = value;
     switch (id) {
-    // Texts.
-    case ConfigKey::CdRomDataPath:
-        SetText(s.CdRomDataPath, v, KVSettings::TEXT_LENGTH);
-        break;
-    case ConfigKey::PlayerName:
-        SetText(s.PlayerName, v, KVSettings::NAME_LENGTH);
-        break;
+    // Passwords and texts with rules of their own.
     case ConfigKey::Password:
         SetPassword(s.Password, v, KVSettings::NAME_LENGTH);
         break;
@@ -405,15 +614,6 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
             SetPassword(s.AcctPassword, v, KVSettings::NAME_LENGTH);
         }
         break;
-    case ConfigKey::AcctID:
-        SetText(s.AcctID, v, KVSettings::NAME_LENGTH);
-        break;
-    case ConfigKey::AcctLastName:
-        SetText(s.AcctLastName, v, KVSettings::NAME_LENGTH);
-        break;
-    case ConfigKey::FullScreenRes:
-        SetText(s.FullScreenRes, v, KVSettings::RESOLUTION_LENGTH);
-        break;
     case ConfigKey::GamePlayWindowSize: {
         SetText(s.GamePlayWindowSize, v, KVSettings::RESOLUTION_LENGTH);
         int w = 0;
@@ -424,86 +624,12 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
         }
         break;
     }
-    case ConfigKey::LoginServerFile:
-        SetText(s.LoginServerFile, v, KVSettings::TEXT_LENGTH);
-        break;
     case ConfigKey::JournalSaveFile:
         SetText(s.JournalSaveFile, v, KVSettings::TEXT_LENGTH);
         s.SaveJournal = true;
         break;
-    case ConfigKey::TranslationServerTranslatorName:
-        SetText(s.TranslationServerTranslatorName, v, KVSettings::TEXT_LENGTH);
-        break;
-    case ConfigKey::TranslationServerSystranNFWMarker:
-        SetText(s.TranslationServerSystranNFWMarker, v, KVSettings::TEXT_LENGTH);
-        break;
-    case ConfigKey::TranslationServerSystranTopicalGlossaries:
-        SetText(s.TranslationServerSystranTopicalGlossaries, v, KVSettings::TEXT_LENGTH);
-        break;
-    case ConfigKey::TranslationServerSystranDocumentType:
-        SetText(s.TranslationServerSystranDocumentType, v, KVSettings::TEXT_LENGTH);
-        break;
     case ConfigKey::FileManagerAddSearchPath:
         FileManager::addSearchPath(v);
-        break;
-
-    // Numbers.
-    case ConfigKey::CacheSize:
-        s.CacheSize = ConfigAtoi(v);
-        break;
-    case ConfigKey::SoundVol:
-        s.SoundVol = ConfigAtoi(v);
-        break;
-    case ConfigKey::MusicVol:
-        s.MusicVol = ConfigAtoi(v);
-        break;
-    case ConfigKey::LastTip:
-        s.LastTip = ConfigAtoi(v);
-        break;
-    case ConfigKey::CurrentVer:
-        s.CurrentVer = ConfigAtoi(v);
-        break;
-    case ConfigKey::BarkTimeModifier:
-        s.BarkTimeModifier = ConfigAtoi(v);
-        break;
-    case ConfigKey::ChatFontNumber:
-        s.ChatFontNumber = ConfigAtoi(v);
-        break;
-    case ConfigKey::ChatSpaceWidth:
-        s.ChatSpaceWidth = ConfigAtoi(v);
-        break;
-    case ConfigKey::BarkFontNumber:
-        s.BarkFontNumber = ConfigAtoi(v);
-        break;
-    case ConfigKey::ToolTipFont:
-        s.ToolTipFont = Clamp(ConfigAtoi(v), 0, 2);
-        break;
-    case ConfigKey::PopupHelpTextFont:
-        s.PopupHelpTextFont = Clamp(ConfigAtoi(v), 0, 2);
-        break;
-    case ConfigKey::ToolTipPreDelay:
-        s.ToolTipPreDelay = std::max(100, ConfigAtoi(v));
-        break;
-    case ConfigKey::PopupHelpPreDelay:
-        s.PopupHelpPreDelay = std::max(100, ConfigAtoi(v));
-        break;
-    case ConfigKey::PartyMessageColor:
-        s.PartyMessageColor = ConfigAtoi(v);
-        break;
-    case ConfigKey::SpamLimit:
-        s.SpamLimit = ConfigAtoi(v);
-        break;
-    case ConfigKey::SkillReportDiff:
-        s.SkillReportDiff = std::min(100, ConfigAtoi(v));
-        break;
-    case ConfigKey::LastServerID:
-        s.LastServerID = std::max(0, ConfigAtoi(v));
-        break;
-    case ConfigKey::CircleTransRadius:
-        s.CircleTransRadius = Clamp(ConfigAtoi(v), 2, 256);
-        break;
-    case ConfigKey::NextLoginKey:
-        s.NextLoginKey = ConfigAtoi(v);
         break;
     case ConfigKey::DefaultChar: {
         int slot = ConfigAtoi(v);
@@ -512,80 +638,6 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
         }
         break;
     }
-    case ConfigKey::AltKeyModNum:
-        s.AltKeyModNum = ConfigAtoi(v);
-        break;
-
-    // Colours.
-    case ConfigKey::CombatHueColor:
-        s.CombatHueColor = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorSelfText:
-        s.ChatColorSelfText = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorSelfName:
-        s.ChatColorSelfName = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorOpsText:
-        s.ChatColorOpsText = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorOpsName:
-        s.ChatColorOpsName = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorMutedText:
-        s.ChatColorMutedText = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorMutedName:
-        s.ChatColorMutedName = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorText:
-        s.ChatColorText = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorName:
-        s.ChatColorName = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorMenuOption:
-        s.ChatColorMenuOption = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorInput:
-        s.ChatColorInput = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorSystemMessage:
-        s.ChatColorSystemMessage = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorConferenceMenuBackground:
-        s.ChatColorConferenceMenuBackground = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorCommandMenuBackground:
-        s.ChatColorCommandMenuBackground = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorUserListBackground:
-        s.ChatColorUserListBackground = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorTextBackground:
-        s.ChatColorTextBackground = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorInputBackground:
-        s.ChatColorInputBackground = ParseColor(v);
-        break;
-    case ConfigKey::ChatColorDialogBackground:
-        s.ChatColorDialogBackground = ParseColor(v);
-        break;
-    case ConfigKey::ProfileColor1:
-        s.ProfileColor1 = ParseColor(v);
-        break;
-    case ConfigKey::ProfileColor2:
-        s.ProfileColor2 = ParseColor(v);
-        break;
-    case ConfigKey::ToolTipTextColor:
-        s.ToolTipTextColor = ParseColor(v);
-        break;
-    case ConfigKey::PopupHelpTextColor:
-        s.PopupHelpTextColor = ParseColor(v);
-        break;
-    case ConfigKey::CensoredBloodColor:
-        s.CensoredBloodColor = ParseColor(v);
-        break;
     case ConfigKey::HighlightColorInnocent:
     case ConfigKey::HighlightColorFriend:
     case ConfigKey::HighlightColorCanAttack:
@@ -597,131 +649,6 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
         s.HighlightHue[entry] = ConfigAtoi(v);
         break;
     }
-
-    // On/off keys.
-    case ConfigKey::Sound:
-        s.Sound = OnOff(v);
-        break;
-    case ConfigKey::Music:
-        s.Music = OnOff(v);
-        break;
-    case ConfigKey::ObscenityFilter:
-        s.ObscenityFilter = OnOff(v);
-        break;
-    case ConfigKey::UseVerData:
-        s.UseVerData = OnOff(v);
-        break;
-    case ConfigKey::NotorietyQuery:
-        s.NotorietyQuery = OnOff(v);
-        break;
-    case ConfigKey::Footsteps:
-        s.Footsteps = OnOff(v);
-        break;
-    case ConfigKey::ShowTips:
-        s.ShowTips = OnOff(v);
-        break;
-    case ConfigKey::ScaleBarkTimes:
-        s.ScaleBarkTimes = OnOff(v);
-        break;
-    case ConfigKey::AllowPathfind:
-        s.AllowPathfind = OnOff(v);
-        break;
-    case ConfigKey::HoldTabForCombat:
-        s.HoldTabForCombat = OnOff(v);
-        break;
-    case ConfigKey::OffsetGumps:
-        s.OffsetGumps = OnOff(v);
-        break;
-    case ConfigKey::AutoArrangeMinimized:
-        s.AutoArrangeMinimized = OnOff(v);
-        break;
-    case ConfigKey::UseToolTips:
-        s.UseToolTips = OnOff(v);
-        break;
-    case ConfigKey::ColoredLighting:
-        s.ColoredLighting = OnOff(v);
-        break;
-    case ConfigKey::ClientFirstLaunch:
-        s.ClientFirstLaunch = OnOff(v);
-        break;
-    case ConfigKey::ShowIncomingNames:
-        s.ShowIncomingNames = OnOff(v);
-        break;
-    case ConfigKey::StatReport:
-        s.StatReport = OnOff(v);
-        break;
-    case ConfigKey::Desolation:
-        s.Desolation = OnOff(v);
-        break;
-    case ConfigKey::FrameCounter:
-        s.FrameCounter = OnOff(v);
-        break;
-    case ConfigKey::FullScreen:
-        s.FullScreen = OnOff(v);
-        break;
-    case ConfigKey::ShowIntroAnim:
-        s.ShowIntroAnim = OnOff(v);
-        break;
-    case ConfigKey::autoLogIn:
-        s.autoLogIn = OnOff(v);
-        break;
-    case ConfigKey::OrderCacheOnStartup:
-        s.OrderCacheOnStartup = OnOff(v);
-        break;
-    case ConfigKey::RememberAcctPW:
-        s.RememberAcctPW = OnOff(v);
-        break;
-    case ConfigKey::JournalSaveUnicode:
-        s.JournalSaveUnicode = OnOff(v);
-        break;
-    case ConfigKey::UseCircleTrans:
-        s.UseCircleTrans = OnOff(v);
-        break;
-    case ConfigKey::FilterPWOn:
-        s.FilterPWOn = OnOff(v);
-        break;
-    case ConfigKey::FrameSkipping:
-        s.FrameSkipping = OnOff(v);
-        break;
-    case ConfigKey::UnicodeSpeech:
-        s.UnicodeSpeech = OnOff(v);
-        break;
-    case ConfigKey::ReverseSpeakers:
-        s.ReverseSpeakers = OnOff(v);
-        break;
-    case ConfigKey::ChatAntiAlias:
-        s.ChatAntiAlias = OnOff(v);
-        break;
-    case ConfigKey::CensorFlesh:
-        s.CensorFlesh = OnOff(v);
-        break;
-    case ConfigKey::CensorBlood:
-        s.CensorBlood = OnOff(v);
-        break;
-    case ConfigKey::ShadedFonts:
-        s.ShadedFonts = OnOff(v);
-        break;
-    case ConfigKey::DarkNights:
-        s.DarkNights = OnOff(v);
-        break;
-    case ConfigKey::AlwaysRun:
-        s.AlwaysRun = OnOff(v);
-        break;
-    case ConfigKey::FilterWeather:
-        s.FilterWeather = OnOff(v);
-        break;
-    case ConfigKey::TreeCanopies:
-        s.TreeCanopies = OnOff(v);
-        break;
-    case ConfigKey::UserCentral:
-        s.UserCentral = OnOff(v);
-        break;
-    case ConfigKey::AssumePlayAsGhost:
-        s.AssumePlayAsGhost = OnOff(v);
-        break;
-    case ConfigKey::Sound8Bit:
-        s.Sound8Bit = OnOff(v);
-        break;
 
     // Keys with rules of their own.
     case ConfigKey::HdUsage:
@@ -743,9 +670,6 @@ void applyConfigDirective(int id, const char* value, bool mainFile) {
     case ConfigKey::GDIFullScreen:
         s.GDIFullScreenRead = true;
         s.GDIFullScreen = OnOff(v);
-        break;
-    case ConfigKey::use565:
-        s.use565 = OnOff(v);
         break;
     case ConfigKey::EnableMessenger:
         s.EnableMessenger = OnYesTrue(v);
@@ -861,14 +785,7 @@ bool saveMainConfigDirective(int id, const char* value) {
 }
 
 bool getKVCfgDirective(int id, std::string& value) {
-    std::optional<std::filesystem::path> path = CharacterFolder::path(MAIN_CONFIG_NAME);
-    if (!path || !platform::IsRegularFile(*path)) {
-        path = MainConfigReadPath();
-    }
-    std::optional<std::string> text;
-    if (path) {
-        text = ReadText(*path);
-    }
+    std::optional<std::string> text = ReadCharacterOrMainText();
     if (!text) {
         return false;
     }

@@ -37,7 +37,10 @@ void readConfig(const char* fileName, bool perCharacterAllowed);
 void applyConfigDirective(int id, const char* value, bool mainFile);
 
 // Replaces or appends one key's line in the character's "kv.cfg" when one is in use, else in the
-// main file. Passwords are stored protected. False when nothing could be written (a warning).
+// main file. A character file that does not exist yet starts as a copy of the main file when the
+// main file has a line of the key, else with the key's line alone; when it cannot be written the
+// main file is written instead. A file that exists but cannot be read is never replaced.
+// Passwords are stored protected. False when nothing could be written (after a report).
 bool saveConfigDirective(int id, const char* value);
 // The same, always in the main file.
 bool saveMainConfigDirective(int id, const char* value);

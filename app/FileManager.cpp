@@ -149,6 +149,41 @@ void CloseStream(OpenFileRecord& r, FILE* stream) {
     r.streams.erase(std::find(r.streams.begin(), r.streams.end(), stream));
 }
 
+// Opens a file recorded before once more, at path; null when that fails.
+FILE* Reopen(OpenFileRecord& r, const std::string& path, const char* name, const char* mode,
+             const char* caller) {
+    FILE* stream = std::fopen(path.c_str(), mode);
+    if (!stream) {
+        return nullptr;
+    }
+    r.actualName = path;
+    r.mode = mode;
+    r.streams.push_back(stream);
+    r.size = FileSizeOf(path);
+    r.timesOpened++;
+    KVReport::print("%s: file '%s' now open %d times.\n", caller, name, r.timesOpened);
+    KVReport::print("%s: finished searching list of opened files.\n", caller);
+    KVReport::print("%s: seeking to start of file.\n", caller);
+    return stream;
+}
+
+void ReopenFailed(const char* caller, const char* name) {
+    KVReport::fatal("%s: file '%s' was opened before, but cannot be opened again. check for illegal access "
+                    "mode.\n",
+                    caller, name);
+}
+
+// The getters and openers start the manager on first use, which the start-up order should
+// have done already.
+void StartIfNeeded(const char* caller) {
+    FileManagerState& s = State();
+    if (!s.started && !s.starting) {
+        FileManager::startup();
+        KVReport::warning("%s: had to startup FileManager. KV startup code needs to be re-designed!\n",
+                          caller);
+    }
+}
+
 } // namespace
 
 void FileManager::startup() {
@@ -229,11 +264,7 @@ bool FileManager::isStarted() {
 
 const char* FileManager::getHDPath() {
     FileManagerState& s = State();
-    if (!s.started && !s.starting) {
-        startup();
-        KVReport::warning(
-            "FileManager::getHDPath: had to startup FileManager. KV startup code needs to be re-designed!\n");
-    }
+    StartIfNeeded("FileManager::getHDPath");
     if (!s.hdPathSet) {
         KVReport::fatal(
             "FileManager::getHDPath: HDPath is not set. maybe you have not called FileManager::startup?\n");
@@ -243,11 +274,7 @@ const char* FileManager::getHDPath() {
 
 const char* FileManager::getCDPath() {
     FileManagerState& s = State();
-    if (!s.started && !s.starting) {
-        startup();
-        KVReport::warning(
-            "FileManager::getCDPath: had to startup FileManager. KV startup code needs to be re-designed!\n");
-    }
+    StartIfNeeded("FileManager::getCDPath");
     if (!s.cdPathSet) {
         KVReport::fatal(
             "FileManager::getCDPath: CDPath is not set. maybe you have not called FileManager::startup?\n");
@@ -322,11 +349,7 @@ FILE* FileManager::addFile(const char* givenName, const char* actualName, const 
 
 FILE* FileManager::open(const char* name, const char* mode) {
     FileManagerState& s = State();
-    if (!s.started && !s.starting) {
-        startup();
-        KVReport::warning(
-            "FileManager::open: had to startup FileManager. KV startup code needs to be re-designed!\n");
-    }
+    StartIfNeeded("FileManager::open");
     if (!name || !mode) {
         return nullptr;
     }
@@ -349,16 +372,7 @@ FILE* FileManager::open(const char* name, const char* mode) {
                 path = *copy;
             }
         }
-        FILE* stream = std::fopen(path.c_str(), mode);
-        if (stream) {
-            r->actualName = path;
-            r->mode = mode;
-            r->streams.push_back(stream);
-            r->size = FileSizeOf(path);
-            r->timesOpened++;
-            KVReport::print("FileManager::open: file '%s' now open %d times.\n", name, r->timesOpened);
-            KVReport::print("FileManager::open: finished searching list of opened files.\n");
-            KVReport::print("FileManager::open: seeking to start of file.\n");
+        if (FILE* stream = Reopen(*r, path, name, mode, "FileManager::open")) {
             return stream;
         }
         if (writing) {
@@ -368,10 +382,7 @@ FILE* FileManager::open(const char* name, const char* mode) {
                 name, mode);
             return nullptr;
         }
-        KVReport::fatal(
-            "FileManager::open: file '%s' was opened before, but cannot be opened again. check for "
-            "illegal access mode.\n",
-            name);
+        ReopenFailed("FileManager::open", name);
         return nullptr;
     }
     KVReport::print("FileManager::open: finished searching list of opened files.\n");
@@ -428,37 +439,20 @@ FILE* FileManager::open(const char* name, const char* mode) {
 }
 
 FILE* FileManager::openAbsolute(const char* path, const char* mode) {
-    FileManagerState& s = State();
-    if (!s.started && !s.starting) {
-        startup();
-        KVReport::warning("FileManager::openAbsolute: had to startup FileManager. KV startup code needs to "
-                          "be re-designed!\n");
-    }
+    StartIfNeeded("FileManager::openAbsolute");
     if (!path || !mode) {
         return nullptr;
     }
     KVReport::print("FileManager::openAbsolute: begin. filename='%s'\n", path);
     if (OpenFileRecord* r = RecordNamed(path)) {
-        FILE* stream = std::fopen(r->actualName.c_str(), mode);
-        if (stream) {
-            r->mode = mode;
-            r->streams.push_back(stream);
-            r->size = FileSizeOf(r->actualName);
-            r->timesOpened++;
-            KVReport::print("FileManager::openAbsolute: file '%s' now open %d times.\n", path,
-                            r->timesOpened);
-            KVReport::print("FileManager::openAbsolute: finished searching list of opened files.\n");
-            KVReport::print("FileManager::openAbsolute: seeking to start of file.\n");
+        if (FILE* stream = Reopen(*r, r->actualName, path, mode, "FileManager::openAbsolute")) {
             return stream;
         }
         if (IsWriteMode(mode)) {
             KVReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", path);
             return nullptr;
         }
-        KVReport::fatal(
-            "FileManager::openAbsolute: file '%s' was opened before, but cannot be opened again. check "
-            "for illegal access mode.\n",
-            path);
+        ReopenFailed("FileManager::openAbsolute", path);
         return nullptr;
     }
     KVReport::print("FileManager::openAbsolute: finished searching list of opened files.\n");

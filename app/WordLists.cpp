@@ -3,6 +3,7 @@
 #include "app/ByteReader.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/WideStr.h"
 #include "platform/Files.h"
 
 #include <cstring>
@@ -24,17 +25,6 @@ std::optional<std::vector<uint8_t>> ReadList(const char* name) {
     return platform::ReadWholeFile(*path, MAX_LIST_FILE);
 }
 
-// Letter case folding for the filter: ASCII and the Latin-1 letters.
-char16_t Fold(char16_t c) {
-    if (c >= u'A' && c <= u'Z') {
-        return static_cast<char16_t>(c + 32);
-    }
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-        return static_cast<char16_t>(c + 32);
-    }
-    return c;
-}
-
 // The first occurrence of word in text at or after from, compared without case; npos if none.
 size_t FindNoCase(const char16_t* text, size_t length, size_t from, const std::u16string& word) {
     if (word.empty() || word.size() > length) {
@@ -42,7 +32,7 @@ size_t FindNoCase(const char16_t* text, size_t length, size_t from, const std::u
     }
     for (size_t i = from; i + word.size() <= length; ++i) {
         size_t k = 0;
-        while (k < word.size() && Fold(text[i + k]) == Fold(word[k])) {
+        while (k < word.size() && WideToLower(text[i + k]) == WideToLower(word[k])) {
             ++k;
         }
         if (k == word.size()) {

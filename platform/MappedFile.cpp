@@ -46,13 +46,32 @@ bool MappedFile::OutOfMemory() const {
     return error == ENOMEM;
 }
 
-bool MappedFile::OpenReadOnly(const std::string& path) {
+bool MappedFile::OpenFile(const std::string& path, int flags) {
     Close();
     error = 0;
     failedStep = Step::None;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
     if (fd < 0) {
         return Fail(Step::Open, errno);
+    }
+    return true;
+}
+
+bool MappedFile::MapView(size_t length, bool write) {
+    void* view = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED) {
+        return Fail(Step::Map, errno);
+    }
+    ::madvise(view, length, MADV_RANDOM);
+    base = static_cast<uint8_t*>(view);
+    size = length;
+    writable = write;
+    return true;
+}
+
+bool MappedFile::OpenReadOnly(const std::string& path) {
+    if (!OpenFile(path, O_RDONLY)) {
+        return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -61,25 +80,12 @@ bool MappedFile::OpenReadOnly(const std::string& path) {
     if (!S_ISREG(st.st_mode) || st.st_size <= 0) {
         return Fail(Step::Map, EINVAL);
     }
-    size_t length = static_cast<size_t>(st.st_size);
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        return Fail(Step::Map, errno);
-    }
-    ::madvise(view, length, MADV_RANDOM);
-    base = static_cast<uint8_t*>(view);
-    size = length;
-    writable = false;
-    return true;
+    return MapView(static_cast<size_t>(st.st_size), false);
 }
 
 bool MappedFile::OpenReadWrite(const std::string& path, size_t length) {
-    Close();
-    error = 0;
-    failedStep = Step::None;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return Fail(Step::Open, errno);
+    if (!OpenFile(path, O_RDWR | O_CREAT)) {
+        return false;
     }
     if (length == 0) {
         return Fail(Step::Map, EINVAL);
@@ -93,15 +99,7 @@ bool MappedFile::OpenReadWrite(const std::string& path, size_t length) {
             return Fail(Step::Map, errno);
         }
     }
-    void* view = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        return Fail(Step::Map, errno);
-    }
-    ::madvise(view, length, MADV_RANDOM);
-    base = static_cast<uint8_t*>(view);
-    size = length;
-    writable = true;
-    return true;
+    return MapView(length, true);
 }
 
 void MappedFile::Flush() {

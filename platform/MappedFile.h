@@ -39,6 +39,10 @@ public:
 
 private:
     bool Fail(Step step, int err);
+    // Closes what is open, then opens path with the open(2) flags.
+    bool OpenFile(const std::string& path, int flags);
+    // Maps length bytes of the open file.
+    bool MapView(size_t length, bool write);
 
     int fd = -1;
     uint8_t* base = nullptr;

@@ -377,6 +377,22 @@ TEST_F(ConfigTest, CharacterFileLayersOverButSkipsInstallationKeys) {
     EXPECT_EQ(*path, platform::ConfigDir() / "Desktop" / "acct" / "Shard One" / "Ann" / "kv.cfg");
 }
 
+TEST_F(ConfigTest, UnreadableCharacterFileFallsBackToTheMainFile) {
+    WriteText(install / "kv.cfg", "Sound=off\r\nUserLanguageCodeString=DEU\r\n");
+    settings.PlayerName = "Ann";
+    CharacterFolder::setShardName("Shard");
+    auto path = CharacterFolder::path("kv.cfg");
+    ASSERT_TRUE(path.has_value());
+    // A file too large to read stands in for one that cannot be read.
+    WriteText(*path, "Music=off\r\n" + std::string(2 << 20, 'x'));
+    readConfig("kv.cfg", true);
+    EXPECT_FALSE(settings.Sound);
+    EXPECT_TRUE(settings.Music);
+    std::string value;
+    ASSERT_TRUE(getKVCfgDirective(ConfigKey::UserLanguageCodeString, value));
+    EXPECT_EQ(value, "DEU");
+}
+
 TEST_F(ConfigTest, RewriteInPlaceKeepsForeignLinesAndBytes) {
     const std::string before = "# my notes\r\nSound=on\nweird \x01\x7f\xff bytes\r"
                                "LastServerID=3\r\n";
@@ -515,11 +531,29 @@ TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
     EXPECT_FALSE(fs::exists(*path));
     EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
     fs::create_directories(path->parent_path());
+    const std::string mainText = ReadText(UserConfig());
+    // A key the main file lacks starts a character file of its own.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, "Ann"));
-    // The character's copy starts from the main file; account-remembering keys never go there.
-    EXPECT_EQ(ReadText(*path), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\nPlayerName=Ann\r\n");
+    EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
+    // Account-remembering keys never go there.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
-    EXPECT_EQ(ReadText(*path), "Sound=on\r\nDefaultChar=2\r\nPlayerName=Ann\r\n");
+    EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
+    // A key the main file has starts the character file as a copy of the main file.
+    fs::remove(*path);
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nDefaultChar=2\r\n");
+    EXPECT_EQ(ReadText(UserConfig()), mainText);
+}
+
+TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
+    // A file too large to read stands in for one that cannot be read.
+    const std::string big = "Sound=on\r\n" + std::string(2 << 20, 'x');
+    WriteText(UserConfig(), big);
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_TRUE(Reported("saveConfigDirective: cannot open 'kv.cfg'.\n"));
+    EXPECT_EQ(ReadText(UserConfig()), big);
 }
 
 TEST_F(ConfigTest, HostileNamesNeverLeaveTheUserFolder) {

@@ -173,6 +173,28 @@ TEST(ObscenityFilterTest, MaskTableAndCaseInsensitiveMatch) {
     ResetWordListsForTests();
 }
 
+TEST(ObscenityFilterTest, LettersFoldAsTheWideLowerCase) {
+    struct Case {
+        std::u16string word;
+        std::u16string text;
+        bool masked;
+    };
+    const Case cases[] = {
+        {u"\u0101b", u"\u0100B", true}, // Latin Extended-A pairs
+        {u"\u00E7a", u"\u0080A", true}, // the DOS-style upper half is read as Latin-1 first
+        {u"\u00E9", u"\u00C9", true},   {u"\u00FE", u"\u00DE", false}, // not folded
+        {u"\u00F7", u"\u00D7", true},
+    };
+    for (const Case& c : cases) {
+        ResetWordListsForTests();
+        AddObsceneWord(c.word);
+        std::u16string text = c.text;
+        FilterObscenityW(text.data());
+        EXPECT_EQ(text != c.text, c.masked) << static_cast<int>(c.text[0]);
+    }
+    ResetWordListsForTests();
+}
+
 TEST(ObscenityFilterTest, SelfMaskingWordEnds) {
     ResetWordListsForTests();
     // '@' (64) masks to OBSCENITY_MASK[64 % 7] = '@' itself.
