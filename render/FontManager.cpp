@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -437,12 +438,6 @@ void FontManager::shutdown() {
         font.reset();
     }
     KVReport::print("FontManager::shutdown: stopped.\n");
-}
-
-void FontManager::SetFont(int font, std::unique_ptr<CFont> replacement) {
-    if (font >= 0 && font < kFontCount) {
-        fonts[font] = std::move(replacement);
-    }
 }
 
 const CFont* FontManager::GetFont(int font) {

@@ -8,7 +8,6 @@
 // bytes, then width x height little-endian 5:5:5 pixels row by row (0 transparent).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "render/Bitmap16.h"
 #include "render/Rect.h"
@@ -59,8 +58,6 @@ public:
     // as ReplaceFontFromBytes does.
     static void ApplyVerdataPatches();
     static void shutdown();
-    // Puts a font in a slot (a patch replacing a whole font), or empties it with null.
-    static void SetFont(int font, std::unique_ptr<CFont> replacement);
     static const CFont* GetFont(int font);
 
     // Queries.

@@ -204,6 +204,11 @@ TEST_F(FontManagerTest, OverLongTextsAreCutAndLogged) {
     const std::string fits(254, 'a');
     FontManager::CalcInfoWrap(1, fits.c_str(), 100000, largest, total, first, 0);
     EXPECT_FALSE(Reported("OVERFLOW"));
+    // 255 bytes are logged though nothing is cut.
+    const std::string longest(255, 'a');
+    FontManager::CalcInfoWrap(1, longest.c_str(), 100000, largest, total, first, 0);
+    EXPECT_TRUE(Reported("FontManager::CalcInfoWrap - OVERFLOW: msg is 256 bytes\n"));
+    EXPECT_EQ(largest, 255 * 4);
 }
 
 TEST_F(FontManagerTest, CaretPositions) {
