@@ -448,7 +448,7 @@ bool FontManager::IsFontLoaded(int font) {
     return Font(font) != nullptr;
 }
 
-bool FontManager::HasGlyph(int font, unsigned char c) {
+bool FontManager::HasGlyph(int font, unsigned c) {
     const CFont* f = Font(font);
     return f && Width(*f, c) != 0;
 }

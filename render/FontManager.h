@@ -62,7 +62,7 @@ public:
 
     // Queries.
     static bool IsFontLoaded(int font);
-    static bool HasGlyph(int font, unsigned char c);
+    static bool HasGlyph(int font, unsigned c);
     static int GetCharWidth(int font, unsigned c);
     static int GetStringWidthN(int font, int count, const char* text);
     // One line's width, height (above + below the baseline) and baseline offset (above - 1);

@@ -90,6 +90,7 @@ TEST_F(FontManagerTest, Queries) {
     EXPECT_TRUE(FontManager::HasGlyph(1, 'a'));
     EXPECT_FALSE(FontManager::HasGlyph(1, 'A')); // width 0
     EXPECT_FALSE(FontManager::HasGlyph(1, '\n'));
+    EXPECT_FALSE(FontManager::HasGlyph(1, 'a' + 256)); // past 255, not wrapped onto 'a'
     EXPECT_FALSE(FontManager::HasGlyph(0, 'a'));
     EXPECT_EQ(FontManager::GetCharWidth(1, 'a'), 4);
     EXPECT_EQ(FontManager::GetCharWidth(1, 10), 0);
