@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -439,12 +440,6 @@ void FontManager::shutdown() {
     KVReport::print("FontManager::shutdown: stopped.\n");
 }
 
-void FontManager::SetFont(int font, std::unique_ptr<CFont> replacement) {
-    if (font >= 0 && font < kFontCount) {
-        fonts[font] = std::move(replacement);
-    }
-}
-
 const CFont* FontManager::GetFont(int font) {
     return Font(font);
 }
@@ -453,7 +448,7 @@ bool FontManager::IsFontLoaded(int font) {
     return Font(font) != nullptr;
 }
 
-bool FontManager::HasGlyph(int font, unsigned char c) {
+bool FontManager::HasGlyph(int font, unsigned c) {
     const CFont* f = Font(font);
     return f && Width(*f, c) != 0;
 }

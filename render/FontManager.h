@@ -8,7 +8,6 @@
 // bytes, then width x height little-endian 5:5:5 pixels row by row (0 transparent).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "render/Bitmap16.h"
 #include "render/Rect.h"
@@ -59,13 +58,11 @@ public:
     // as ReplaceFontFromBytes does.
     static void ApplyVerdataPatches();
     static void shutdown();
-    // Puts a font in a slot (a patch replacing a whole font), or empties it with null.
-    static void SetFont(int font, std::unique_ptr<CFont> replacement);
     static const CFont* GetFont(int font);
 
     // Queries.
     static bool IsFontLoaded(int font);
-    static bool HasGlyph(int font, unsigned char c);
+    static bool HasGlyph(int font, unsigned c);
     static int GetCharWidth(int font, unsigned c);
     static int GetStringWidthN(int font, int count, const char* text);
     // One line's width, height (above + below the baseline) and baseline offset (above - 1);

@@ -90,6 +90,7 @@ TEST_F(FontManagerTest, Queries) {
     EXPECT_TRUE(FontManager::HasGlyph(1, 'a'));
     EXPECT_FALSE(FontManager::HasGlyph(1, 'A')); // width 0
     EXPECT_FALSE(FontManager::HasGlyph(1, '\n'));
+    EXPECT_FALSE(FontManager::HasGlyph(1, 'a' + 256)); // past 255, not wrapped onto 'a'
     EXPECT_FALSE(FontManager::HasGlyph(0, 'a'));
     EXPECT_EQ(FontManager::GetCharWidth(1, 'a'), 4);
     EXPECT_EQ(FontManager::GetCharWidth(1, 10), 0);
@@ -204,6 +205,11 @@ TEST_F(FontManagerTest, OverLongTextsAreCutAndLogged) {
     const std::string fits(254, 'a');
     FontManager::CalcInfoWrap(1, fits.c_str(), 100000, largest, total, first, 0);
     EXPECT_FALSE(Reported("OVERFLOW"));
+    // 255 bytes are logged though nothing is cut.
+    const std::string longest(255, 'a');
+    FontManager::CalcInfoWrap(1, longest.c_str(), 100000, largest, total, first, 0);
+    EXPECT_TRUE(Reported("FontManager::CalcInfoWrap - OVERFLOW: msg is 256 bytes\n"));
+    EXPECT_EQ(largest, 255 * 4);
 }
 
 TEST_F(FontManagerTest, CaretPositions) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/WideStr.h"
 #include "app/WordLists.h"
-#include "render/UnicodeSpeechFilter.h"
 
 namespace {
 
