@@ -112,6 +112,7 @@ private:
 
     // The packet buffer the splitter works on during ProcessInput.
     uint8_t* splitBuffer = nullptr;
+    // Set while Connect waits for this socket's connection.
     bool connecting = false;
     bool splitFailed = false;
 };
@@ -126,7 +127,7 @@ extern int reconnectCountdown;
 // The text of a Windows Sockets error code ("UNKNOWN ERROR." for any other).
 const char* GetWSAErrorText(int code);
 
-// The Windows Sockets start-up of the original; on this system there is nothing to start.
+// The start-up of the sockets layer, made once before any connection; the POSIX sockets need none.
 class CNetInfo {
 public:
     CNetInfo();
