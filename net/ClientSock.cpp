@@ -83,16 +83,9 @@ void CClientSock::ReportWSAError(int code) {
 }
 
 int CClientSock::Connect(uint32_t address, uint16_t port) {
-    heldBytes = 0;
-    dispatchPaused = 0;
+    DiscardReceived();
     sendLen = 0;
-    rawLen = 0;
-    inLen = 0;
-    huffBitPos = 0;
     encryptedLen = 0;
-    readOffset = 0;
-    groupedPackets.count = 0;
-    groupedPackets.entries.clear();
     Close();
 
     const DeploymentData* d = GetDeployment();

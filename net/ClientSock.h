@@ -72,6 +72,8 @@ public:
     void DispatchPacket(PacketSpan packet);
     void GroupPacket(PacketSpan packet);
     void ReleaseGroupedPackets();
+    // Forgets every received byte, the decoder's bit position and the held packets; dispatch runs.
+    void DiscardReceived();
 
     // The lost-connection handling: the message, and every 13th call (the first at once) a new
     // connection to the login server when the player is not in the world. It may delete the
