@@ -17,17 +17,6 @@ CClientSock& Sock() {
     return *sock;
 }
 
-void Reset(CClientSock& s) {
-    s.rawLen = 0;
-    s.inLen = 0;
-    s.huffBitPos = 0;
-    s.readOffset = 0;
-    s.heldBytes = 0;
-    s.dispatchPaused = 0;
-    s.groupedPackets.count = 0;
-    s.groupedPackets.entries.clear();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CClientSock& s = Sock();
-    Reset(s);
+    s.DiscardReceived();
     s.gameMode = data[0] & 1;
     const size_t piece = 1 + data[1] % 97;
     data += 2;

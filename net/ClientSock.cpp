@@ -16,6 +16,15 @@ CClientSock* pClientSock = nullptr;
 uint32_t loginSeed = 0;
 int reconnectCountdown = 0;
 
+namespace {
+
+// Connection attempts waiting for their connect. The screen is serviced meanwhile, but no client
+// socket is polled or flushed: a relay connects from inside the dispatch of the old connection's
+// packet, and polling that connection then would cut and dispatch its buffer a second time.
+int g_connectsUnderWay = 0;
+
+} // namespace
+
 // ---- CSocket ----
 
 CSocket::CSocket() {
@@ -74,16 +83,9 @@ void CClientSock::ReportWSAError(int code) {
 }
 
 int CClientSock::Connect(uint32_t address, uint16_t port) {
-    heldBytes = 0;
-    dispatchPaused = 0;
+    DiscardReceived();
     sendLen = 0;
-    rawLen = 0;
-    inLen = 0;
-    huffBitPos = 0;
     encryptedLen = 0;
-    readOffset = 0;
-    groupedPackets.count = 0;
-    groupedPackets.entries.clear();
     Close();
 
     const DeploymentData* d = GetDeployment();
@@ -114,6 +116,7 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
 
     // The connection is waited for in short slices so the screen keeps being serviced.
     connecting = true;
+    ++g_connectsUnderWay;
     platform::ConnectState state = platform::SocketConnectStart(s, address, port, &error);
     for (int slice = 0; state == platform::ConnectState::InProgress && slice < kConnectSlices; ++slice) {
         state = platform::SocketConnectWait(s, kConnectSliceMs, &error);
@@ -121,6 +124,7 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
             GetNetHooks().serviceWhileConnecting();
         }
     }
+    --g_connectsUnderWay;
     connecting = false;
     if (state != platform::ConnectState::Connected) {
         platform::SocketClose(s);
@@ -156,7 +160,9 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
 }
 
 void CClientSock::QueueBytes(const uint8_t* bytes, size_t count) {
-    if (count > kBufferSize - static_cast<size_t>(sendLen)) {
+    // Nothing can be queued before the connection and its seed are up: the bytes would miss the
+    // scrambler.
+    if (connecting || count > kBufferSize - static_cast<size_t>(sendLen)) {
         return;
     }
     const DeploymentData* d = GetDeployment();
@@ -217,6 +223,9 @@ void CClientSock::EncryptPending() {
 
 bool CClientSock::FlushPending(bool& lost) {
     lost = false;
+    if (g_connectsUnderWay > 0) {
+        return false;
+    }
     if (m_sock == platform::kInvalidSocket) {
         if (!GetNetHooks().quitting()) {
             lost = true;
@@ -224,7 +233,7 @@ bool CClientSock::FlushPending(bool& lost) {
         }
         return false;
     }
-    if (connecting || sendLen == 0) {
+    if (sendLen == 0) {
         return false;
     }
     int pending = sendLen;
@@ -271,7 +280,7 @@ void CClientSock::FlushAll() {
 }
 
 void CClientSock::SelectPoll() {
-    if (connecting) {
+    if (g_connectsUnderWay > 0) {
         return;
     }
     if (m_sock == platform::kInvalidSocket) {

@@ -72,6 +72,8 @@ public:
     void DispatchPacket(PacketSpan packet);
     void GroupPacket(PacketSpan packet);
     void ReleaseGroupedPackets();
+    // Forgets every received byte, the decoder's bit position and the held packets; dispatch runs.
+    void DiscardReceived();
 
     // The lost-connection handling: the message, and every 13th call (the first at once) a new
     // connection to the login server when the player is not in the world. It may delete the
@@ -112,6 +114,7 @@ private:
 
     // The packet buffer the splitter works on during ProcessInput.
     uint8_t* splitBuffer = nullptr;
+    // Set while Connect waits for this socket's connection.
     bool connecting = false;
     bool splitFailed = false;
 };
@@ -126,7 +129,7 @@ extern int reconnectCountdown;
 // The text of a Windows Sockets error code ("UNKNOWN ERROR." for any other).
 const char* GetWSAErrorText(int code);
 
-// The Windows Sockets start-up of the original; on this system there is nothing to start.
+// The start-up of the sockets layer, made once before any connection; the POSIX sockets need none.
 class CNetInfo {
 public:
     CNetInfo();

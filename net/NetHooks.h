@@ -28,8 +28,8 @@ struct NetHooks {
     // Redraws the game window.
     std::function<void()> redrawFrame = [] {};
     // Called between the waits of a connection attempt, so the screen keeps being serviced. It may
-    // run the main loop (polls of the connecting socket do nothing meanwhile) but must not delete
-    // the connecting socket.
+    // run the main loop (polls and flushes of every client socket do nothing meanwhile, and the
+    // connecting socket takes no packets) but must not delete the connecting socket.
     std::function<void()> serviceWhileConnecting = [] {};
     // The debugger output of the connection's diagnostics (stderr by default).
     std::function<void(const char* text)> debugOutput;

@@ -69,8 +69,6 @@ void CallHandler(PacketSpan packet) {
         HandlePickUpRejectPacket(packet);
         break;
     case 0x28:
-        HandleDragDonePacket(packet);
-        break;
     case 0x29:
         HandleDragDonePacket(packet);
         break;
@@ -108,26 +106,12 @@ void CallHandler(PacketSpan packet) {
         HandleContainerContentsPacket(packet);
         break;
     case 0x3E:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x3F:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x40:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x41:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x42:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x43:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x44:
-        HandleWorldEditPacket(packet);
-        break;
     case 0x45:
         HandleWorldEditPacket(packet);
         break;
@@ -389,6 +373,11 @@ void CClientSock::ProcessInput() {
 void CClientSock::DropInput(const char* why, unsigned value) {
     KVReport::error("CClientSock::ProcessInput: %s 0x%X; closing the connection.\n", why, value);
     Close();
+    DiscardReceived();
+    splitFailed = true;
+}
+
+void CClientSock::DiscardReceived() {
     rawLen = 0;
     inLen = 0;
     huffBitPos = 0;
@@ -397,7 +386,6 @@ void CClientSock::DropInput(const char* why, unsigned value) {
     dispatchPaused = 0;
     groupedPackets.count = 0;
     groupedPackets.entries.clear();
-    splitFailed = true;
 }
 
 void CClientSock::SplitPackets(uint8_t* buffer, int& length) {

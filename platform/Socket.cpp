@@ -217,10 +217,12 @@ public:
             out.failed = true;
             return out;
         }
-        // A hang-up still lets the receive see the data before it and then the end of the stream.
-        out.readable = (p.revents & (POLLIN | POLLHUP)) != 0;
+        // A hang-up or a pending error (a reset) is readable: the receive sees the data before it,
+        // then the end of the stream or the error with its code. The exception state is urgent
+        // data, or a handle that is not open.
+        out.readable = (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         out.writable = (p.revents & POLLOUT) != 0;
-        out.exception = (p.revents & (POLLERR | POLLNVAL)) != 0;
+        out.exception = (p.revents & (POLLPRI | POLLNVAL)) != 0;
         return out;
     }
 

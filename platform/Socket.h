@@ -37,9 +37,9 @@ struct SocketResult {
 enum class ConnectState { Connected, InProgress, Failed };
 
 struct SocketReadiness {
-    bool readable = false;  // data, an orderly end or a reset is waiting
+    bool readable = false;  // data, an orderly end, a reset or another error is waiting
     bool writable = false;  // a send would take bytes
-    bool exception = false; // the socket is in an error state
+    bool exception = false; // urgent data is waiting, or the handle is not an open socket
     bool failed = false;    // the readiness query itself failed
 };
 

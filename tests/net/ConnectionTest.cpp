@@ -135,6 +135,39 @@ TEST_F(ConnectionTest, TheScreenIsServicedWhileAConnectionIsUnderWay) {
     EXPECT_EQ(fake.Last().sent.size(), 4u); // the seed
 }
 
+TEST_F(ConnectionTest, WhileAConnectionIsUnderWayNoSocketIsServedAndNothingIsQueued) {
+    // The relay connects from inside the dispatch of the old connection's packet; the main loop
+    // that runs meanwhile must neither cut the old connection's buffer again nor queue packets
+    // ahead of the new connection's seed.
+    CClientSock* old = Current();
+    uint8_t ping[2];
+    PacketStart(ping, 0x73);
+    PacketAddByte(ping, 1);
+    old->SendPacket(ping);
+    fake.Feed(old->m_sock, {0x55});
+    CClientSock fresh;
+    GetNetHooks().serviceWhileConnecting = [&] {
+        pClientSock->SelectPoll();
+        pClientSock->Flush();
+        uint8_t p[2];
+        PacketStart(p, 0x73);
+        PacketAddByte(p, 2);
+        fresh.SendPacket(p);
+    };
+    fake.pendingWaits = 3;
+    ASSERT_EQ(fresh.Connect(0x7F000001, 2593), 1);
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(fake.socks[0].sent.size(), 4u); // the old connection's seed only
+    EXPECT_EQ(old->sendLen, 2);
+    EXPECT_EQ(fresh.sendLen, 0);
+    EXPECT_EQ(fake.Last().sent.size(), 4u); // the new connection's seed only
+    // Once connected, both are served again.
+    old->SelectPoll();
+    EXPECT_EQ(dispatched, (std::vector<std::vector<uint8_t>>{{0x55}}));
+    EXPECT_EQ(fake.socks[0].sent.size(), 6u);
+    EXPECT_EQ(lostMessages, 0);
+}
+
 TEST_F(ConnectionTest, AConnectionThatNeverCompletesTimesOut) {
     CClientSock s;
     int serviced = 0;

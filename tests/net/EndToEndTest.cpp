@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -42,6 +43,13 @@ protected:
             }
         }
         return nullptr;
+    }
+    // Starts the test server with a scenario given as text (the server reads it before it is ready).
+    static std::unique_ptr<nettest::TestServerProcess> StartServer(const std::string& scenario) {
+        testsupport::TempDir dir;
+        const auto path = dir.Path() / "scenario.txt";
+        std::ofstream(path) << scenario;
+        return std::make_unique<nettest::TestServerProcess>(path);
     }
     // A text in a 30-byte zero-padded field.
     static std::array<char, 30> Field(const char* text) {
@@ -176,11 +184,9 @@ TEST_F(EndToEndTest, TheLoginRoadToTheWorld) {
 }
 
 TEST_F(EndToEndTest, ADroppedLoginConnectionReconnectsAndLogsInAgain) {
-    testsupport::TempDir dir;
-    const auto scenario = dir.Path() / "drop.txt";
-    std::ofstream(scenario) << "[login]\naccount-login tester secret 9\ndrop\n"
-                               "[login 2]\naccount-login tester secret 9\nserver-list 7 Again\nserve 10\n";
-    nettest::TestServerProcess server(scenario);
+    auto started = StartServer("[login]\naccount-login tester secret 9\ndrop\n"
+                               "[login 2]\naccount-login tester secret 9\nserver-list 7 Again\nserve 10\n");
+    nettest::TestServerProcess& server = *started;
     ASSERT_TRUE(server.Ready()) << server.Output();
 
     ArmLostConnection();
@@ -203,11 +209,9 @@ TEST_F(EndToEndTest, ADroppedLoginConnectionReconnectsAndLogsInAgain) {
 }
 
 TEST_F(EndToEndTest, ScriptedBytesAndATypeWithoutARow) {
-    testsupport::TempDir dir;
-    const auto scenario = dir.Path() / "raw.txt";
-    std::ofstream(scenario) << "[login]\nexpect-packet 80\nexpect 73 05\nsend 55\nwait 50\n"
-                               "send-raw 73 01 C5 00\nserve 5\n";
-    nettest::TestServerProcess server(scenario);
+    auto started = StartServer("[login]\nexpect-packet 80\nexpect 73 05\nsend 55\nwait 50\n"
+                               "send-raw 73 01 C5 00\nserve 5\n");
+    nettest::TestServerProcess& server = *started;
     ASSERT_TRUE(server.Ready()) << server.Output();
     pClientSock = new CClientSock();
     ASSERT_EQ(pClientSock->Connect(kLoopback, server.loginPort), 1);
@@ -225,6 +229,26 @@ TEST_F(EndToEndTest, ScriptedBytesAndATypeWithoutARow) {
     server.Collect(200);
     EXPECT_TRUE(server.Saw("PASS login 1 expect-packet 80")) << server.Output();
     EXPECT_TRUE(server.Saw("PASS login 1 expect")) << server.Output();
+    EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
+}
+
+TEST_F(EndToEndTest, AResetByTheServerIsAReceiveError) {
+    auto started = StartServer("[login]\naccount-login tester secret 9\nreset\n");
+    nettest::TestServerProcess& server = *started;
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    ArmLostConnection();
+    serverAddress = 0; // the reconnect finds no server
+    std::string debug;
+    GetNetHooks().debugOutput = [&debug](const char* text) { debug += text; };
+    pClientSock = new CClientSock();
+    ASSERT_EQ(pClientSock->Connect(kLoopback, server.loginPort), 1);
+    SendAccountLogin("tester", "secret", 9);
+    ASSERT_TRUE(PollUntil([&] { return lostMessages > 0; })) << server.Output();
+    EXPECT_EQ(lostMessages, 1);
+    // The receive reported the reset's code: not the exception state, which has no text.
+    EXPECT_EQ(debug, std::string(GetWSAErrorText(10054)) + "\n");
+    server.Collect(200);
+    EXPECT_TRUE(server.Saw("PASS login 1 reset")) << server.Output();
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
 }
 

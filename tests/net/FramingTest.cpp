@@ -161,6 +161,49 @@ TEST_F(FramingTest, UpperLayerHandlersAreCalledWhenRegistered) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(FramingTest, EachUpperLayerHandlerGetsItsOwnType) {
+    struct Case {
+        UpperLayerHandler which;
+        uint8_t type;
+    };
+    static const Case cases[] = {
+        {UpperLayerHandler::HandleGenericGumpPacket, 0xB0},
+        {UpperLayerHandler::HandleUnicodeSpeech, 0xAE},
+        {UpperLayerHandler::HandleProfilePacket, 0xB8},
+        {UpperLayerHandler::HandleChatMessagePacket, 0xB2},
+        {UpperLayerHandler::HandleChatTextPacket, 0xB3},
+        {UpperLayerHandler::HandleChatPacketB5, 0xB5},
+        {UpperLayerHandler::HandleGMPagePacket, 0xC3},
+    };
+    static std::vector<std::pair<int, uint8_t>> calls;
+    calls.clear();
+    // One recording handler per slot (a plain function pointer cannot capture its slot).
+    static const PacketHandler recorders[] = {
+        [](PacketSpan p) { calls.emplace_back(0, p[0]); }, [](PacketSpan p) { calls.emplace_back(1, p[0]); },
+        [](PacketSpan p) { calls.emplace_back(2, p[0]); }, [](PacketSpan p) { calls.emplace_back(3, p[0]); },
+        [](PacketSpan p) { calls.emplace_back(4, p[0]); }, [](PacketSpan p) { calls.emplace_back(5, p[0]); },
+        [](PacketSpan p) { calls.emplace_back(6, p[0]); },
+    };
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SetUpperLayerHandler(cases[i].which, recorders[i]);
+    }
+    Bytes stream;
+    for (const Case& c : cases) {
+        const size_t length = PacketManager::IsVariable(c.type) ? 5 : PacketManager::TableLength(c.type);
+        Bytes p(length, 0);
+        p[0] = c.type;
+        if (PacketManager::IsVariable(c.type)) {
+            p[2] = static_cast<uint8_t>(length);
+        }
+        stream.insert(stream.end(), p.begin(), p.end());
+    }
+    Arrive(stream);
+    ASSERT_EQ(calls.size(), std::size(cases));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        EXPECT_EQ(calls[static_cast<size_t>(i)], std::make_pair(i, cases[i].type));
+    }
+}
+
 // ---- building ----
 
 TEST(PacketHelpers, AFixedPacketGoesOutWithExactlyTheBytesAppended) {

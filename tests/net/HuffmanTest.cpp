@@ -45,11 +45,9 @@ TEST(HuffmanDecode, FourZerosAndTheEndOfPacket) {
 }
 
 TEST(HuffmanDecode, AnUnfinishedCodeWaitsAndKeepsTheBitPosition) {
-    // 0x00 alone: four complete codes "00"; nothing is left over.
     int bit = 0;
     size_t consumed = 0;
-    // Byte 1 is "11111" + "000" -> symbol 1, then a code begun with "000"... "00" is symbol 0,
-    // leaving one bit of an unfinished code.
+    // 0xF8 is "11111" (symbol 1), "00" (symbol 0) and one bit of a code not yet complete.
     std::vector<uint8_t> out = Decode({0xF8}, bit, consumed);
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 0}));
     EXPECT_EQ(consumed, 0u);

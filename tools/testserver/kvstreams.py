@@ -41,6 +41,12 @@ class Deployment:
                 raise DeploymentError("missing " + name)
         if None in self.keys or None in self.vectors1 or None in self.vectors2:
             raise DeploymentError("missing table entry")
+        if len(self.seed_masks) != 4 or len(self.scrambler) != 3:
+            raise DeploymentError("seed_masks needs four values and scrambler three")
+        if self.key_change_interval < 1 or not 1 <= self.key_index_modulus <= KEY_COUNT:
+            raise DeploymentError("bad key_change_interval or key_index_modulus")
+        if any(len(k) != 6 for k in self.keys) or any(len(v) != 16 for v in self.vectors1 + self.vectors2):
+            raise DeploymentError("keys are 6 bytes and vectors 16")
 
     def _take(self, words):
         name, args = words[0], words[1:]
@@ -52,6 +58,8 @@ class Deployment:
             setattr(self, name, int(args[0]))
         elif name in ("key", "vector1", "vector2"):
             index = int(args[0])
+            if not 0 <= index < KEY_COUNT:
+                raise ValueError("table index %d" % index)
             value = bytes.fromhex(args[1])
             table = {"key": self.keys, "vector1": self.vectors1, "vector2": self.vectors2}[name]
             table[index] = value
@@ -115,11 +123,6 @@ class CipherStream:
             self.position = (self.position + 1) % 8
             self.count += 1
         return bytes(out)
-
-
-def cfb_check(key, iv, data):
-    """Encrypts data with the library's own CFB64 (used by the self-test of this module)."""
-    return Blowfish.new(key, Blowfish.MODE_CFB, iv=iv, segment_size=64).encrypt(data)
 
 
 HUFFMAN_CODES = [

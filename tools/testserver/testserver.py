@@ -12,6 +12,7 @@ connection, and so on; a numbered section falls back to the plain one), one step
   send-raw HEX...                send bytes exactly as given
   wait MS                        pause
   drop                           close the connection
+  reset                          abort the connection (the client sees a reset)
   log TEXT                       print a line
   account-login ACCOUNT PASSWORD [KEY]   expect 0x80 and check its fields
   server-list KEY NAME...        send 0xA8 listing these servers (login key KEY)
@@ -249,6 +250,11 @@ class Connection:
                 self.sock.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+            raise Dropped()
+        elif command == "reset":
+            say("PASS %s" % what)
+            # Closing with a zero linger time sends a reset instead of the orderly end.
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             raise Dropped()
         elif command == "log":
             say("LOG %s %s" % (self.where(), " ".join(args)))
