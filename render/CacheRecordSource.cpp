@@ -9,6 +9,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "app/Verdata.h"
+#include "render/RenderHooks.h"
 
 namespace {
 
@@ -89,4 +90,9 @@ bool ReadInstallFile(const std::string& name, std::vector<uint8_t>& out) {
     }
     FileManager::close(stream);
     return ok;
+}
+
+bool ReadDataFile(const std::string& name, std::vector<uint8_t>& out) {
+    const auto& read = Hooks().ReadDataFile;
+    return read ? read(name, out) : ReadInstallFile(name, out);
 }

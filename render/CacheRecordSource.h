@@ -1,6 +1,7 @@
 #pragma once
 // Record sources over the data-file cache: item art (index file 3, data file 4) and gump art
 // (index file 11, data file 12). They are the sources the readers use when none is set.
+#include <string>
 #include <vector>
 
 #include "render/RecordSource.h"
@@ -24,5 +25,8 @@ private:
 };
 
 // Reads a whole data file of the install through the file manager ("rb"); false when it cannot
-// be opened. Used when no ReadDataFile hook is set.
+// be opened.
 bool ReadInstallFile(const std::string& name, std::vector<uint8_t>& out);
+// A data file read whole by name: through the ReadDataFile hook when one is set, else from the
+// install. False when it is missing.
+bool ReadDataFile(const std::string& name, std::vector<uint8_t>& out);

@@ -36,7 +36,7 @@ void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion con
         for (; i + 2 <= count; i += 2) {
             uint32_t pair;
             std::memcpy(&pair, src + i, sizeof(pair));
-            pair = ((pair & 0x7FE07FE0u) << 1) | (pair & 0x001F001Fu);
+            pair = pixel::To565Pair(pair);
             std::memcpy(dst + i, &pair, sizeof(pair));
         }
         if (i < count) {
@@ -52,11 +52,10 @@ void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion con
     }
 }
 
-// The linear ring copy: destination index k from dstStart on lands at row k / client width and
-// column k % client width of the surface; the copy is cut at every row end.
+// The linear ring copy: destination index k from dstStart on lands at row k / width and column
+// k % width of the surface; the copy is cut at every row end.
 void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart, int surfacePitch,
-              size_t count, Conversion conversion) {
-    const size_t width = static_cast<size_t>(GraphicManager::GetClientWidth());
+              size_t count, size_t width, Conversion conversion) {
     if (!surface || !back || width == 0 || surfacePitch <= 0) {
         return;
     }
@@ -71,6 +70,11 @@ void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t s
         s += run;
         count -= run;
     }
+}
+
+size_t ClientWidth() {
+    const int width = GraphicManager::GetClientWidth();
+    return width > 0 ? static_cast<size_t>(width) : 0;
 }
 
 Conversion ConversionFor(PixelLayout target) {
@@ -197,12 +201,12 @@ size_t EffectiveRingStart() {
 
 void CopyRingToSurface(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
                        int surfacePitch, size_t count) {
-    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, Conversion::None);
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::None);
 }
 
 void CopyRingToSurface565(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
                           int surfacePitch, size_t count) {
-    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, Conversion::To565);
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::To565);
 }
 
 void PresentTo(const PixelTarget& target, bool linear) {
@@ -215,9 +219,12 @@ void PresentTo(const PixelTarget& target, bool linear) {
     const Conversion conversion = ConversionFor(target.layout);
     const size_t s = EffectiveRingStart();
     if (linear) {
+        // Rows of the buffer's own width, so that the copy stays inside the checked target even
+        // while the client size has changed and the buffer is not yet recreated.
         const size_t size = BackBuffer::Size();
-        CopyRing(target.pixels, back, 0, s, target.pitch, size - s, conversion);
-        CopyRing(target.pixels, back, size - s, 0, target.pitch, s, conversion);
+        const size_t rowWidth = static_cast<size_t>(width);
+        CopyRing(target.pixels, back, 0, s, target.pitch, size - s, rowWidth, conversion);
+        CopyRing(target.pixels, back, size - s, 0, target.pitch, s, rowWidth, conversion);
         return;
     }
     RingCopy copies[4];
@@ -309,49 +316,51 @@ void ReleaseDirectDraw() {
     d.fullScreenActive = false;
 }
 
-void EnterFullScreen() {
+namespace {
+
+// One display switch: the work runs under the display lock with the switch-in-progress flag
+// set; then the requested mode is recorded and all options are saved.
+template <typename Work> void SwitchDisplay(bool fullScreen, Work&& work) {
     DisplayState& d = StateRef();
     DisplayDevice* device = displayDevice;
     d.switching = true;
     if (device) {
         device->LockDisplay();
     }
-    d.savedClientWidth = GraphicManager::GetClientWidth();
-    d.savedClientHeight = GraphicManager::GetClientHeight();
-    CreatePrimarySurface();
+    work(device);
     if (device) {
         device->UnlockDisplay();
     }
-    settings.FullScreen = true;
+    settings.FullScreen = fullScreen;
     if (Hooks().SaveConfigOptions) {
         Hooks().SaveConfigOptions();
     }
     d.switching = false;
 }
 
+} // namespace
+
+void EnterFullScreen() {
+    SwitchDisplay(true, [](DisplayDevice*) {
+        DisplayState& d = StateRef();
+        d.savedClientWidth = GraphicManager::GetClientWidth();
+        d.savedClientHeight = GraphicManager::GetClientHeight();
+        CreatePrimarySurface();
+    });
+}
+
 void EnterWindowedMode() {
-    DisplayState& d = StateRef();
-    DisplayDevice* device = displayDevice;
-    d.switching = true;
-    if (device) {
-        device->LockDisplay();
-    }
-    ReleaseDirectDraw();
-    if (d.savedClientWidth > 0 && d.savedClientHeight > 0) {
-        GraphicManager::SetClientSize(d.savedClientWidth, d.savedClientHeight);
-    }
-    if (device) {
-        device->SetWindowedMode(GraphicManager::GetClientWidth(), GraphicManager::GetClientHeight());
-    }
-    RecreateMemoryDC();
-    if (device) {
-        device->UnlockDisplay();
-    }
-    settings.FullScreen = false;
-    if (Hooks().SaveConfigOptions) {
-        Hooks().SaveConfigOptions();
-    }
-    d.switching = false;
+    SwitchDisplay(false, [](DisplayDevice* device) {
+        const DisplayState& d = StateRef();
+        ReleaseDirectDraw();
+        if (d.savedClientWidth > 0 && d.savedClientHeight > 0) {
+            GraphicManager::SetClientSize(d.savedClientWidth, d.savedClientHeight);
+        }
+        if (device) {
+            device->SetWindowedMode(GraphicManager::GetClientWidth(), GraphicManager::GetClientHeight());
+        }
+        RecreateMemoryDC();
+    });
 }
 
 void ToggleFullScreen() {

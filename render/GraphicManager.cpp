@@ -38,17 +38,12 @@ bool EqualsNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool ReadFile(const char* name, std::vector<uint8_t>& out) {
-    const auto& read = Hooks().ReadDataFile;
-    return read ? read(name, out) : ReadInstallFile(name, out);
-}
-
 } // namespace
 
 void GraphicManager::startup() {
     KVReport::message("GraphicManager::startup: begin.\n");
     std::vector<uint8_t> bytes;
-    if (ReadFile("palette.mul", bytes)) {
+    if (ReadDataFile("palette.mul", bytes)) {
         LoadPalette(bytes.data(), bytes.size());
     }
     BuildGreyTable();
@@ -140,7 +135,7 @@ void GraphicManager::BuildGreyTable() {
 
 void GraphicManager::LoadAnimInfo() {
     std::vector<uint8_t> bytes;
-    if (ReadFile("animinfo.mul", bytes)) {
+    if (ReadDataFile("animinfo.mul", bytes)) {
         LoadAnimInfo(bytes.data(), bytes.size());
     } else {
         animInfo.fill(AnimSpeed{});
@@ -225,28 +220,19 @@ void DarkenPixels(uint16_t* pixels, int count) {
     if (!pixels) {
         return;
     }
-    if (GraphicManager::Use565()) {
-        for (int i = 0; i < count; ++i) {
-            const uint16_t p = pixels[i];
-            int r = p >> 11;
-            int g = (p >> 6) & 31;
-            int b = p & 31;
-            r -= r != 0;
-            g -= g != 0;
-            b -= b != 0;
-            pixels[i] = static_cast<uint16_t>(r << 11 | g << 6 | b);
-        }
-        return;
-    }
+    // 5:5:5, or 5:6:5 with use565 set, where green is the top five bits of its six.
+    const bool is565 = GraphicManager::Use565();
+    const int redShift = is565 ? 11 : 10;
+    const int greenShift = is565 ? 6 : 5;
     for (int i = 0; i < count; ++i) {
         const uint16_t p = pixels[i];
-        int r = (p >> 10) & 31;
-        int g = (p >> 5) & 31;
+        int r = (p >> redShift) & 31;
+        int g = (p >> greenShift) & 31;
         int b = p & 31;
         r -= r != 0;
         g -= g != 0;
         b -= b != 0;
-        pixels[i] = static_cast<uint16_t>(r << 10 | g << 5 | b);
+        pixels[i] = static_cast<uint16_t>(r << redShift | g << greenShift | b);
     }
 }
 

@@ -65,7 +65,7 @@ void ConvertDrawnTo565(uint16_t* out, const uint16_t* in, int count) {
         uint32_t s;
         std::memcpy(&d, out + i, sizeof(d));
         std::memcpy(&s, in + i, sizeof(s));
-        const uint32_t converted = ((d & 0x7FE07FE0u) << 1) | (d & 0x001F001Fu);
+        const uint32_t converted = pixel::To565Pair(d);
         const uint32_t mask = ((s & 0xFFFFu) ? 0xFFFFu : 0u) | ((s >> 16) ? 0xFFFF0000u : 0u);
         d = (converted & mask) | (d & ~mask);
         std::memcpy(out + i, &d, sizeof(d));
@@ -75,25 +75,35 @@ void ConvertDrawnTo565(uint16_t* out, const uint16_t* in, int count) {
     }
 }
 
-// Draws rows [firstRow, lastRow] and columns [firstCol, endCol) of the art at (x, y).
-void DrawRows(SpanOperator op, const GumpArt& art, int x, int y, int firstCol, int endCol, int firstRow,
-              int lastRow, uint16_t* dst, int dstWidth) {
-    endCol = std::min(endCol, kGumpLineBufferPixels);
-    const int count = endCol - firstCol;
-    if (count < 1 || firstRow > lastRow) {
+// Draws the art at (x, y) where it falls inside [clip.left, clip.right) x [clip.top,
+// clip.bottom), a rect already held to the destination.
+void DrawClipped(SpanOperator op, const GumpArt& art, const Rect& clip, int x, int y, uint16_t* dst,
+                 int dstWidth) {
+    const VisibleRun cols = ClipRun(x, art.width, clip.left, clip.right);
+    const VisibleRun rows = ClipRun(y, art.height, clip.top, clip.bottom);
+    // Only the first columns fit the line buffer.
+    const int endCol = std::min(cols.end, kGumpLineBufferPixels);
+    const int count = endCol - cols.first;
+    if (count < 1 || rows.Empty()) {
         return;
     }
     uint16_t line[kGumpLineBufferPixels];
     const bool convert = GraphicManager::Use565();
-    for (int row = firstRow; row <= lastRow; ++row) {
+    for (int row = rows.first; row < rows.end; ++row) {
         DecodeRow(art, row, endCol, line);
-        uint16_t* out = dst + static_cast<ptrdiff_t>(y + row) * dstWidth + x + firstCol;
-        const uint16_t* in = line + firstCol;
+        uint16_t* out = dst + static_cast<ptrdiff_t>(y + row) * dstWidth + x + cols.first;
+        const uint16_t* in = line + cols.first;
         op(out, in, count);
         if (convert) {
             ConvertDrawnTo565(out, in, count);
         }
     }
+}
+
+// The clip rect held to a destination of width x height.
+Rect HeldTo(const Rect& clip, int width, int height) {
+    return Rect{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, width),
+                std::min(clip.bottom, height)};
 }
 
 } // namespace
@@ -118,17 +128,7 @@ void DrawGumpArt(SpanOperator op, uint32_t gumpArtId, int x, int y, uint16_t* ds
     if (!op || !dst || dstWidth <= 0 || dstHeight <= 0 || !FindGumpArt(gumpArtId, art)) {
         return;
     }
-    const int firstCol = x < 0 ? -x : 0;
-    int endCol = art.width;
-    if (x + art.width > dstWidth) {
-        endCol = dstWidth - x;
-    }
-    const int firstRow = y < 0 ? -y : 0;
-    int lastRow = art.height - 1;
-    if (y + art.height - 1 >= dstHeight) {
-        lastRow = dstHeight - y - 1;
-    }
-    DrawRows(op, art, x, y, firstCol, endCol, firstRow, lastRow, dst, dstWidth);
+    DrawClipped(op, art, Rect{0, 0, dstWidth, dstHeight}, x, y, dst, dstWidth);
 }
 
 void DrawGumpArtClipped(SpanOperator op, uint32_t gumpArtId, const Rect& clip, int x, int y, uint16_t* dst,
@@ -137,16 +137,8 @@ void DrawGumpArtClipped(SpanOperator op, uint32_t gumpArtId, const Rect& clip, i
     if (!op || !dst || dstWidth <= 0 || dstHeight <= 0 || !FindGumpArt(gumpArtId, art)) {
         return;
     }
-    if (x >= clip.right || y >= clip.bottom || x + art.width < clip.left || y + art.height < clip.top) {
-        return;
-    }
     // The clip rect is kept inside the destination as well.
-    const int firstCol = std::max(x < clip.left ? clip.left - x : 0, -x);
-    const int endCol = std::min(clip.right < x + art.width ? clip.right - x : art.width, dstWidth - x);
-    const int firstRow = std::max(y < clip.top ? clip.top - y : 0, -y);
-    const int lastRow =
-        std::min(clip.bottom < y + art.height ? clip.bottom - y - 1 : art.height - 1, dstHeight - y - 1);
-    DrawRows(op, art, x, y, firstCol, endCol, firstRow, lastRow, dst, dstWidth);
+    DrawClipped(op, art, HeldTo(clip, dstWidth, dstHeight), x, y, dst, dstWidth);
 }
 
 uint16_t GetGumpArtPixel(uint32_t gumpArtId, int x, int y) {
@@ -176,15 +168,16 @@ uint16_t GetGumpArtPixel(uint32_t gumpArtId, int x, int y) {
 
 namespace {
 
-void BlitRows(SpanOperator op, const uint16_t* src, int width, int x, int y, int firstCol, int endCol,
-              int firstRow, int endRow, uint16_t* dst, int dstWidth) {
-    const int count = endCol - firstCol;
-    if (count < 1) {
+void BlitRows(SpanOperator op, const uint16_t* src, const Rect& clip, int width, int height, int x, int y,
+              uint16_t* dst, int dstWidth) {
+    const VisibleRun cols = ClipRun(x, width, clip.left, clip.right);
+    const VisibleRun rows = ClipRun(y, height, clip.top, clip.bottom);
+    if (cols.Empty()) {
         return;
     }
-    for (int row = firstRow; row < endRow; ++row) {
-        op(dst + static_cast<ptrdiff_t>(y + row) * dstWidth + x + firstCol,
-           src + static_cast<ptrdiff_t>(row) * width + firstCol, count);
+    for (int row = rows.first; row < rows.end; ++row) {
+        op(dst + static_cast<ptrdiff_t>(y + row) * dstWidth + x + cols.first,
+           src + static_cast<ptrdiff_t>(row) * width + cols.first, cols.end - cols.first);
     }
 }
 
@@ -196,11 +189,7 @@ void BlitBitmap16(SpanOperator op, const uint16_t* src, int width, int height, i
         return;
     }
     // Negative positions are cut at the destination's edges as well.
-    const int firstCol = x < 0 ? -x : 0;
-    const int endCol = x + width > dstWidth ? dstWidth - x : width;
-    const int firstRow = y < 0 ? -y : 0;
-    const int endRow = y + height > dstHeight ? dstHeight - y : height;
-    BlitRows(op, src, width, x, y, firstCol, endCol, firstRow, endRow, dst, dstWidth);
+    BlitRows(op, src, Rect{0, 0, dstWidth, dstHeight}, width, height, x, y, dst, dstWidth);
 }
 
 void BlitBitmap16Clipped(SpanOperator op, const uint16_t* src, const Rect& clip, int width, int height, int x,
@@ -208,14 +197,7 @@ void BlitBitmap16Clipped(SpanOperator op, const uint16_t* src, const Rect& clip,
     if (!op || !src || !dst || width <= 0 || height <= 0) {
         return;
     }
-    if (x >= clip.right || y >= clip.bottom || x + width < clip.left || y + height < clip.top) {
-        return;
-    }
-    const int firstCol = std::max(x < clip.left ? clip.left - x : 0, -x);
-    const int endCol = std::min(clip.right < x + width ? clip.right - x : width, dstWidth - x);
-    const int firstRow = std::max(y < clip.top ? clip.top - y : 0, -y);
-    const int endRow = std::min(clip.bottom < y + height ? clip.bottom - y : height, dstHeight - y);
-    BlitRows(op, src, width, x, y, firstCol, endCol, firstRow, endRow, dst, dstWidth);
+    BlitRows(op, src, HeldTo(clip, dstWidth, dstHeight), width, height, x, y, dst, dstWidth);
 }
 
 void FillRect16(int left, int top, int right, int bottom, uint16_t colour, Bitmap16& bitmap) {
@@ -258,25 +240,26 @@ template <typename Plot> void WalkLine(int x0, int y0, int x1, int y1, Plot&& pl
     const int dx = std::abs(x1 - x0);
     const int dy = std::abs(y1 - y0);
     plot(x0, y0);
+    // 16.16 fixed point; 64-bit so that coordinates up to 65535 cannot overflow.
     if (dy < dx) {
-        const int32_t step = static_cast<int32_t>((static_cast<int64_t>(y1 - y0) * 65536) / dx);
+        const int64_t step = (static_cast<int64_t>(y1 - y0) * 65536) / dx;
         const int sx = x1 > x0 ? 1 : -1;
-        int32_t y = y0 * 65536;
+        int64_t y = static_cast<int64_t>(y0) * 65536;
         int x = x0;
         for (int i = 0; i < dx; ++i) {
             x += sx;
             y += step;
-            plot(x, y >> 16);
+            plot(x, static_cast<int>(y >> 16));
         }
     } else {
-        const int32_t step = static_cast<int32_t>((static_cast<int64_t>(x1 - x0) * 65536) / dy);
+        const int64_t step = (static_cast<int64_t>(x1 - x0) * 65536) / dy;
         const int sy = y1 > y0 ? 1 : -1;
-        int32_t x = x0 * 65536;
+        int64_t x = static_cast<int64_t>(x0) * 65536;
         int y = y0;
         for (int i = 0; i < dy; ++i) {
             y += sy;
             x += step;
-            plot(x >> 16, y);
+            plot(static_cast<int>(x >> 16), y);
         }
     }
 }

@@ -6,15 +6,13 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "render/CacheRecordSource.h"
-#include "render/RenderHooks.h"
 
 std::array<HueRecord, HueManager::kRecordCount> HueManager::table{};
 
 void HueManager::startup() {
-    KVReport::message("HueManager::startup: begin.\n");
+    KVReport::message("HueManager::startup: begin.");
     std::vector<uint8_t> bytes;
-    const auto& read = Hooks().ReadDataFile;
-    if (read ? read("hues.mul", bytes) : ReadInstallFile("hues.mul", bytes)) {
+    if (ReadDataFile("hues.mul", bytes)) {
         Load(bytes.data(), bytes.size());
         return;
     }

@@ -15,6 +15,10 @@ constexpr uint16_t kLowMask = 0x3DEF;     // each channel's highest bit cleared
 constexpr uint16_t To565(uint16_t p) {
     return static_cast<uint16_t>(((p >> 5) << 6) | (p & 0x1F));
 }
+// The same for two pixels held in one 32-bit value.
+constexpr uint32_t To565Pair(uint32_t pair) {
+    return ((pair & 0x7FE07FE0u) << 1) | (pair & 0x001F001Fu);
+}
 // 5:6:5 back to 5:5:5 (the lowest green bit is dropped).
 constexpr uint16_t To555(uint16_t p) {
     return static_cast<uint16_t>(((p >> 6) << 5) | (p & 0x1F));

@@ -1,5 +1,7 @@
 #include "render/Rect.h"
 
+#include <algorithm>
+
 bool RectsOverlap(const Rect& a, const Rect& b) {
     return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
 }
@@ -40,4 +42,13 @@ void RectIntersect(const Rect& a, const Rect& b, Rect* out) {
     r.top = (b.top <= a.top && a.top < b.bottom) ? a.top : b.top;
     r.bottom = (b.top < a.bottom && a.bottom <= b.bottom) ? a.bottom : b.bottom;
     *out = r;
+}
+
+VisibleRun ClipRun(int64_t pos, int64_t size, int64_t lo, int64_t hi) {
+    const int64_t first = std::max<int64_t>(lo - pos, 0);
+    const int64_t end = std::min<int64_t>(hi - pos, size);
+    if (first >= end) {
+        return {};
+    }
+    return VisibleRun{static_cast<int>(first), static_cast<int>(end)};
 }

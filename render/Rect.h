@@ -26,3 +26,13 @@ void RectUnion(Rect* rect, const Rect* other);
 // Each edge separately: the overlap of a and b when they overlap (callers test RectsOverlap
 // first).
 void RectIntersect(const Rect& a, const Rect& b, Rect* out);
+
+// The visible part of a run of `size` cells placed at `pos` when only [lo, hi) may be drawn, in
+// the run's own coordinates: cells [first, end), none when first >= end. Worked in 64 bits, so
+// no position from outside can overflow it.
+struct VisibleRun {
+    int first = 0;
+    int end = 0;
+    bool Empty() const { return first >= end; }
+};
+VisibleRun ClipRun(int64_t pos, int64_t size, int64_t lo, int64_t hi);

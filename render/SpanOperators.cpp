@@ -60,7 +60,8 @@ int GetSpanHue() {
 }
 
 void SetMixingTable(int slot, const uint16_t* table) {
-    if (slot >= 0 && slot < kMixingTableCount) {
+    // Slot 0 stays the all-zero table of the plain mode.
+    if (slot > 0 && slot < kMixingTableCount) {
         State().tables[slot] = table ? table : kZeroTable;
     }
 }

@@ -27,6 +27,11 @@ inline bool InTarget(const SpanTarget& t, ptrdiff_t index, int count) {
                             static_cast<size_t>(count) <= t.limit - index);
 }
 
+// The target offset of the art's row at (x, y), in 64 bits so that no position overflows.
+inline ptrdiff_t RowBase(const SpanTarget& t, int x, int y, int row) {
+    return t.offset + (static_cast<ptrdiff_t>(y) + row) * t.pitch + x;
+}
+
 } // namespace
 
 ArtRecord::ArtRecord(const uint8_t* bytes, size_t size) {
@@ -111,7 +116,7 @@ void BlitArt(SpanOperator op, const ArtRecord& art, int x, int y) {
     }
     const SpanTarget t = spanTarget;
     for (int row = 0; row < art.Height(); ++row) {
-        const ptrdiff_t rowBase = t.offset + static_cast<ptrdiff_t>(y + row) * t.pitch + x;
+        const ptrdiff_t rowBase = RowBase(t, x, y, row);
         art.ForEachRun(row, [&](int column, const uint16_t* pixels, int count) {
             if (InTarget(t, rowBase + column, count)) {
                 op(t.pixels + (rowBase + column), pixels, count);
@@ -124,21 +129,17 @@ void BlitArtClipped(SpanOperator op, const ArtRecord& art, const Rect& clip, int
     if (!art || !op || !spanTarget.pixels) {
         return;
     }
-    const int width = art.Width();
-    const int height = art.Height();
-    const int first = x < clip.left ? clip.left - x : 0;
-    const int end = clip.right < x + width ? clip.right - x : width;
-    if (first >= end) {
+    // Visible columns [first, end) and rows [top, bottom) in art coordinates.
+    const VisibleRun cols = ClipRun(x, art.Width(), clip.left, clip.right);
+    const VisibleRun rows = ClipRun(y, art.Height(), clip.top, clip.bottom);
+    if (cols.Empty() || rows.Empty()) {
         return;
     }
-    const int top = y < clip.top ? clip.top - y : 0;
-    const int bottom = clip.bottom < y + height ? clip.bottom - y : height;
-    if (top >= bottom) {
-        return;
-    }
+    const int first = cols.first;
+    const int end = cols.end;
     const SpanTarget t = spanTarget;
-    for (int row = top; row < bottom; ++row) {
-        const ptrdiff_t rowBase = t.offset + static_cast<ptrdiff_t>(y + row) * t.pitch + x;
+    for (int row = rows.first; row < rows.end; ++row) {
+        const ptrdiff_t rowBase = RowBase(t, x, y, row);
         art.ForEachRun(row, [&](int start, const uint16_t* pixels, int count) {
             int from = start;
             int to = start + count;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -146,6 +147,23 @@ TEST_F(FramePresentationTest, PresentShowsTheRingInBothLayoutsAndBothPaths) {
                                         " pitch " + std::to_string(pitch) + (l.converted ? " 565" : ""));
                 }
             }
+        }
+    }
+}
+
+TEST_F(FramePresentationTest, LinearPresentFollowsTheBufferWhileTheClientSizeChanges) {
+    // The client size is set before the buffer is recreated: the present still copies rows of
+    // the buffer's own width and stays inside the target.
+    MakeBuffer(40, 30);
+    BackBuffer::SetRingStart(40 * 4 + 9);
+    for (const auto& size : {std::pair{20, 10}, std::pair{64, 48}}) {
+        GraphicManager::SetClientSize(size.first, size.second);
+        std::vector<uint16_t> out(40 * 30 + 16, 0xEEEE);
+        const PixelTarget t{out.data(), 40, 40, 30, PixelLayout::RGB555};
+        PresentTo(t, true);
+        ExpectShowsRing(t, false, "client " + std::to_string(size.first));
+        for (size_t i = 40 * 30; i < out.size(); ++i) {
+            ASSERT_EQ(out[i], 0xEEEE) << "wrote past the target at " << i;
         }
     }
 }

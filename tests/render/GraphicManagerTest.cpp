@@ -39,6 +39,15 @@ TEST_F(GraphicManagerTest, PixelFormats) {
     EXPECT_EQ(pixel::To565(0x001F), 0x001F);
     EXPECT_EQ(pixel::To565(0x03E0), 0x07C0);
     EXPECT_EQ(pixel::To565(0x7C00), 0xF800);
+    // The two-pixel form converts each half alone, with no bit crossing between them.
+    for (uint32_t lo : {0x0000u, 0x7FFFu, 0x03E0u, 0x4210u, 0x7C1Fu}) {
+        for (uint32_t hi : {0x0000u, 0x7FFFu, 0x001Fu, 0x56B5u}) {
+            EXPECT_EQ(pixel::To565Pair(hi << 16 | lo),
+                      static_cast<uint32_t>(pixel::To565(static_cast<uint16_t>(hi))) << 16 |
+                          pixel::To565(static_cast<uint16_t>(lo)))
+                << std::hex << hi << " " << lo;
+        }
+    }
     EXPECT_EQ(GraphicManager::RGBToPixel(255, 255, 255), 0x7FFF);
     EXPECT_EQ(GraphicManager::RGBToPixel(8, 16, 24), pixel::Make(1, 2, 3));
     struct {

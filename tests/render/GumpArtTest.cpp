@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PictureSupport.h"
 #include "RenderTestSupport.h"
 #include "render/GraphicManager.h"
@@ -64,6 +66,23 @@ TEST_F(GumpArtTest, ClippedToTheDestinationAtEachEdge) {
         Draw(c.x, c.y);
         EXPECT_EQ(Picture(target), c.expected) << c.name;
     }
+}
+
+TEST_F(GumpArtTest, PositionsAtTheEndsOfTheIntegerRangeDrawNothing) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const Rect wide{kMin, kMin, kMax, kMax};
+    const uint16_t raw[4] = {Px('A'), Px('A'), Px('A'), Px('A')};
+    for (int x : {kMin, kMin + 1, kMax - 1, kMax}) {
+        for (int y : {kMin, 0, kMax}) {
+            Draw(x, y);
+            DrawClipped(wide, x, y);
+            BlitBitmap16(SpanCopy, raw, 2, 2, x, y, target.Pixels(), target.width, target.height);
+            BlitBitmap16Clipped(SpanCopy, raw, wide, 2, 2, x, y, target.Pixels(), target.width,
+                                target.height);
+        }
+    }
+    EXPECT_EQ(Picture(target), (Pic{"------", "------", "------", "------", "------"}));
 }
 
 TEST_F(GumpArtTest, ClippedToTheClipRectAtEachEdge) {
@@ -245,6 +264,24 @@ TEST_F(GumpArtTest, LinesShareOneWalk) {
         DrawLine16(static_cast<uint16_t>(c.x0), static_cast<uint16_t>(c.y0), static_cast<uint16_t>(c.x1),
                    static_cast<uint16_t>(c.y1), Px('A'), b);
         EXPECT_EQ(Picture(b), c.expected) << c.name;
+    }
+}
+
+TEST_F(GumpArtTest, LinesFromFarEndPointsKeepTheirCourse) {
+    // End points near the top of the 16-bit range: the fixed-point walk must not overflow.
+    Bitmap16 b(4, 65535, 0);
+    DrawLine16(40000, 0, 0, 65535, Px('A'), b);
+    EXPECT_EQ(b.At(1, 65534), Px('A')); // x = 40000 - 40000 * 65534 / 65535, truncated
+    int drawn = 0;
+    for (uint16_t p : b.pixels) {
+        drawn += p == Px('A');
+    }
+    EXPECT_EQ(drawn, 5); // rows 65530-65534, where the walk is inside the four columns
+    Bitmap16 tall(4, 40001, 0);
+    DrawLine16(0, 40000, 3, 39999, Px('B'), tall);
+    EXPECT_EQ(tall.At(0, 40000), Px('B'));
+    for (int x = 1; x < 4; ++x) {
+        EXPECT_EQ(tall.At(x, 39999), Px('B')) << x;
     }
 }
 

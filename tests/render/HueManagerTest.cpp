@@ -44,7 +44,7 @@ TEST_F(HueManagerTest, LoadsEveryRecordSkippingTheGroupHeaders) {
         return true;
     };
     HueManager::startup();
-    EXPECT_TRUE(Reported("HueManager::startup: begin."));
+    EXPECT_TRUE(ReportedExactly("HueManager::startup: begin."));
     EXPECT_EQ(HueManager::Record(1).colors[0], 7);
     EXPECT_EQ(HueManager::Record(8).colors[31], 8 * 7 + 31);
     EXPECT_EQ(HueManager::Record(2999).colors[2], (2999 * 7 + 2) & 0x7FFF);

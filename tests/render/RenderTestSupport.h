@@ -81,6 +81,7 @@ protected:
         ResetRenderForTests();
         KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
             reports.push_back(caption + text);
+            texts.push_back(text);
         });
     }
     void TearDown() override {
@@ -95,7 +96,17 @@ protected:
         }
         return false;
     }
+    // A report whose text is exactly this (line ends included).
+    bool ReportedExactly(const std::string& text) const {
+        for (const auto& t : texts) {
+            if (t == text) {
+                return true;
+            }
+        }
+        return false;
+    }
     std::vector<std::string> reports;
+    std::vector<std::string> texts;
 };
 
 } // namespace rendertest

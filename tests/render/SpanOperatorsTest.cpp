@@ -157,7 +157,14 @@ TEST_F(SpanOperatorsTest, BlendTableSelection) {
                        {6, 6, 6},    {7, 7, 7}, {8, 8, 1}, {15, 15, 1}, {0x20, 0, 0}, {0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(SelectBlendTable(c.mode), c.result) << c.mode;
-        EXPECT_EQ(GetSelectedBlendTable(), tables[c.slot]) << c.mode;
+        if (c.slot == 0) {
+            // The plain mode always mixes with the all-zero table, whatever was registered.
+            const uint16_t* zero = GetSelectedBlendTable();
+            EXPECT_NE(zero, tables[0]) << c.mode;
+            EXPECT_TRUE(std::all_of(zero, zero + 32 * 32, [](uint16_t v) { return v == 0; })) << c.mode;
+        } else {
+            EXPECT_EQ(GetSelectedBlendTable(), tables[c.slot]) << c.mode;
+        }
     }
     EXPECT_TRUE(IsPlainDrawMode(0x30));
     EXPECT_FALSE(IsPlainDrawMode(0x31));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PictureSupport.h"
 #include "RenderTestSupport.h"
 #include "render/RecordSource.h"
@@ -149,6 +151,19 @@ TEST_F(StaticArtTest, RunsOutsideALimitedTargetAreSkipped) {
     target.Fill(rendertest::kBackground);
     BlitArt(SpanCopy, Art(), 0, -1);
     EXPECT_EQ(Picture(target), (Pic{"-DEF--", "G--H--", "------", "------", "------"}));
+}
+
+TEST_F(StaticArtTest, PositionsAtTheEndsOfTheIntegerRangeDrawNothingInABoundedTarget) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    SetSpanTarget(target.Pixels(), target.width, target.pixels.size());
+    for (int x : {kMin, kMax - 1, kMax}) {
+        for (int y : {kMin, 0, kMax}) {
+            BlitArt(SpanCopy, Art(), x, y);
+            BlitArtClipped(SpanCopy, Art(), Rect{kMin, kMin, kMax, kMax}, x, y);
+        }
+    }
+    EXPECT_EQ(Picture(target), (Pic{"------", "------", "------", "------", "------"}));
 }
 
 TEST_F(StaticArtTest, SpanTargetOffsetMovesTheDrawing) {
