@@ -6,7 +6,6 @@
 #include "app/ShellState.h"
 #include "app/shell/LayerSeam.h"
 #include "app/shell/NetSeam.h"
-#include "app/shell/SpeechQueue.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
 #include "gump/Macros.h"
@@ -15,6 +14,7 @@
 #include "media/SoundManager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "windows/SpeechQueue.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -28,13 +28,9 @@
 bool CApp::started = false;
 uint32_t CApp::frameInterval = 50;
 std::string CApp::installPath;
-int CApp::speechFont = 3;
-int CApp::emoteFont = 3;
 int CApp::gameHour = 0;
 int CApp::gameMinute = 0;
 int CApp::gameSecond = 0;
-int32_t CApp::speechBudget = 0;
-uint32_t CApp::lastSpeechDecay = 0;
 uint64_t CApp::keepAliveTime = 0;
 uint32_t CApp::stamp33 = 0;
 uint32_t CApp::stampSecond = 0;
@@ -116,7 +112,7 @@ void CApp::startup() {
     stamp33 = now;
     stampSecond = now;
     stamp76 = now;
-    lastSpeechDecay = now;
+    ResetSpeechBudget(now);
     keepAliveTime = platform::GetClock().MonotonicMs();
 
     std::string exePath;
@@ -142,8 +138,7 @@ void CApp::startup() {
     fightingStyle[1] = 0;
     fightingStyle[2] = 0;
 
-    speechBudget = 0;
-    lastSpeechDecay = platform::GetClock().TickCount();
+    ResetSpeechBudget(platform::GetClock().TickCount());
     started = true;
 }
 
@@ -254,10 +249,9 @@ void CApp::ResetForTests() {
     started = false;
     frameInterval = 50;
     installPath.clear();
-    speechFont = emoteFont = 3;
     gameHour = gameMinute = gameSecond = 0;
-    speechBudget = 0;
-    lastSpeechDecay = 0;
+    speechFont = emoteFont = 3;
+    ResetSpeechBudget(0);
     keepAliveTime = 0;
     stamp33 = stampSecond = stamp76 = 0;
     currentTickCount = 0;

@@ -32,7 +32,7 @@ TEST_F(CAppTest, StartsWithDefaultsWhenNotInstalled) {
     EXPECT_EQ(CApp::frameInterval, 50u);
     EXPECT_EQ(settings.PlayerName, "KV Player");
     EXPECT_EQ(characterHues.speechHue, 995);
-    EXPECT_EQ(CApp::speechFont, 3);
+    EXPECT_EQ(speechFont, 3);
     EXPECT_NE(pBusyLock.load(), nullptr);
 }
 
@@ -64,7 +64,7 @@ TEST_F(CAppTest, KeepAliveAfterSixtySecondsAndNotBefore) {
     EXPECT_TRUE(SentOfType(0x73).empty());
     RunFor(1000);
     ASSERT_EQ(SentOfType(0x73).size(), 1u);
-    EXPECT_EQ(SentOfType(0x73)[0], (netseam::Packet{0x73, 0}));
+    EXPECT_EQ(SentOfType(0x73)[0], (Packet{0x73, 0}));
     RunFor(61000);
     EXPECT_EQ(SentOfType(0x73).size(), 2u);
 }
@@ -134,7 +134,7 @@ TEST_F(CAppTest, WarModeRequestAndServerAnswer) {
     fightingStyle[0] = 7;
     RequestWarMode(-1);
     ASSERT_EQ(SentOfType(0x72).size(), 1u);
-    EXPECT_EQ(SentOfType(0x72)[0], (netseam::Packet{0x72, 1, 7, 0, 0}));
+    EXPECT_EQ(SentOfType(0x72)[0], (Packet{0x72, 1, 7, 0, 0}));
     EXPECT_EQ(CApp::pendingWarMode, 1);
     EXPECT_EQ(FreeObjectNodesCount(), 1);
     SetWarMode(0); // not what was asked: stays pending
@@ -147,37 +147,37 @@ TEST_F(CAppTest, WarModeRequestAndServerAnswer) {
 }
 
 TEST_F(CAppTest, ItemTargetCommands) {
-    auto text = [](const netseam::Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
+    auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
     SendItemTargetCommand("bandage", 0, 0);
     SendItemTargetCommand("", 0, 12);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0][3], 39);
-    EXPECT_EQ(text(sent[0]), "bandage");
-    EXPECT_EQ(sent[1][3], 47);
-    EXPECT_EQ(text(sent[1]), "12");
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0][3], 39);
+    EXPECT_EQ(text(Sent()[0]), "bandage");
+    EXPECT_EQ(Sent()[1][3], 47);
+    EXPECT_EQ(text(Sent()[1]), "12");
 
     SendItemTargetCommand("cut", 1, 0);
     EXPECT_TRUE(CApp::targeting);
     EXPECT_EQ(MouseManager::GetCursorKind(), 19);
     CompleteItemTarget(false, false, 0, 100, 200, -5);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(text(sent[2]), "cut 100 200 -5");
+    ASSERT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(text(Sent()[2]), "cut 100 200 -5");
     EXPECT_FALSE(CApp::targeting);
     EXPECT_EQ(MouseManager::GetCursorKind(), 17);
 
     SendItemTargetCommand("", 2, 9);
     CompleteItemTarget(false, false, 0x40000001u, 0, 0, 0); // not a dynamic object: just ends
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(Sent().size(), 3u);
     EXPECT_FALSE(CApp::targeting);
     SendItemTargetCommand("", 2, 9);
     CompleteItemTarget(false, true, 1234, 0, 0, 0);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[3][3], 47);
-    EXPECT_EQ(text(sent[3]), "9 1234");
+    ASSERT_EQ(Sent().size(), 4u);
+    EXPECT_EQ(Sent()[3][3], 47);
+    EXPECT_EQ(text(Sent()[3]), "9 1234");
 
     SendItemTargetCommand("x", 1, 0);
     CompleteItemTarget(true, false, 0, 1, 2, 3); // cancelled: only ends targeting
-    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(Sent().size(), 4u);
     EXPECT_FALSE(CApp::targeting);
 }
 
@@ -205,10 +205,10 @@ TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
 }
 
 TEST(NetSeamPacketsTest, TextPacketsStayWithinTheirLengthField) {
-    netseam::Packet p = netseam::BuildTextCommandPacket(47, std::string(70000, 'x'));
+    Packet p = netseam::BuildTextCommandPacket(47, std::string(70000, 'x'));
     EXPECT_EQ(p.size(), 0xFFFFu);
     EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
     EXPECT_EQ(p.back(), 0);
-    EXPECT_EQ(netseam::BuildPingPacket(0), (netseam::Packet{0x73, 0}));
-    EXPECT_EQ(netseam::BuildDeathChoicePacket(2), (netseam::Packet{0x2C, 2}));
+    EXPECT_EQ(netseam::BuildPingPacket(0), (Packet{0x73, 0}));
+    EXPECT_EQ(netseam::BuildDeathChoicePacket(2), (Packet{0x2C, 2}));
 }
