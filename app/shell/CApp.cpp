@@ -1,19 +1,24 @@
 #include "app/shell/CApp.h"
 
 #include "app/CharData.h"
+#include "app/Config.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "app/shell/LayerSeam.h"
-#include "app/shell/NetSeam.h"
+#include "app/shell/ClientPackets.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/ClientSock.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "render/BackBuffer.h"
+#include "render/GraphicManager.h"
 #include "windows/SpeechQueue.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
@@ -77,7 +82,7 @@ void AdvanceGameClock() {
 }
 
 bool IsConnectedToWorld() {
-    return inGameFlag || netseam::IsGameMode();
+    return inGameFlag || (pClientSock && pClientSock->gameMode != 0);
 }
 
 } // namespace
@@ -115,23 +120,23 @@ void CApp::startup() {
     ResetSpeechBudget(now);
     keepAliveTime = platform::GetClock().MonotonicMs();
 
-    std::string exePath;
-    if (!layerseam::ReadExePath(exePath)) {
+    std::optional<std::string> exePath = platform::Registry::Get("ExePath");
+    if (!exePath) {
         platform::ShowMessageBox("ERROR",
                                  "Korvane does not appear to be installed correctly on your system.\n\n"
                                  "Please re-install KV by running the setup.exe program located on your KV "
                                  "CD-ROM");
         return;
     }
-    size_t cut = exePath.find_last_of("\\/");
-    installPath = cut == std::string::npos ? std::string() : exePath.substr(0, cut + 1);
+    size_t cut = exePath->find_last_of("\\/");
+    installPath = cut == std::string::npos ? std::string() : exePath->substr(0, cut + 1);
 
     settings.NextLoginKey = 0;
     settings.DefaultChar = 0;
-    layerseam::ReadConfig("kv.cfg", true);
-    std::string loginFile = layerseam::LoginServerFile();
-    layerseam::ReadConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
-    layerseam::LoadCharData();
+    readConfig("kv.cfg", true);
+    std::string loginFile = settings.LoginServerFile;
+    readConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
+    LoadCharData();
     LoadMacros();
 
     fightingStyle[0] = 4;
@@ -191,7 +196,7 @@ void CApp::Update(int noDraw) {
         }
 
         if (noDraw == 0) {
-            layerseam::DrawFrame();
+            GraphicManager::DrawFrame();
             ++drawFrameCount;
         }
 
@@ -200,7 +205,7 @@ void CApp::Update(int noDraw) {
         if (IsConnectedToWorld()) {
             if ((mono - keepAliveTime) / 1000 > 60) {
                 keepAliveTime = mono;
-                netseam::SendPacket(netseam::BuildPingPacket(0));
+                SendPingPacket(0);
             }
         } else {
             keepAliveTime = mono;
@@ -223,7 +228,7 @@ void CApp::LoadPlayerFile() {
 
 const char* CApp::get_HDpath(const char* name) {
     static std::string buffer;
-    buffer = layerseam::GetHDPath();
+    buffer = FileManager::getHDPath();
     if (!buffer.empty() && buffer.back() != '\\' && buffer.back() != '/') {
         buffer += '/';
     }
@@ -233,7 +238,7 @@ const char* CApp::get_HDpath(const char* name) {
 
 const char* CApp::get_CDpath(const char* name) {
     static std::string buffer;
-    buffer = layerseam::GetCDPath();
+    buffer = FileManager::getCDPath();
     if (!buffer.empty() && buffer.back() != '\\' && buffer.back() != '/') {
         buffer += '/';
     }
@@ -273,7 +278,9 @@ void ResetWorldState() {
     globalLightLevel = 0;
     personalLightLevel = 0;
     season = 1;
-    layerseam::ResetBackBufferRing();
+    BackBuffer::SetRingStart(0);
+    BackBuffer::ringRow = 0;
+    BackBuffer::ringCol = 0;
     CObjectManager::ClearWorld();
     MapManager::Invalidate();
     ResetWalkQueue();
@@ -281,14 +288,13 @@ void ResetWorldState() {
 
 void RequestWarMode(int mode) {
     if (pPlayerObject && pPlayerObject->IsGhost()) {
-        netseam::SendPacket(netseam::BuildDeathChoicePacket(0));
+        SendDeathChoicePacket(0);
     }
     if (mode == -1) {
         mode = (pPlayerObject && pPlayerObject->warMode) ? 0 : 1;
     }
     CApp::pendingWarMode = mode;
-    netseam::SendPacket(netseam::BuildWarModePacket(static_cast<uint8_t>(mode), fightingStyle[0],
-                                                    fightingStyle[1], fightingStyle[2]));
+    SendWarModePacket(static_cast<uint8_t>(mode), fightingStyle);
     FreeObjectNodes();
     CMapGump::DropHoverHighlight();
 }
@@ -304,7 +310,7 @@ void SetWarMode(int mode) {
 }
 
 void SendTextCommand(int type, const std::string& text) {
-    netseam::SendPacket(netseam::BuildTextCommandPacket(static_cast<uint8_t>(type), text));
+    SendTextCommandPacket(static_cast<uint8_t>(type), text);
 }
 
 void SendSpellbookRequest() {

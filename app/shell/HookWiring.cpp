@@ -2,7 +2,7 @@
 
 #include "app/FileManager.h"
 #include "app/ShellState.h"
-#include "app/shell/NetSeam.h"
+#include "app/shell/ClientPackets.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "net/ClientSock.h"
@@ -17,9 +17,7 @@ void InstallLayerHooks() {
         return FileManager::load(name.c_str(), out) > 0;
     };
     render.ClientSocketExists = [] { return pClientSock != nullptr; };
-    render.BuildDeathChoicePacket = [](uint8_t choice) {
-        netseam::SendPacket(netseam::BuildDeathChoicePacket(choice));
-    };
+    render.BuildDeathChoicePacket = [](uint8_t choice) { SendDeathChoicePacket(choice); };
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
     render.PostCommand = [](int command) {
         platform::Event event;

@@ -3,15 +3,15 @@
 #include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
-#include "app/shell/LayerSeam.h"
+#include "app/shell/ClientPackets.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/NetSeam.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
 #include "gump/Macros.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "render/FramePresentation.h"
 #include "screens/OptionsGump.h"
 #include "world/CPlayerMobile.h"
 
@@ -114,7 +114,7 @@ void CharHandler(int code) {
             return;
         }
         if (CApp::targeting) {
-            netseam::SendTargetCancel();
+            SendTargetCancel();
             return;
         }
         code = 9; // otherwise as tab
@@ -172,7 +172,7 @@ void HandleCommand(int command) {
     case CMD_FULLSCREEN_ALT:
     case CMD_FULLSCREEN:
         fullScreenSwitchInProgress = true;
-        layerseam::ToggleFullScreen();
+        ToggleFullScreen();
         fullScreenSwitchInProgress = false;
         break;
     case CMD_TOGGLE_MUSIC:

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/FileManager.h"
+#include "app/shell/ClientPackets.h"
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
 
@@ -70,7 +71,7 @@ TEST_F(CAppTest, KeepAliveAfterSixtySecondsAndNotBefore) {
 }
 
 TEST_F(CAppTest, KeepAliveOnGameConnectionEvenIfTheWallClockStepsBack) {
-    netseam::SetGameModeForTests(true);
+    pClientSock->gameMode = 1;
     clock.StepWallClock(-86400);
     RunFor(61100);
     EXPECT_EQ(SentOfType(0x73).size(), 1u);
@@ -204,11 +205,55 @@ TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
     FileManager::ResetForTests();
 }
 
-TEST(NetSeamPacketsTest, TextPacketsStayWithinTheirLengthField) {
-    Packet p = netseam::BuildTextCommandPacket(47, std::string(70000, 'x'));
+class ClientPacketsTest : public ShellTest {};
+
+TEST_F(ClientPacketsTest, FixedPacketsLeaveWithExactlyTheirBytes) {
+    SendPingPacket(0);
+    SendDeathChoicePacket(2);
+    const uint8_t style[3] = {4, 1, 2};
+    SendWarModePacket(1, style);
+    SendTargetCancel();
+    std::vector<Packet> sent = Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], (Packet{0x73, 0}));
+    EXPECT_EQ(sent[1], (Packet{0x2C, 2}));
+    EXPECT_EQ(sent[2], (Packet{0x72, 1, 4, 1, 2}));
+    EXPECT_EQ(sent[3], (Packet{0x6C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST_F(ClientPacketsTest, TextPacketsStayWithinTheirLengthField) {
+    SendTextCommandPacket(47, "");
+    SendTextCommandPacket(47, std::string(70000, 'x'));
+    std::vector<Packet> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u); // the cut packet does not fit behind the first in the send buffer
+    EXPECT_EQ(sent[0], (Packet{0x12, 0, 5, 47, 0}));
+
+    delete pClientSock;
+    pClientSock = new CClientSock();
+    SendTextCommandPacket(47, std::string(70000, 'x'));
+    ASSERT_EQ(Sent().size(), 1u);
+    Packet p = Sent()[0];
+    EXPECT_EQ(p.size(), 0xFFFFu);
+    EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
+    EXPECT_EQ(p[3], 47);
+    EXPECT_EQ(p.back(), 0);
+
+    delete pClientSock;
+    pClientSock = new CClientSock();
+    TextManager::SendSpeech(std::string(70000, 's').c_str(), 0, 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    p = Sent()[0];
+    EXPECT_EQ(p[0], 0x03);
     EXPECT_EQ(p.size(), 0xFFFFu);
     EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
     EXPECT_EQ(p.back(), 0);
-    EXPECT_EQ(netseam::BuildPingPacket(0), (Packet{0x73, 0}));
-    EXPECT_EQ(netseam::BuildDeathChoicePacket(2), (Packet{0x2C, 2}));
+}
+
+TEST_F(ClientPacketsTest, NothingIsSentWithoutAClientSocket) {
+    delete pClientSock;
+    pClientSock = nullptr;
+    SendPingPacket(0);
+    SendTextCommandPacket(47, "x");
+    TextManager::SendSpeech("hi", 0, 0);
+    EXPECT_TRUE(Sent().empty());
 }

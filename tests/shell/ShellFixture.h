@@ -10,7 +10,6 @@
 #include "app/shell/CApp.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/MouseTimer.h"
-#include "app/shell/NetSeam.h"
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
@@ -64,7 +63,8 @@ protected:
 
     static void ResetAll() {
         CApp::ResetForTests();
-        netseam::ResetForTests();
+        delete pClientSock;
+        pClientSock = nullptr;
         ResetSettingsForTests();
         ResetConfigForTests();
         ResetCharDataForTests();
