@@ -14,6 +14,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/MouseTimer.h"
 #include "app/shell/StartSteps.h"
+#include "app/shell/VerdataTables.h"
 #include "app/shell/WindowLoopHost.h"
 #include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
@@ -113,6 +114,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
     CDHDCache::Init();
     LoadVersionFile();
+    ApplyVerdataTablePatches();
     RegisterExitBridge();
 
     MouseManager::LoadCursors();
