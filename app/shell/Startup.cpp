@@ -3,6 +3,7 @@
 #include "app/CDHDCache.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/LanguageManager.h"
 #include "app/Settings.h"
@@ -21,6 +22,7 @@
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
+#include "net/Deployment.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "render/FramePresentation.h"
@@ -32,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -65,6 +68,15 @@ const char* const COLOR_MODE_TEXT =
     "Display Settings in the Control Panel and change the color setting before attempting to run KV.";
 
 } // namespace
+
+bool LoadInstallDeployment() {
+    std::filesystem::path file = std::filesystem::path(FileManager::getHDPath()) / kDeploymentFileName;
+    if (!LoadDeployment(file)) {
+        KVReport::warning("WinMain: no deployment data; the client cannot connect to a server.\n");
+        return false;
+    }
+    return true;
+}
 
 void KillMouseTimer() {
     KillCursorTimer();
@@ -131,6 +143,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         SoundManager::InitDirectSound();
 
         netInfo = std::make_unique<CNetInfo>();
+        LoadInstallDeployment();
         LanguageManager::startup();
         RegisterExitBridge();
 
