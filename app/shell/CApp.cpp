@@ -136,6 +136,9 @@ void CApp::startup() {
     readConfig("kv.cfg", true);
     std::string loginFile = settings.LoginServerFile;
     readConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
+    // The game area takes the size the settings name (only 640 x 480 and 800 x 600 are allowed).
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(settings.GamePlayWindowWidth,
+                                                         settings.GamePlayWindowHeight);
     LoadCharData();
     LoadMacros();
 

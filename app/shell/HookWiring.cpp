@@ -3,6 +3,7 @@
 #include "app/FileManager.h"
 #include "app/ShellState.h"
 #include "app/shell/ClientPackets.h"
+#include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "net/ClientSock.h"
@@ -19,6 +20,7 @@ void InstallLayerHooks() {
     render.ClientSocketExists = [] { return pClientSock != nullptr; };
     render.BuildDeathChoicePacket = [](uint8_t choice) { SendDeathChoicePacket(choice); };
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
+    render.RecreateMemoryDC = [] { CGumpManager::RecreateMemoryDC(); };
     render.PostCommand = [](int command) {
         platform::Event event;
         event.kind = platform::EventKind::Command;

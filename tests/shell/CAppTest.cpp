@@ -4,6 +4,7 @@
 #include "app/shell/ClientPackets.h"
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
+#include "render/GraphicManager.h"
 
 namespace {
 
@@ -191,6 +192,19 @@ TEST_F(CAppTest, RestoreDefaultCursorKinds) {
         RestoreDefaultCursor(v);
         EXPECT_EQ(MouseManager::GetCursorKind(), 17) << v;
     }
+}
+
+TEST_F(CAppTest, TheGameAreaFollowsTheSettings) {
+    testsupport::TempDir install;
+    const std::string config = "GamePlayWindowSize=800x600\r\n";
+    testsupport::WriteFileBytes(install.Path() / "kv.cfg",
+                                std::vector<unsigned char>(config.begin(), config.end()));
+    ASSERT_TRUE(platform::Registry::Set("ExePath", (install.Path() / "client.exe").string()));
+    FileManager::startup();
+    CApp::startup();
+    EXPECT_EQ(GraphicManager::getGameplayWindowPixelWidth(), 800);
+    EXPECT_EQ(GraphicManager::getGameplayWindowPixelHeight(), 600);
+    GraphicManager::ResetForTests();
 }
 
 TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
