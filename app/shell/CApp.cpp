@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "render/BackBuffer.h"
+#include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "windows/SpeechQueue.h"
 #include "world/CObjectManager.h"
@@ -58,6 +59,9 @@ int itemTargetMode = 0;
 int itemTargetValue = 0;
 
 void OutOfMemoryHandler() {
+    if (Display().fullScreenActive) {
+        EnterWindowedMode();
+    }
     platform::ShowMessageBox(
         "Out of memory",
         "There is not enough memory to continue execution.  If you do not have virtual memory "
@@ -104,6 +108,7 @@ void CApp::startup() {
     settings.AcctLastName.clear();
     settings.AcctPassword.clear();
     settings.HdUsage = KVSettings::HD_USAGE_MAX_HD;
+    settings.LoginServerFile.clear();
     speechFont = 3;
     emoteFont = 3;
     characterHues.speechHue = CharacterHues::STARTUP_HUE;
@@ -353,22 +358,20 @@ void CompleteItemTarget(bool isCancel, bool isDynamicObject, uint32_t serial, in
     if (!CApp::targeting || itemTargetMode == 0) {
         return;
     }
-    char text[128];
+    // The numbers after the value or the name word.
+    char numbers[64];
     if (itemTargetMode == 1 && !isCancel) {
-        if (itemTargetValue != 0) {
-            std::snprintf(text, sizeof text, "%d %d %d %d", itemTargetValue, x, y, z);
-            SendTextCommand(47, text);
-        } else {
-            std::snprintf(text, sizeof text, "%.60s %d %d %d", itemTargetWord.c_str(), x, y, z);
-            SendTextCommand(39, text);
-        }
+        std::snprintf(numbers, sizeof numbers, " %d %d %d", x, y, z);
     } else if (itemTargetMode == 2 && !isCancel && isDynamicObject) {
+        std::snprintf(numbers, sizeof numbers, " %d", static_cast<int>(serial));
+    } else {
+        numbers[0] = '\0';
+    }
+    if (numbers[0]) {
         if (itemTargetValue != 0) {
-            std::snprintf(text, sizeof text, "%d %d", itemTargetValue, static_cast<int>(serial));
-            SendTextCommand(47, text);
+            SendTextCommand(47, std::to_string(itemTargetValue) + numbers);
         } else {
-            std::snprintf(text, sizeof text, "%.60s %d", itemTargetWord.c_str(), static_cast<int>(serial));
-            SendTextCommand(39, text);
+            SendTextCommand(39, itemTargetWord + numbers);
         }
     }
     itemTargetMode = 0;

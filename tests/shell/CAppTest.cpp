@@ -183,6 +183,25 @@ TEST_F(CAppTest, ItemTargetCommands) {
     EXPECT_FALSE(CApp::targeting);
 }
 
+TEST_F(CAppTest, ItemTargetTextsKeepALongNameWordWhole) {
+    auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
+    std::string word(100, 'w');
+    SendItemTargetCommand(word, 1, 0);
+    CompleteItemTarget(false, false, 0, 1, 2, 3);
+    SendItemTargetCommand(word, 2, 0);
+    CompleteItemTarget(false, true, 77, 0, 0, 0);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(text(Sent()[0]), word + " 1 2 3");
+    EXPECT_EQ(text(Sent()[1]), word + " 77");
+}
+
+TEST_F(CAppTest, StartupForgetsTheLoginServerFile) {
+    CApp::started = false;
+    settings.LoginServerFile = "other.cfg";
+    CApp::startup();
+    EXPECT_TRUE(settings.LoginServerFile.empty());
+}
+
 TEST_F(CAppTest, RestoreDefaultCursorKinds) {
     for (int v : {1, 8, 31, 38}) {
         RestoreDefaultCursor(v);
