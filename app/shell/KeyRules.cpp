@@ -28,21 +28,6 @@ constexpr size_t PASTE_OTHER_FOCUS = 1000;
 
 } // namespace
 
-uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release) {
-    uint32_t flags = 1;
-    flags |= (static_cast<uint32_t>(scanCode) & 0xFF) << 16;
-    if (alt) {
-        flags |= 1u << 29;
-    }
-    if (autoRepeat || release) {
-        flags |= KEY_FLAG_REPEAT;
-    }
-    if (release) {
-        flags |= 1u << 31;
-    }
-    return flags;
-}
-
 void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, bool alt) {
     // 1. Tab and war mode; the key then goes on like any other.
     if (virtualKey == VK_TAB && inGameFlag) {

@@ -53,10 +53,15 @@ void ResetMainWindowFlags() {
 }
 
 std::string BuildWindowTitle(const char* text) {
+    // The title is built in a 500-byte buffer: at most 499 characters.
+    constexpr size_t kTitleLength = 499;
     std::string title = "Korvane";
     if (text) {
         title += " - ";
         title += text;
+    }
+    if (title.size() > kTitleLength) {
+        title.resize(kTitleLength);
     }
     return title;
 }

@@ -4,9 +4,20 @@
 #include "app/shell/MainWindow.h"
 #include "gump/CGump.h"
 #include "gump/CInputWindow.h"
+#include "platform/Events.h"
 #include "screens/OptionsGump.h"
 
 namespace {
+
+// The old key-flags layout of a key event.
+uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release) {
+    platform::Event e;
+    e.kind = release ? platform::EventKind::KeyUp : platform::EventKind::KeyDown;
+    e.scanCode = static_cast<uint16_t>(scanCode);
+    e.repeat = autoRepeat;
+    e.alt = alt;
+    return platform::PackKeyFlags(e);
+}
 
 class RecordingGump : public CGump {
 public:

@@ -140,6 +140,8 @@ TEST(WindowTitleTest, ProductNameAndText) {
     EXPECT_EQ(BuildWindowTitle(nullptr), "Korvane");
     EXPECT_EQ(BuildWindowTitle(""), "Korvane - ");
     EXPECT_EQ(BuildWindowTitle("acct name"), "Korvane - acct name");
+    std::string longText(600, 'x');
+    EXPECT_EQ(BuildWindowTitle(longText.c_str()), "Korvane - " + longText.substr(0, 489));
 }
 
 TEST_F(MainWndProcTest, ClipboardPasteGoesToTheSpeechLineAsUnsignedEightBitCodes) {
