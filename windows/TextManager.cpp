@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 #include "net/ClientSock.h"
 #include "net/Packet.h"
+#include "render/FontManager.h"
 #include "windows/SpeechQueue.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 namespace {
 std::vector<std::string> journal;
-constexpr int FONT_COUNT = 10; // fonts 0-9 of fonts.mul
 
 // Packet 0x03: the speech type, hue and font, then the text and its terminator. A text too long
 // for the packet's 16-bit length is cut to fit.
@@ -44,7 +44,7 @@ void TextManager::shutdown() {
 }
 
 int TextManager::SystemMessage(int, int font, const char* text) {
-    if (font < 0 || font >= FONT_COUNT || !text) {
+    if (font < 0 || font >= FontManager::kFontCount || !text) {
         return 0;
     }
     journal.emplace_back(text);

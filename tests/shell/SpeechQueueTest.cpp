@@ -91,3 +91,14 @@ TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
         EXPECT_EQ(EffectiveSpamLimit(), 1);
     }
 }
+
+TEST_F(SpeechTest, SystemLinesNeedAFontOfTheFontTable) {
+    for (int font : {0, 3, 24}) {
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 1) << font;
+    }
+    size_t shown = TextManager::Journal().size();
+    for (int font : {-1, 25}) {
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 0) << font;
+    }
+    EXPECT_EQ(TextManager::Journal().size(), shown);
+}
