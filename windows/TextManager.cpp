@@ -2,15 +2,36 @@
 
 #include "app/CharData.h"
 #include "app/KVReport.h"
-#include "app/shell/CApp.h"
-#include "app/shell/NetSeam.h"
-#include "app/shell/SpeechQueue.h"
+#include "net/ClientSock.h"
+#include "net/Packet.h"
+#include "render/FontManager.h"
+#include "windows/SpeechQueue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 std::vector<std::string> journal;
-constexpr int FONT_COUNT = 10; // fonts 0-9 of fonts.mul
+
+// Packet 0x03: the speech type, hue and font, then the text and its terminator. A text too long
+// for the packet's 16-bit length is cut to fit.
+void SendSpeechPacket(const std::string& text, uint8_t type, uint16_t hue, uint16_t font) {
+    if (!pClientSock) {
+        return;
+    }
+    std::vector<uint8_t> buffer(0xFFFF);
+    PacketSpan packet(buffer);
+    PacketStart(packet, 0x03);
+    PacketAddByte(packet, type);
+    PacketAddShort(packet, hue);
+    PacketAddShort(packet, font);
+    size_t room = buffer.size() - PacketGetLength(packet) - 1;
+    PacketAddData(packet, text.data(), std::min(text.size(), room));
+    PacketAddByte(packet, 0);
+    pClientSock->SendPacket(packet);
+}
+
 } // namespace
 
 void TextManager::startup() {
@@ -23,7 +44,7 @@ void TextManager::shutdown() {
 }
 
 int TextManager::SystemMessage(int, int font, const char* text) {
-    if (font < 0 || font >= FONT_COUNT || !text) {
+    if (font < 0 || font >= FontManager::kFontCount || !text) {
         return 0;
     }
     journal.emplace_back(text);
@@ -37,10 +58,9 @@ void TextManager::SendSpeech(const char* text, int extra, int type) {
     if (CanSpeak(0)) {
         std::string line = type == 2 ? std::string("*") + text + "*" : std::string(text);
         bool emote = type == 2;
-        netseam::SendPacket(netseam::BuildSpeechPacket(
-            line, static_cast<uint8_t>(type),
-            static_cast<uint16_t>(emote ? characterHues.emoteHue : characterHues.speechHue),
-            static_cast<uint16_t>(emote ? CApp::emoteFont : CApp::speechFont)));
+        SendSpeechPacket(line, static_cast<uint8_t>(type),
+                         static_cast<uint16_t>(emote ? characterHues.emoteHue : characterHues.speechHue),
+                         static_cast<uint16_t>(emote ? emoteFont : speechFont));
         AddSpeechCost(static_cast<int>(std::strlen(text)));
     } else {
         ReportSpeechQueued();

@@ -1,20 +1,26 @@
 #include "app/shell/CApp.h"
 
 #include "app/CharData.h"
+#include "app/Config.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "app/shell/LayerSeam.h"
-#include "app/shell/NetSeam.h"
-#include "app/shell/SpeechQueue.h"
+#include "app/shell/ClientPackets.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/ClientSock.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "render/BackBuffer.h"
+#include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
+#include "windows/SpeechQueue.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -28,13 +34,9 @@
 bool CApp::started = false;
 uint32_t CApp::frameInterval = 50;
 std::string CApp::installPath;
-int CApp::speechFont = 3;
-int CApp::emoteFont = 3;
 int CApp::gameHour = 0;
 int CApp::gameMinute = 0;
 int CApp::gameSecond = 0;
-int32_t CApp::speechBudget = 0;
-uint32_t CApp::lastSpeechDecay = 0;
 uint64_t CApp::keepAliveTime = 0;
 uint32_t CApp::stamp33 = 0;
 uint32_t CApp::stampSecond = 0;
@@ -57,6 +59,9 @@ int itemTargetMode = 0;
 int itemTargetValue = 0;
 
 void OutOfMemoryHandler() {
+    if (Display().fullScreenActive) {
+        EnterWindowedMode();
+    }
     platform::ShowMessageBox(
         "Out of memory",
         "There is not enough memory to continue execution.  If you do not have virtual memory "
@@ -81,7 +86,7 @@ void AdvanceGameClock() {
 }
 
 bool IsConnectedToWorld() {
-    return inGameFlag || netseam::IsGameMode();
+    return inGameFlag || (pClientSock && pClientSock->gameMode != 0);
 }
 
 } // namespace
@@ -103,6 +108,7 @@ void CApp::startup() {
     settings.AcctLastName.clear();
     settings.AcctPassword.clear();
     settings.HdUsage = KVSettings::HD_USAGE_MAX_HD;
+    settings.LoginServerFile.clear();
     speechFont = 3;
     emoteFont = 3;
     characterHues.speechHue = CharacterHues::STARTUP_HUE;
@@ -116,34 +122,36 @@ void CApp::startup() {
     stamp33 = now;
     stampSecond = now;
     stamp76 = now;
-    lastSpeechDecay = now;
+    ResetSpeechBudget(now);
     keepAliveTime = platform::GetClock().MonotonicMs();
 
-    std::string exePath;
-    if (!layerseam::ReadExePath(exePath)) {
+    std::optional<std::string> exePath = platform::Registry::Get("ExePath");
+    if (!exePath) {
         platform::ShowMessageBox("ERROR",
                                  "Korvane does not appear to be installed correctly on your system.\n\n"
                                  "Please re-install KV by running the setup.exe program located on your KV "
                                  "CD-ROM");
         return;
     }
-    size_t cut = exePath.find_last_of("\\/");
-    installPath = cut == std::string::npos ? std::string() : exePath.substr(0, cut + 1);
+    size_t cut = exePath->find_last_of("\\/");
+    installPath = cut == std::string::npos ? std::string() : exePath->substr(0, cut + 1);
 
     settings.NextLoginKey = 0;
     settings.DefaultChar = 0;
-    layerseam::ReadConfig("kv.cfg", true);
-    std::string loginFile = layerseam::LoginServerFile();
-    layerseam::ReadConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
-    layerseam::LoadCharData();
+    readConfig("kv.cfg", true);
+    std::string loginFile = settings.LoginServerFile;
+    readConfig(loginFile.empty() ? "login.cfg" : loginFile.c_str(), false);
+    // The game area takes the size the settings name (only 640 x 480 and 800 x 600 are allowed).
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(settings.GamePlayWindowWidth,
+                                                         settings.GamePlayWindowHeight);
+    LoadCharData();
     LoadMacros();
 
     fightingStyle[0] = 4;
     fightingStyle[1] = 0;
     fightingStyle[2] = 0;
 
-    speechBudget = 0;
-    lastSpeechDecay = platform::GetClock().TickCount();
+    ResetSpeechBudget(platform::GetClock().TickCount());
     started = true;
 }
 
@@ -196,7 +204,7 @@ void CApp::Update(int noDraw) {
         }
 
         if (noDraw == 0) {
-            layerseam::DrawFrame();
+            GraphicManager::DrawFrame();
             ++drawFrameCount;
         }
 
@@ -205,7 +213,7 @@ void CApp::Update(int noDraw) {
         if (IsConnectedToWorld()) {
             if ((mono - keepAliveTime) / 1000 > 60) {
                 keepAliveTime = mono;
-                netseam::SendPacket(netseam::BuildPingPacket(0));
+                SendPingPacket(0);
             }
         } else {
             keepAliveTime = mono;
@@ -228,7 +236,7 @@ void CApp::LoadPlayerFile() {
 
 const char* CApp::get_HDpath(const char* name) {
     static std::string buffer;
-    buffer = layerseam::GetHDPath();
+    buffer = FileManager::getHDPath();
     if (!buffer.empty() && buffer.back() != '\\' && buffer.back() != '/') {
         buffer += '/';
     }
@@ -238,7 +246,7 @@ const char* CApp::get_HDpath(const char* name) {
 
 const char* CApp::get_CDpath(const char* name) {
     static std::string buffer;
-    buffer = layerseam::GetCDPath();
+    buffer = FileManager::getCDPath();
     if (!buffer.empty() && buffer.back() != '\\' && buffer.back() != '/') {
         buffer += '/';
     }
@@ -254,10 +262,9 @@ void CApp::ResetForTests() {
     started = false;
     frameInterval = 50;
     installPath.clear();
-    speechFont = emoteFont = 3;
     gameHour = gameMinute = gameSecond = 0;
-    speechBudget = 0;
-    lastSpeechDecay = 0;
+    speechFont = emoteFont = 3;
+    ResetSpeechBudget(0);
     keepAliveTime = 0;
     stamp33 = stampSecond = stamp76 = 0;
     currentTickCount = 0;
@@ -279,7 +286,9 @@ void ResetWorldState() {
     globalLightLevel = 0;
     personalLightLevel = 0;
     season = 1;
-    layerseam::ResetBackBufferRing();
+    BackBuffer::SetRingStart(0);
+    BackBuffer::ringRow = 0;
+    BackBuffer::ringCol = 0;
     CObjectManager::ClearWorld();
     MapManager::Invalidate();
     ResetWalkQueue();
@@ -287,14 +296,13 @@ void ResetWorldState() {
 
 void RequestWarMode(int mode) {
     if (pPlayerObject && pPlayerObject->IsGhost()) {
-        netseam::SendPacket(netseam::BuildDeathChoicePacket(0));
+        SendDeathChoicePacket(0);
     }
     if (mode == -1) {
         mode = (pPlayerObject && pPlayerObject->warMode) ? 0 : 1;
     }
     CApp::pendingWarMode = mode;
-    netseam::SendPacket(netseam::BuildWarModePacket(static_cast<uint8_t>(mode), fightingStyle[0],
-                                                    fightingStyle[1], fightingStyle[2]));
+    SendWarModePacket(static_cast<uint8_t>(mode), fightingStyle);
     FreeObjectNodes();
     CMapGump::DropHoverHighlight();
 }
@@ -310,7 +318,7 @@ void SetWarMode(int mode) {
 }
 
 void SendTextCommand(int type, const std::string& text) {
-    netseam::SendPacket(netseam::BuildTextCommandPacket(static_cast<uint8_t>(type), text));
+    SendTextCommandPacket(static_cast<uint8_t>(type), text);
 }
 
 void SendSpellbookRequest() {
@@ -350,22 +358,20 @@ void CompleteItemTarget(bool isCancel, bool isDynamicObject, uint32_t serial, in
     if (!CApp::targeting || itemTargetMode == 0) {
         return;
     }
-    char text[128];
+    // The numbers after the value or the name word.
+    char numbers[64];
     if (itemTargetMode == 1 && !isCancel) {
-        if (itemTargetValue != 0) {
-            std::snprintf(text, sizeof text, "%d %d %d %d", itemTargetValue, x, y, z);
-            SendTextCommand(47, text);
-        } else {
-            std::snprintf(text, sizeof text, "%.60s %d %d %d", itemTargetWord.c_str(), x, y, z);
-            SendTextCommand(39, text);
-        }
+        std::snprintf(numbers, sizeof numbers, " %d %d %d", x, y, z);
     } else if (itemTargetMode == 2 && !isCancel && isDynamicObject) {
+        std::snprintf(numbers, sizeof numbers, " %d", static_cast<int>(serial));
+    } else {
+        numbers[0] = '\0';
+    }
+    if (numbers[0]) {
         if (itemTargetValue != 0) {
-            std::snprintf(text, sizeof text, "%d %d", itemTargetValue, static_cast<int>(serial));
-            SendTextCommand(47, text);
+            SendTextCommand(47, std::to_string(itemTargetValue) + numbers);
         } else {
-            std::snprintf(text, sizeof text, "%.60s %d", itemTargetWord.c_str(), static_cast<int>(serial));
-            SendTextCommand(39, text);
+            SendTextCommand(39, itemTargetWord + numbers);
         }
     }
     itemTargetMode = 0;

@@ -20,18 +20,11 @@ public:
     static bool started;
     static uint32_t frameInterval; // ms
     static std::string installPath;
-    // The speech and emote fonts; their hues are the character's (characterHues).
-    static int speechFont;
-    static int emoteFont;
-
     // The game clock: one game minute per 20 s until the server sets the time.
     static int gameHour;   // 0-23
     static int gameMinute; // 0-59
     static int gameSecond; // 0-19
 
-    // Speech budget in characters (never below 0) and the tick count of its last decay.
-    static int32_t speechBudget;
-    static uint32_t lastSpeechDecay;
     // Monotonic milliseconds of the last keep-alive, or of the last tick without a connection.
     static uint64_t keepAliveTime;
 

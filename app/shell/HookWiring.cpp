@@ -2,7 +2,8 @@
 
 #include "app/FileManager.h"
 #include "app/ShellState.h"
-#include "app/shell/NetSeam.h"
+#include "app/shell/ClientPackets.h"
+#include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "net/ClientSock.h"
@@ -17,10 +18,9 @@ void InstallLayerHooks() {
         return FileManager::load(name.c_str(), out) > 0;
     };
     render.ClientSocketExists = [] { return pClientSock != nullptr; };
-    render.BuildDeathChoicePacket = [](uint8_t choice) {
-        netseam::SendPacket(netseam::BuildDeathChoicePacket(choice));
-    };
+    render.BuildDeathChoicePacket = [](uint8_t choice) { SendDeathChoicePacket(choice); };
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
+    render.RecreateMemoryDC = [] { CGumpManager::RecreateMemoryDC(); };
     render.PostCommand = [](int command) {
         platform::Event event;
         event.kind = platform::EventKind::Command;

@@ -3,15 +3,15 @@
 #include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
-#include "app/shell/LayerSeam.h"
+#include "app/shell/ClientPackets.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/NetSeam.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
 #include "gump/Macros.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "render/FramePresentation.h"
 #include "screens/OptionsGump.h"
 #include "world/CPlayerMobile.h"
 
@@ -27,21 +27,6 @@ constexpr size_t PASTE_INPUT_CONTROL = 80;
 constexpr size_t PASTE_OTHER_FOCUS = 1000;
 
 } // namespace
-
-uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release) {
-    uint32_t flags = 1;
-    flags |= (static_cast<uint32_t>(scanCode) & 0xFF) << 16;
-    if (alt) {
-        flags |= 1u << 29;
-    }
-    if (autoRepeat || release) {
-        flags |= KEY_FLAG_REPEAT;
-    }
-    if (release) {
-        flags |= 1u << 31;
-    }
-    return flags;
-}
 
 void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, bool alt) {
     // 1. Tab and war mode; the key then goes on like any other.
@@ -114,7 +99,7 @@ void CharHandler(int code) {
             return;
         }
         if (CApp::targeting) {
-            netseam::SendTargetCancel();
+            SendTargetCancel();
             return;
         }
         code = 9; // otherwise as tab
@@ -172,7 +157,7 @@ void HandleCommand(int command) {
     case CMD_FULLSCREEN_ALT:
     case CMD_FULLSCREEN:
         fullScreenSwitchInProgress = true;
-        layerseam::ToggleFullScreen();
+        ToggleFullScreen();
         fullScreenSwitchInProgress = false;
         break;
     case CMD_TOGGLE_MUSIC:

@@ -8,10 +8,6 @@ constexpr int VK_TAB = 0x09;
 // Key flags in the old layout: bit 30 is set on an auto-repeat.
 constexpr uint32_t KEY_FLAG_REPEAT = 1u << 30;
 
-// Packs a key event into the old key-flags layout: repeat count 1, the scan code in bits 16-23,
-// bit 29 with Alt, bit 30 on auto-repeat, bit 31 on release.
-uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release);
-
 // A key press (key down or system key down).
 void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, bool alt);
 void HandleKeyUp(int virtualKey);

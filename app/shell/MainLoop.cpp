@@ -3,9 +3,8 @@
 #include "app/Settings.h"
 #include "app/shell/CApp.h"
 #include "app/shell/FrameClock.h"
-#include "app/shell/LayerSeam.h"
-#include "app/shell/NetSeam.h"
 #include "media/SoundManager.h"
+#include "net/ClientSock.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -40,15 +39,17 @@ int RunMainLoop(LoopHost& host) {
                 break;
             }
             SoundManager::Update();
-            layerseam::TranslationServerUpdate();
+            // The translation-server link is updated here once it is part of the program.
         }
         if (quitPosted) {
             return quitCode;
         }
 
         // 2. The sockets and the sound voices.
-        netseam::PollClientSock();
-        netseam::PollGMSSock();
+        // (The messenger socket is polled after the client socket once the chat library has one.)
+        if (pClientSock) {
+            pClientSock->SelectPoll();
+        }
         SoundManager::Update();
 
         // 3. The frame clock.

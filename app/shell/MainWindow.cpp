@@ -4,9 +4,10 @@
 #include "app/ShellState.h"
 #include "app/shell/KeyRules.h"
 #include "app/shell/MainLoop.h"
-#include "app/shell/PlatformSeam.h"
+#include "app/shell/MouseTimer.h"
 #include "app/shell/StartSteps.h"
 #include "gump/CGumpManager.h"
+#include "platform/Cursor.h"
 #include "platform/DisplayLock.h"
 #include "platform/FrontImage.h"
 #include "platform/InstanceLock.h"
@@ -52,10 +53,15 @@ void ResetMainWindowFlags() {
 }
 
 std::string BuildWindowTitle(const char* text) {
+    // The title is built in a 500-byte buffer: at most 499 characters.
+    constexpr size_t kTitleLength = 499;
     std::string title = "Korvane";
     if (text) {
         title += " - ";
         title += text;
+    }
+    if (title.size() > kTitleLength) {
+        title.resize(kTitleLength);
     }
     return title;
 }
@@ -72,14 +78,12 @@ std::string MainWindowTitle() {
 }
 
 bool CreateMainWindow() {
-    int screenWidth = 0;
-    int screenHeight = 0;
-    shellplatform::ScreenSize(screenWidth, screenHeight);
+    platform::Size screen = platform::Window::DesktopSize();
     clientWidth = 640;
     clientHeight = 480;
-    if (screenWidth > 0 && screenHeight > 0) {
-        clientWidth = std::min(clientWidth, screenWidth);
-        clientHeight = std::min(clientHeight, screenHeight);
+    if (screen.width > 0 && screen.height > 0) {
+        clientWidth = std::min(clientWidth, screen.width);
+        clientHeight = std::min(clientHeight, screen.height);
     }
     mainWindow = platform::Window::Create("Korvane", clientWidth, clientHeight);
     if (!mainWindow) {
@@ -107,9 +111,16 @@ bool CreateMainWindow() {
     return true;
 }
 
+void HideSystemCursorIfShown() {
+    if (platform::IsSystemCursorShown()) {
+        platform::ShowSystemCursor(false);
+        systemCursorShown = false;
+    }
+}
+
 void OnMainWindowCreated() {
     if (settings.MouseThread) {
-        shellplatform::StartCursorTimer();
+        StartCursorTimer();
     }
 }
 

@@ -32,6 +32,8 @@ void ResetMainWindowFlags();
 
 // Creates and shows the main window; false when no window could be made.
 bool CreateMainWindow();
+// Hides the system cursor when the window procedure has shown it.
+void HideSystemCursorIfShown();
 // The close command: destroys the window, which saves the layout and posts the quit message.
 void DestroyMainWindow();
 // The window's create and destroy messages: the cursor timer starts; outside a full-screen

@@ -3,12 +3,17 @@
 #include "app/ShellState.h"
 #include "app/shell/MainWindow.h"
 #include "gump/MouseManager.h"
+#include "platform/Cursor.h"
+#include "platform/DisplayLock.h"
+#include "platform/Timer.h"
 
 #include <atomic>
 #include <mutex>
 
 namespace {
 std::atomic<int> skipped{0};
+platform::PeriodicTimer cursorTimer;
+uint32_t nextTimerId = 1;
 } // namespace
 
 void MouseTimerProc(uint32_t timerId, uint32_t userValue, const std::function<void(int&, int&)>& readCursor) {
@@ -51,4 +56,31 @@ int SkippedMouseTicks() {
 
 void ResetMouseTimerForTests() {
     skipped = 0;
+}
+
+void StartCursorTimer() {
+    if (cursorTimer.IsRunning()) {
+        return;
+    }
+    uint32_t id = nextTimerId++;
+    cursorTimerId = id;
+    cursorTimer.Start(25, [id] {
+        MouseTimerProc(id, 1, [](int& x, int& y) {
+            platform::Point p = platform::GetCursorPosition();
+            x = p.x;
+            y = p.y;
+        });
+    });
+}
+
+void KillCursorTimer() {
+    std::lock_guard<platform::DisplayLock> hold(platform::GetDisplayLock());
+    if (cursorTimer.IsRunning()) {
+        cursorTimer.Kill();
+    }
+    cursorTimerId = 0;
+}
+
+bool IsCursorTimerRunning() {
+    return cursorTimer.IsRunning();
 }

@@ -7,6 +7,12 @@
 // The timer callback. readCursor gives the cursor position in client coordinates.
 void MouseTimerProc(uint32_t timerId, uint32_t userValue, const std::function<void(int&, int&)>& readCursor);
 
+// Starts the 25 ms cursor timer (user value 1) and stores its id; kills it under the display
+// lock.
+void StartCursorTimer();
+void KillCursorTimer();
+bool IsCursorTimerRunning();
+
 // Tests: ticks skipped because the busy flag was set.
 int SkippedMouseTicks();
 void ResetMouseTimerForTests();

@@ -1,20 +1,27 @@
 #include "app/shell/StartSteps.h"
 
+#include "app/CDHDCache.h"
+#include "app/CPointerList.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/MemoryManager.h"
 #include "app/MonochromeMonitor.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
 #include "app/shell/CApp.h"
-#include "app/shell/LayerSeam.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/NetSeam.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/Packet.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "render/DrawManager.h"
+#include "render/FontManager.h"
+#include "render/GraphicManager.h"
+#include "render/HueManager.h"
+#include "render/StaticArt.h"
 #include "windows/TextManager.h"
 #include "world/CObjectManager.h"
 #include "world/MapManager.h"
@@ -36,6 +43,17 @@ std::function<int()> Always(void (*start)()) {
         start();
         return KEEP_GOING;
     };
+}
+
+// The version table holds index ranges that change no behaviour; its start only reports.
+void VersionManagerStartup() {
+    KVReport::print("CVersionManager::startup: begin.\n");
+}
+
+// Starts whose managers this build does not have yet (the animation data and the light files):
+// the steps keep their places in the order.
+int NotBuiltYet() {
+    return KEEP_GOING;
 }
 
 } // namespace
@@ -79,9 +97,8 @@ std::vector<StartStep> MakeStartSteps() {
                          return CheckMainWindowClass();
                      },
                      nullptr});
-    steps.push_back(
-        {"MemoryManager::start", Always(layerseam::MemoryManagerStart), layerseam::MemoryManagerShutdown});
-    steps.push_back({"CPointerList", Always(layerseam::CreatePointerList), layerseam::DeletePointerList});
+    steps.push_back({"MemoryManager::start", Always(MemoryManager::start), MemoryManager::shutdown});
+    steps.push_back({"CPointerList", Always(CreatePointerList), DeletePointerList});
     steps.push_back({"MonochromeMonitor::startup",
                      [] {
                          MonochromeMonitor::startup();
@@ -89,25 +106,20 @@ std::vector<StartStep> MakeStartSteps() {
                          return KEEP_GOING;
                      },
                      nullptr});
-    steps.push_back(
-        {"FileManager::startup", Always(layerseam::FileManagerStartup), layerseam::FileManagerShutdown});
+    steps.push_back({"FileManager::startup", Always(FileManager::startup), FileManager::shutdown});
     steps.push_back({"MouseManager::startup", Always(MouseManager::startup), MouseManager::shutdown});
-    steps.push_back({"GraphicManager::startup", Always(layerseam::GraphicManagerStartup),
-                     layerseam::GraphicManagerShutdown});
+    steps.push_back({"GraphicManager::startup", Always(GraphicManager::startup), GraphicManager::shutdown});
     steps.push_back({"DrawManager::Reset", Always(DrawManager::Reset), nullptr});
     steps.push_back({"DrawManager::startup", Always(DrawManager::startup), nullptr});
     steps.push_back({"TextManager::startup", Always(TextManager::startup), TextManager::shutdown});
     steps.push_back({"MapManager::startup", Always(MapManager::startup), nullptr});
-    steps.push_back({"SkipDrawHandler::startup", Always(layerseam::SkipDrawHandlerStartup), nullptr});
-    steps.push_back({"CVersionManager::startup", Always(netseam::VersionManagerStartup),
-                     netseam::VersionManagerShutdown});
-    steps.push_back({"HueManager::startup", Always(layerseam::HueManagerStartup), nullptr});
-    steps.push_back(
-        {"FontManager::startup", Always(layerseam::FontManagerStartup), layerseam::FontManagerShutdown});
+    steps.push_back({"SkipDrawHandler::startup", Always(SkipDrawHandler::startup), nullptr});
+    steps.push_back({"CVersionManager::startup", Always(VersionManagerStartup), [] {}});
+    steps.push_back({"HueManager::startup", Always(HueManager::startup), nullptr});
+    steps.push_back({"FontManager::startup", Always(FontManager::startup), FontManager::shutdown});
     steps.push_back({"CObjectManager::startup", Always(CObjectManager::startup), CObjectManager::shutdown});
     steps.push_back({"CGumpManager::startup", Always(CGumpManager::startup), CGumpManager::shutdown});
-    steps.push_back(
-        {"PacketManager::startup", Always(netseam::PacketManagerStartup), netseam::PacketManagerShutdown});
+    steps.push_back({"PacketManager::startup", Always(PacketManager::startup), PacketManager::shutdown});
     steps.push_back({"COM",
                      [] {
                          // No component library to initialise here; the step keeps its place and log line.
@@ -116,8 +128,7 @@ std::vector<StartStep> MakeStartSteps() {
                          return KEEP_GOING;
                      },
                      [] {}});
-    steps.push_back(
-        {"CDHDCache::startup", Always(layerseam::CDHDCacheStartup), layerseam::CDHDCacheShutdown});
+    steps.push_back({"CDHDCache::startup", Always(CDHDCache::startup), CDHDCache::shutdown});
     steps.push_back({"CApp::startup", Always(CApp::startup), CApp::shutdown});
     steps.push_back({"MusicManager start", Always(MusicManager::CMusicManager), MusicManager::shutdown});
     steps.push_back({"SoundManager start", Always(SoundManager::CSoundManager), SoundManager::shutdown});
@@ -126,8 +137,8 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back({"MrizeDonager::startup", Always(MrizeDonager::startup), nullptr});
     steps.push_back({"RegionManager::startup", Always(RegionManager::startup), RegionManager::shutdown});
     steps.push_back({"WeatherManager::startup", Always(WeatherManager::startup), WeatherManager::shutdown});
-    steps.push_back({"LoadAnimData", Always(layerseam::LoadAnimData), nullptr});
-    steps.push_back({"thelightthingie::startup", Always(layerseam::LightStartup), layerseam::LightShutdown});
+    steps.push_back({"LoadAnimData", NotBuiltYet, nullptr});
+    steps.push_back({"thelightthingie::startup", NotBuiltYet, [] {}});
     return steps;
 }
 

@@ -1,20 +1,32 @@
 #include "app/shell/Startup.h"
 
+#include "app/CDHDCache.h"
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
+#include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/LanguageManager.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
+#include "app/Verdata.h"
+#include "app/WordLists.h"
 #include "app/shell/CApp.h"
 #include "app/shell/HookWiring.h"
-#include "app/shell/LayerSeam.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/NetSeam.h"
-#include "app/shell/PlatformSeam.h"
+#include "app/shell/MouseTimer.h"
 #include "app/shell/StartSteps.h"
+#include "app/shell/VerdataTables.h"
+#include "app/shell/WindowLoopHost.h"
 #include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/ClientSock.h"
+#include "net/Deployment.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
@@ -22,12 +34,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
 
 CMultiPreview* pMultiPreview = nullptr;
+std::unique_ptr<CNetInfo> netInfo;
 
 // The stops of the running start-up. A fatal report ends the process through the runtime's exit,
 // which runs whatever stops are registered by then, newest first, as a normal end would.
@@ -55,8 +69,17 @@ const char* const COLOR_MODE_TEXT =
 
 } // namespace
 
+bool LoadInstallDeployment() {
+    std::filesystem::path file = std::filesystem::path(FileManager::getHDPath()) / kDeploymentFileName;
+    if (!LoadDeployment(file)) {
+        KVReport::warning("WinMain: no deployment data; the client cannot connect to a server.\n");
+        return false;
+    }
+    return true;
+}
+
 void KillMouseTimer() {
-    shellplatform::KillCursorTimer();
+    KillCursorTimer();
 }
 
 bool WindowResizeAllowedAtStart(int screenWidth, int screenHeight, const char* gamePlayWindowSize,
@@ -83,27 +106,27 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     if (exitCode != KEEP_GOING) {
         return exitCode;
     }
-    int bitsPerPixel = shellplatform::DesktopBitsPerPixel();
+    int bitsPerPixel = platform::Window::DesktopBitsPerPixel();
     if (bitsPerPixel > 0 && bitsPerPixel < 16) {
         platform::ShowMessageBox("Error: Color Mode", COLOR_MODE_TEXT);
         return 1;
     }
-    shellplatform::ShowStartingCursor(true);
+    // The window shows its own cursor while the program starts: there is no starting cursor to
+    // keep and restore.
 
     stops.Push("CloseInstanceMapping", CloseInstanceMapping);
     stops.Push("KillMouseTimer", KillMouseTimer);
 
     pMultiPreview = new CMultiPreview();
-    layerseam::LoadLists();
+    LoadLists();
 
-    int screenWidth = 0;
-    int screenHeight = 0;
-    shellplatform::ScreenSize(screenWidth, screenHeight);
+    platform::Size screen = platform::Window::DesktopSize();
     settings.AllowWindowResize = WindowResizeAllowedAtStart(
-        screenWidth, screenHeight, settings.GamePlayWindowSize.c_str(), settings.AllowWindowResize);
+        screen.width, screen.height, settings.GamePlayWindowSize.c_str(), settings.AllowWindowResize);
 
-    layerseam::CDHDCacheInit();
-    layerseam::LoadVersionFile();
+    CDHDCache::Init();
+    LoadVersionFile();
+    ApplyVerdataTablePatches();
     RegisterExitBridge();
 
     MouseManager::LoadCursors();
@@ -115,46 +138,49 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         platform::ShowMessageBox("ERROR", "The main window could not be created.");
         exitCode = 1;
     } else {
-        shellplatform::HideSystemCursorIfShown();
+        HideSystemCursorIfShown();
         MouseManager::EnableSoftwareCursor(true);
         SoundManager::InitDirectSound();
 
-        netseam::CreateNetInfo();
-        layerseam::LanguageManagerStartup();
+        netInfo = std::make_unique<CNetInfo>();
+        LoadInstallDeployment();
+        LanguageManager::startup();
         RegisterExitBridge();
 
         if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
             bool firstLaunch = settings.ClientFirstLaunch;
-            layerseam::PlayIntroMovie();
+            PlayIntroMovie();
             if (firstLaunch) {
                 settings.ClientFirstLaunch = false;
-                layerseam::SaveClientFirstLaunchOff();
+                saveConfigDirective(ConfigKey::ClientFirstLaunch, "no");
             }
         }
 
-        netseam::CreateGMSSock();
-        shellplatform::ShowStartingCursor(false);
+        // The messenger socket comes with the chat library; until then there is none to make.
+        // Accelerator table 142 is the platform window's (Ctrl+Shift+F and Alt+Enter become
+        // commands there).
 
-        layerseam::CreateGameViews();
+        GraphicManager::CreateGameViews();
         RegisterExitBridge();
 
         pInputWindow = new CInputWindow();
         pInputWindow->SetFocus();
 
-        netseam::CreateClientSock();
+        delete pClientSock;
+        pClientSock = new CClientSock();
 
         MusicManager::PlaySong(8, 1, 0);
 
         stops.Push("shutdownSequenceStarted", [] {
             shutdownSequenceStarted = true;
-            layerseam::SetShutdownSequenceStarted();
+            CDHDCache::setShutdownSequenceStarted(true);
         });
 
         RegisterExitBridge();
         KVReport::print("WinMain: just before main program loop.\n");
         exitCode = RunMainLoop(host);
 
-        layerseam::LanguageManagerShutdown();
+        LanguageManager::shutdown();
     }
 
     // Teardown of what the start-up created.
@@ -163,12 +189,12 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     pPlayerObject = nullptr;
     delete pInputWindow;
     pInputWindow = nullptr;
-    netseam::DeleteClientSock();
-    netseam::DeleteNetInfo();
+    delete pClientSock;
+    pClientSock = nullptr;
+    netInfo.reset();
     TextManager::CloseJournalLog();
     delete pMultiPreview;
     pMultiPreview = nullptr;
-    netseam::DeleteGMSSock();
     ReleaseMainWindow();
     return exitCode;
 }
@@ -190,7 +216,7 @@ int RunWinMain(LoopHost* host) {
         if (host) {
             exitCode = RunAfterStartSteps(stops, *host);
         } else {
-            std::unique_ptr<LoopHost> windowHost = shellplatform::MakeWindowLoopHost();
+            std::unique_ptr<LoopHost> windowHost = MakeWindowLoopHost();
             exitCode = RunAfterStartSteps(stops, *windowHost);
         }
     }

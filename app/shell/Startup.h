@@ -11,6 +11,9 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host);
 // the registered stops in reverse order. A null host uses the main window's message queue.
 int RunWinMain(LoopHost* host);
 
+// Reads the deployment file of the install folder; without it no connection can start.
+bool LoadInstallDeployment();
+
 // The stop of the cursor timer: kills it under the display lock when it runs.
 void KillMouseTimer();
 

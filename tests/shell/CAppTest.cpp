@@ -1,8 +1,10 @@
 #include "ShellFixture.h"
 
 #include "app/FileManager.h"
+#include "app/shell/ClientPackets.h"
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
+#include "render/GraphicManager.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(CAppTest, StartsWithDefaultsWhenNotInstalled) {
     EXPECT_EQ(CApp::frameInterval, 50u);
     EXPECT_EQ(settings.PlayerName, "KV Player");
     EXPECT_EQ(characterHues.speechHue, 995);
-    EXPECT_EQ(CApp::speechFont, 3);
+    EXPECT_EQ(speechFont, 3);
     EXPECT_NE(pBusyLock.load(), nullptr);
 }
 
@@ -64,13 +66,13 @@ TEST_F(CAppTest, KeepAliveAfterSixtySecondsAndNotBefore) {
     EXPECT_TRUE(SentOfType(0x73).empty());
     RunFor(1000);
     ASSERT_EQ(SentOfType(0x73).size(), 1u);
-    EXPECT_EQ(SentOfType(0x73)[0], (netseam::Packet{0x73, 0}));
+    EXPECT_EQ(SentOfType(0x73)[0], (Packet{0x73, 0}));
     RunFor(61000);
     EXPECT_EQ(SentOfType(0x73).size(), 2u);
 }
 
 TEST_F(CAppTest, KeepAliveOnGameConnectionEvenIfTheWallClockStepsBack) {
-    netseam::SetGameModeForTests(true);
+    pClientSock->gameMode = 1;
     clock.StepWallClock(-86400);
     RunFor(61100);
     EXPECT_EQ(SentOfType(0x73).size(), 1u);
@@ -134,7 +136,7 @@ TEST_F(CAppTest, WarModeRequestAndServerAnswer) {
     fightingStyle[0] = 7;
     RequestWarMode(-1);
     ASSERT_EQ(SentOfType(0x72).size(), 1u);
-    EXPECT_EQ(SentOfType(0x72)[0], (netseam::Packet{0x72, 1, 7, 0, 0}));
+    EXPECT_EQ(SentOfType(0x72)[0], (Packet{0x72, 1, 7, 0, 0}));
     EXPECT_EQ(CApp::pendingWarMode, 1);
     EXPECT_EQ(FreeObjectNodesCount(), 1);
     SetWarMode(0); // not what was asked: stays pending
@@ -147,38 +149,57 @@ TEST_F(CAppTest, WarModeRequestAndServerAnswer) {
 }
 
 TEST_F(CAppTest, ItemTargetCommands) {
-    auto text = [](const netseam::Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
+    auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
     SendItemTargetCommand("bandage", 0, 0);
     SendItemTargetCommand("", 0, 12);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0][3], 39);
-    EXPECT_EQ(text(sent[0]), "bandage");
-    EXPECT_EQ(sent[1][3], 47);
-    EXPECT_EQ(text(sent[1]), "12");
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0][3], 39);
+    EXPECT_EQ(text(Sent()[0]), "bandage");
+    EXPECT_EQ(Sent()[1][3], 47);
+    EXPECT_EQ(text(Sent()[1]), "12");
 
     SendItemTargetCommand("cut", 1, 0);
     EXPECT_TRUE(CApp::targeting);
     EXPECT_EQ(MouseManager::GetCursorKind(), 19);
     CompleteItemTarget(false, false, 0, 100, 200, -5);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(text(sent[2]), "cut 100 200 -5");
+    ASSERT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(text(Sent()[2]), "cut 100 200 -5");
     EXPECT_FALSE(CApp::targeting);
     EXPECT_EQ(MouseManager::GetCursorKind(), 17);
 
     SendItemTargetCommand("", 2, 9);
     CompleteItemTarget(false, false, 0x40000001u, 0, 0, 0); // not a dynamic object: just ends
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(Sent().size(), 3u);
     EXPECT_FALSE(CApp::targeting);
     SendItemTargetCommand("", 2, 9);
     CompleteItemTarget(false, true, 1234, 0, 0, 0);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(sent[3][3], 47);
-    EXPECT_EQ(text(sent[3]), "9 1234");
+    ASSERT_EQ(Sent().size(), 4u);
+    EXPECT_EQ(Sent()[3][3], 47);
+    EXPECT_EQ(text(Sent()[3]), "9 1234");
 
     SendItemTargetCommand("x", 1, 0);
     CompleteItemTarget(true, false, 0, 1, 2, 3); // cancelled: only ends targeting
-    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(Sent().size(), 4u);
     EXPECT_FALSE(CApp::targeting);
+}
+
+TEST_F(CAppTest, ItemTargetTextsKeepALongNameWordWhole) {
+    auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
+    std::string word(100, 'w');
+    SendItemTargetCommand(word, 1, 0);
+    CompleteItemTarget(false, false, 0, 1, 2, 3);
+    SendItemTargetCommand(word, 2, 0);
+    CompleteItemTarget(false, true, 77, 0, 0, 0);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(text(Sent()[0]), word + " 1 2 3");
+    EXPECT_EQ(text(Sent()[1]), word + " 77");
+}
+
+TEST_F(CAppTest, StartupForgetsTheLoginServerFile) {
+    CApp::started = false;
+    settings.LoginServerFile = "other.cfg";
+    CApp::startup();
+    EXPECT_TRUE(settings.LoginServerFile.empty());
 }
 
 TEST_F(CAppTest, RestoreDefaultCursorKinds) {
@@ -190,6 +211,19 @@ TEST_F(CAppTest, RestoreDefaultCursorKinds) {
         RestoreDefaultCursor(v);
         EXPECT_EQ(MouseManager::GetCursorKind(), 17) << v;
     }
+}
+
+TEST_F(CAppTest, TheGameAreaFollowsTheSettings) {
+    testsupport::TempDir install;
+    const std::string config = "GamePlayWindowSize=800x600\r\n";
+    testsupport::WriteFileBytes(install.Path() / "kv.cfg",
+                                std::vector<unsigned char>(config.begin(), config.end()));
+    ASSERT_TRUE(platform::Registry::Set("ExePath", (install.Path() / "client.exe").string()));
+    FileManager::startup();
+    CApp::startup();
+    EXPECT_EQ(GraphicManager::getGameplayWindowPixelWidth(), 800);
+    EXPECT_EQ(GraphicManager::getGameplayWindowPixelHeight(), 600);
+    GraphicManager::ResetForTests();
 }
 
 TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
@@ -204,11 +238,55 @@ TEST_F(CAppTest, InstallPathFromTheRegistryAndOneSeparatorBeforeTheName) {
     FileManager::ResetForTests();
 }
 
-TEST(NetSeamPacketsTest, TextPacketsStayWithinTheirLengthField) {
-    netseam::Packet p = netseam::BuildTextCommandPacket(47, std::string(70000, 'x'));
+class ClientPacketsTest : public ShellTest {};
+
+TEST_F(ClientPacketsTest, FixedPacketsLeaveWithExactlyTheirBytes) {
+    SendPingPacket(0);
+    SendDeathChoicePacket(2);
+    const uint8_t style[3] = {4, 1, 2};
+    SendWarModePacket(1, style);
+    SendTargetCancel();
+    std::vector<Packet> sent = Sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], (Packet{0x73, 0}));
+    EXPECT_EQ(sent[1], (Packet{0x2C, 2}));
+    EXPECT_EQ(sent[2], (Packet{0x72, 1, 4, 1, 2}));
+    EXPECT_EQ(sent[3], (Packet{0x6C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST_F(ClientPacketsTest, TextPacketsStayWithinTheirLengthField) {
+    SendTextCommandPacket(47, "");
+    SendTextCommandPacket(47, std::string(70000, 'x'));
+    std::vector<Packet> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u); // the cut packet does not fit behind the first in the send buffer
+    EXPECT_EQ(sent[0], (Packet{0x12, 0, 5, 47, 0}));
+
+    delete pClientSock;
+    pClientSock = new CClientSock();
+    SendTextCommandPacket(47, std::string(70000, 'x'));
+    ASSERT_EQ(Sent().size(), 1u);
+    Packet p = Sent()[0];
+    EXPECT_EQ(p.size(), 0xFFFFu);
+    EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
+    EXPECT_EQ(p[3], 47);
+    EXPECT_EQ(p.back(), 0);
+
+    delete pClientSock;
+    pClientSock = new CClientSock();
+    TextManager::SendSpeech(std::string(70000, 's').c_str(), 0, 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    p = Sent()[0];
+    EXPECT_EQ(p[0], 0x03);
     EXPECT_EQ(p.size(), 0xFFFFu);
     EXPECT_EQ(p[1] * 256 + p[2], 0xFFFF);
     EXPECT_EQ(p.back(), 0);
-    EXPECT_EQ(netseam::BuildPingPacket(0), (netseam::Packet{0x73, 0}));
-    EXPECT_EQ(netseam::BuildDeathChoicePacket(2), (netseam::Packet{0x2C, 2}));
+}
+
+TEST_F(ClientPacketsTest, NothingIsSentWithoutAClientSocket) {
+    delete pClientSock;
+    pClientSock = nullptr;
+    SendPingPacket(0);
+    SendTextCommandPacket(47, "x");
+    TextManager::SendSpeech("hi", 0, 0);
+    EXPECT_TRUE(Sent().empty());
 }

@@ -4,9 +4,20 @@
 #include "app/shell/MainWindow.h"
 #include "gump/CGump.h"
 #include "gump/CInputWindow.h"
+#include "platform/Events.h"
 #include "screens/OptionsGump.h"
 
 namespace {
+
+// The old key-flags layout of a key event.
+uint32_t PackKeyFlags(int scanCode, bool autoRepeat, bool alt, bool release) {
+    platform::Event e;
+    e.kind = release ? platform::EventKind::KeyUp : platform::EventKind::KeyDown;
+    e.scanCode = static_cast<uint16_t>(scanCode);
+    e.repeat = autoRepeat;
+    e.alt = alt;
+    return platform::PackKeyFlags(e);
+}
 
 class RecordingGump : public CGump {
 public:
@@ -47,7 +58,7 @@ TEST_F(KeyRulesTest, HeldTabSendsOneWarRequestAndReleaseOnePeaceRequest) {
         TabDown(true);
     }
     ASSERT_EQ(SentOfType(0x72).size(), 1u);
-    EXPECT_EQ(SentOfType(0x72)[0], (netseam::Packet{0x72, 1, 4, 0, 0}));
+    EXPECT_EQ(SentOfType(0x72)[0], (Packet{0x72, 1, 4, 0, 0}));
 
     // The server confirms war mode while the key is still held: still no second request.
     SetWarMode(1);
@@ -56,7 +67,7 @@ TEST_F(KeyRulesTest, HeldTabSendsOneWarRequestAndReleaseOnePeaceRequest) {
 
     HandleKeyUp(VK_TAB);
     ASSERT_EQ(SentOfType(0x72).size(), 2u);
-    EXPECT_EQ(SentOfType(0x72)[1], (netseam::Packet{0x72, 0, 4, 0, 0}));
+    EXPECT_EQ(SentOfType(0x72)[1], (Packet{0x72, 0, 4, 0, 0}));
     EXPECT_EQ(CApp::pendingWarMode, 0);
 }
 
@@ -95,9 +106,9 @@ TEST_F(KeyRulesTest, TabOutsideTheWorldRequestsNothing) {
 TEST_F(KeyRulesTest, AGhostFirstSendsTheDeathChoice) {
     pPlayerObject->body = 402;
     TabDown(false);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], (netseam::Packet{0x2C, 0}));
-    EXPECT_EQ(sent[1][0], 0x72);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0], (Packet{0x2C, 0}));
+    EXPECT_EQ(Sent()[1][0], 0x72);
 }
 
 TEST_F(KeyRulesTest, OptionsKeyCaptureTakesTheRawKey) {
@@ -221,13 +232,13 @@ TEST_F(KeyRulesTest, CommandTable) {
     HandleCommand(CMD_WAR_MODE);
     HandleCommand(CMD_SPELLBOOK);
     HandleCommand(CMD_OPTIONS);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(CGumpManager::GetCounters().openGump, 0);
 
     inGameFlag = true;
     HandleCommand(CMD_SPELLBOOK);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], (netseam::Packet{0x12, 0, 5, 67, 0}));
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0], (Packet{0x12, 0, 5, 67, 0}));
     HandleCommand(CMD_RADAR);
     EXPECT_EQ(CGumpManager::GetCounters().lastOpenedKind, 5010);
     HandleCommand(CMD_OPTIONS_ALT);

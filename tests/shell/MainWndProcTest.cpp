@@ -3,7 +3,7 @@
 #include "app/shell/KeyRules.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWndProc.h"
-#include "app/shell/PlatformSeam.h"
+#include "app/shell/WindowLoopHost.h"
 #include "gump/CInputWindow.h"
 #include "platform/Clipboard.h"
 #include "platform/Events.h"
@@ -41,7 +41,7 @@ TEST_F(MainWndProcTest, AcceleratorCommandTogglesFootstepsThroughTheLoopHost) {
     command.kind = platform::EventKind::Command;
     command.command = platform::COMMAND_TOGGLE_FOOTSTEPS;
     platform::PostEvent(command);
-    std::unique_ptr<LoopHost> host = shellplatform::MakeWindowLoopHost();
+    std::unique_ptr<LoopHost> host = MakeWindowLoopHost();
     while (host->DispatchNextMessage()) {
     }
     EXPECT_EQ(settings.Footsteps, !footsteps);
@@ -140,6 +140,8 @@ TEST(WindowTitleTest, ProductNameAndText) {
     EXPECT_EQ(BuildWindowTitle(nullptr), "Korvane");
     EXPECT_EQ(BuildWindowTitle(""), "Korvane - ");
     EXPECT_EQ(BuildWindowTitle("acct name"), "Korvane - acct name");
+    std::string longText(600, 'x');
+    EXPECT_EQ(BuildWindowTitle(longText.c_str()), "Korvane - " + longText.substr(0, 489));
 }
 
 TEST_F(MainWndProcTest, ClipboardPasteGoesToTheSpeechLineAsUnsignedEightBitCodes) {

@@ -10,16 +10,17 @@
 #include "app/shell/CApp.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/MouseTimer.h"
-#include "app/shell/NetSeam.h"
-#include "app/shell/SpeechQueue.h"
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/ClientSock.h"
+#include "net/Packet.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TestSupport.h"
+#include "windows/SpeechQueue.h"
 #include "windows/TextManager.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
@@ -33,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using Packet = std::vector<uint8_t>;
+
 struct ShownBox {
     std::string caption;
     std::string text;
@@ -43,7 +46,8 @@ protected:
     void SetUp() override {
         platform::SetClock(&clock);
         ResetAll();
-        netseam::SetSendObserver([this](const netseam::Packet& p) { sent.push_back(p); });
+        // An unconnected client socket keeps every packet it is given in its send buffer.
+        pClientSock = new CClientSock();
         platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
             boxes.push_back({caption, text});
         });
@@ -59,7 +63,8 @@ protected:
 
     static void ResetAll() {
         CApp::ResetForTests();
-        netseam::ResetForTests();
+        delete pClientSock;
+        pClientSock = nullptr;
         ResetSettingsForTests();
         ResetConfigForTests();
         ResetCharDataForTests();
@@ -79,10 +84,33 @@ protected:
         ResetWorldServicesForTests();
     }
 
+    // The packets queued on the client socket so far, cut at their lengths.
+    static std::vector<Packet> Sent() {
+        std::vector<Packet> out;
+        if (!pClientSock) {
+            return out;
+        }
+        const uint8_t* bytes = pClientSock->sendBuf;
+        size_t end = static_cast<size_t>(pClientSock->sendLen);
+        for (size_t at = 0; at < end;) {
+            size_t length = PacketManager::TableLength(bytes[at]);
+            if (length == kPacketVariable && at + 3 <= end) {
+                length = static_cast<size_t>(bytes[at + 1]) << 8 | bytes[at + 2];
+            }
+            if (length == 0 || length == kPacketVariable || at + length > end) {
+                ADD_FAILURE() << "unframed bytes in the send buffer at " << at;
+                break;
+            }
+            out.emplace_back(bytes + at, bytes + at + length);
+            at += length;
+        }
+        return out;
+    }
+
     // Packets of one type among those sent.
-    std::vector<netseam::Packet> SentOfType(uint8_t type) const {
-        std::vector<netseam::Packet> out;
-        for (const netseam::Packet& p : sent) {
+    static std::vector<Packet> SentOfType(uint8_t type) {
+        std::vector<Packet> out;
+        for (const Packet& p : Sent()) {
             if (!p.empty() && p[0] == type) {
                 out.push_back(p);
             }
@@ -94,6 +122,5 @@ protected:
 
     platform::FakeClock clock{1000000};
     testsupport::ScopedUserFolders folders;
-    std::vector<netseam::Packet> sent;
     std::vector<ShownBox> boxes;
 };

@@ -20,7 +20,7 @@ TEST_F(SpeechTest, ALineOverTheLimitIsSentThenTheNextIsQueuedAfterTheNotice) {
     std::string forty(40, 'a');
     TextManager::SendSpeech(forty.c_str(), 0, 0);
     ASSERT_EQ(SentOfType(0x03).size(), 1u);
-    EXPECT_EQ(CApp::speechBudget, 40);
+    EXPECT_EQ(speechBudget, 40);
 
     TextManager::SendSpeech("hello there", 5, 0); // 11 characters
     EXPECT_EQ(SentOfType(0x03).size(), 1u);
@@ -45,7 +45,7 @@ TEST_F(SpeechTest, QueuedLinesLeaveAsTheBudgetDecays) {
     }
     EXPECT_EQ(QueuedSpeechCount(), 0u);
     ASSERT_EQ(SentOfType(0x03).size(), 2u);
-    netseam::Packet p = SentOfType(0x03)[1];
+    Packet p = SentOfType(0x03)[1];
     EXPECT_EQ(std::string(p.begin() + 8, p.end() - 1), "second");
 }
 
@@ -53,7 +53,7 @@ TEST_F(SpeechTest, EmotesAreWrappedAndUseTheEmoteHue) {
     characterHues.emoteHue = 0x22;
     TextManager::SendSpeech("waves", 0, 2);
     ASSERT_EQ(SentOfType(0x03).size(), 1u);
-    netseam::Packet p = SentOfType(0x03)[0];
+    Packet p = SentOfType(0x03)[0];
     EXPECT_EQ(p[3], 2);
     EXPECT_EQ(p[4], 0x00);
     EXPECT_EQ(p[5], 0x22);
@@ -62,27 +62,27 @@ TEST_F(SpeechTest, EmotesAreWrappedAndUseTheEmoteHue) {
 }
 
 TEST_F(SpeechTest, BudgetNeverBelowZeroAfterALongPause) {
-    CApp::speechBudget = 100;
-    DecaySpeechBudget(CApp::lastSpeechDecay + 0xF0000000u); // ~46 days: no overflow
-    EXPECT_EQ(CApp::speechBudget, 0);
-    DecaySpeechBudget(CApp::lastSpeechDecay + 5000);
-    EXPECT_EQ(CApp::speechBudget, 0);
+    speechBudget = 100;
+    DecaySpeechBudget(lastSpeechDecay + 0xF0000000u); // ~46 days: no overflow
+    EXPECT_EQ(speechBudget, 0);
+    DecaySpeechBudget(lastSpeechDecay + 5000);
+    EXPECT_EQ(speechBudget, 0);
 }
 
 TEST_F(SpeechTest, SmallSpamLimitStillDecaysAtHundredMsTicks) {
     settings.SpamLimit = 5;
-    CApp::speechBudget = 10;
+    speechBudget = 10;
     for (int i = 0; i < 10; ++i) {
         Tick(100);
     }
-    EXPECT_EQ(CApp::speechBudget, 5);
+    EXPECT_EQ(speechBudget, 5);
 }
 
 TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
     for (int limit : {0, -4}) {
         settings.SpamLimit = limit;
         ClearSpeechQueue();
-        CApp::speechBudget = 0;
+        speechBudget = 0;
         EXPECT_TRUE(CanSpeak(0));
         TextManager::SendSpeech("ab", 0, 0);
         EXPECT_FALSE(CanSpeak(0));
@@ -90,4 +90,15 @@ TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
         EXPECT_EQ(TextManager::Journal().back(), "[Spam detected, speech queued for 1 seconds]");
         EXPECT_EQ(EffectiveSpamLimit(), 1);
     }
+}
+
+TEST_F(SpeechTest, SystemLinesNeedAFontOfTheFontTable) {
+    for (int font : {0, 3, 24}) {
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 1) << font;
+    }
+    size_t shown = TextManager::Journal().size();
+    for (int font : {-1, 25}) {
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 0) << font;
+    }
+    EXPECT_EQ(TextManager::Journal().size(), shown);
 }

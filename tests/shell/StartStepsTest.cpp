@@ -3,7 +3,9 @@
 #include "app/shell/StartSteps.h"
 #include "app/shell/Startup.h"
 #include "app/shell/StopStack.h"
+#include "net/Deployment.h"
 #include "platform/InstanceLock.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -174,4 +176,34 @@ TEST(WindowResizePolicyTest, SmallScreensForceResizingOff) {
         EXPECT_EQ(WindowResizeAllowedAtStart(c.width, c.height, c.size, c.setting), c.expected)
             << c.width << "x" << c.height << " " << c.size;
     }
+}
+
+class DeploymentAtStartTest : public ShellTest {
+protected:
+    void StartFilesAt(const std::filesystem::path& folder) {
+        ASSERT_TRUE(platform::Registry::Set("ExePath", (folder / "client.exe").string()));
+        FileManager::startup();
+    }
+    void TearDown() override {
+        KVReport::SetObserver(nullptr);
+        ResetDeploymentForTests();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(DeploymentAtStartTest, TheInstallFoldersFileIsPutInUse) {
+    StartFilesAt(testsupport::FixtureDir());
+    EXPECT_TRUE(LoadInstallDeployment());
+    EXPECT_NE(GetDeployment(), nullptr);
+}
+
+TEST_F(DeploymentAtStartTest, AMissingFileIsReportedAndLeavesNoData) {
+    testsupport::TempDir empty;
+    StartFilesAt(empty.Path());
+    std::vector<std::string> reports;
+    KVReport::SetObserver([&](const std::string&, const std::string& text) { reports.push_back(text); });
+    EXPECT_FALSE(LoadInstallDeployment());
+    EXPECT_EQ(GetDeployment(), nullptr);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "WinMain: no deployment data; the client cannot connect to a server.\n");
 }

@@ -1,12 +1,16 @@
-#include "app/shell/SpeechQueue.h"
+#include "windows/SpeechQueue.h"
 
 #include "app/Settings.h"
-#include "app/shell/CApp.h"
 #include "windows/TextManager.h"
 
 #include <cstdio>
 #include <cstring>
 #include <deque>
+
+int32_t speechBudget = 0;
+uint32_t lastSpeechDecay = 0;
+int speechFont = 3;
+int emoteFont = 3;
 
 namespace {
 std::deque<SpeechQueueEntry> speechQueue;
@@ -20,15 +24,15 @@ int EffectiveSpamLimit() {
 }
 
 bool CanSpeak(int) {
-    return CApp::speechBudget < EffectiveSpamLimit();
+    return speechBudget < EffectiveSpamLimit();
 }
 
 void AddSpeechCost(int length) {
     if (length <= 0) {
         return;
     }
-    int64_t budget = static_cast<int64_t>(CApp::speechBudget) + length;
-    CApp::speechBudget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
+    int64_t budget = static_cast<int64_t>(speechBudget) + length;
+    speechBudget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
 }
 
 void QueueSpeech(const char* text, int extra, int type) {
@@ -49,7 +53,7 @@ void QueueUnicodeSpeech(const std::u16string& text, int extra, int type) {
 }
 
 void ReleaseQueuedSpeech() {
-    while (!speechQueue.empty() && CApp::speechBudget < EffectiveSpamLimit()) {
+    while (!speechQueue.empty() && speechBudget < EffectiveSpamLimit()) {
         SpeechQueueEntry entry = std::move(speechQueue.front());
         speechQueue.pop_front();
         if (entry.isUnicode) {
@@ -66,7 +70,7 @@ void ReportSpeechQueued() {
         total += static_cast<int64_t>(entry.isUnicode ? entry.wideText.size() : entry.text.size());
     }
     int limit = EffectiveSpamLimit();
-    int64_t seconds = (CApp::speechBudget + total - limit) / limit;
+    int64_t seconds = (speechBudget + total - limit) / limit;
     char line[96];
     std::snprintf(line, sizeof line, "[Spam detected, speech queued for %lld seconds]",
                   static_cast<long long>(seconds));
@@ -74,17 +78,23 @@ void ReportSpeechQueued() {
 }
 
 void DecaySpeechBudget(uint32_t t) {
-    uint64_t elapsed = static_cast<uint32_t>(t - CApp::lastSpeechDecay);
+    uint64_t elapsed = static_cast<uint32_t>(t - lastSpeechDecay);
     uint64_t amount = elapsed * static_cast<uint64_t>(EffectiveSpamLimit()) + decayRemainder;
     uint64_t decay = amount / 1000;
     decayRemainder = amount % 1000;
-    if (decay >= static_cast<uint64_t>(CApp::speechBudget)) {
-        CApp::speechBudget = 0;
+    if (decay >= static_cast<uint64_t>(speechBudget)) {
+        speechBudget = 0;
         decayRemainder = 0;
     } else {
-        CApp::speechBudget -= static_cast<int32_t>(decay);
+        speechBudget -= static_cast<int32_t>(decay);
     }
-    CApp::lastSpeechDecay = t;
+    lastSpeechDecay = t;
+}
+
+void ResetSpeechBudget(uint32_t now) {
+    speechBudget = 0;
+    lastSpeechDecay = now;
+    decayRemainder = 0;
 }
 
 size_t QueuedSpeechCount() {

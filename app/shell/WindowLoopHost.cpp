@@ -1,24 +1,29 @@
-#include "app/shell/PlatformSeam.h"
+#include "app/shell/WindowLoopHost.h"
 
-#include "app/KVReport.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MainWndProc.h"
-#include "app/shell/MouseTimer.h"
-#include "app/shell/NetSeam.h"
+#include "net/ClientSock.h"
 #include "platform/Clock.h"
-#include "platform/Cursor.h"
-#include "platform/DisplayLock.h"
 #include "platform/Events.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
+#include "platform/Socket.h"
 
 #include <optional>
 
-namespace shellplatform {
 namespace {
 
-platform::PeriodicTimer cursorTimer;
-uint32_t nextTimerId = 1;
+bool ClientSockOpen() {
+    return pClientSock && pClientSock->IsOpen();
+}
+
+// The open client socket has something to do: bytes to read, or room for queued bytes.
+bool ClientSockNeedsService() {
+    if (!ClientSockOpen()) {
+        return false;
+    }
+    bool sending = pClientSock->sendLen > 0;
+    platform::SocketReadiness ready = platform::SocketPoll(pClientSock->m_sock, sending, 0);
+    return ready.readable || ready.exception || (sending && ready.writable);
+}
 
 // The main window's message queue. A message that ends a wait is kept for the next dispatch.
 class WindowLoopHost : public LoopHost {
@@ -50,14 +55,14 @@ public:
         for (uint32_t slices = ms / kSocketSliceMs + 1; slices > 0; --slices) {
             uint64_t now = clock.MonotonicMs();
             uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
-            bool socketOpen = netseam::HasOpenClientSock();
+            bool socketOpen = ClientSockOpen();
             uint32_t slice = socketOpen && left > kSocketSliceMs ? kSocketSliceMs : left;
             platform::Event event;
             if (platform::WaitEvent(event, slice)) {
                 pending = event;
                 return;
             }
-            if (left <= slice || (socketOpen && netseam::ClientSockNeedsService())) {
+            if (left <= slice || (socketOpen && ClientSockNeedsService())) {
                 return;
             }
         }
@@ -70,56 +75,6 @@ private:
 
 } // namespace
 
-void StartCursorTimer() {
-    if (cursorTimer.IsRunning()) {
-        return;
-    }
-    uint32_t id = nextTimerId++;
-    cursorTimerId = id;
-    cursorTimer.Start(25, [id] {
-        MouseTimerProc(id, 1, [](int& x, int& y) {
-            platform::Point p = platform::GetCursorPosition();
-            x = p.x;
-            y = p.y;
-        });
-    });
-}
-
-void KillCursorTimer() {
-    std::lock_guard<platform::DisplayLock> hold(platform::GetDisplayLock());
-    if (cursorTimer.IsRunning()) {
-        cursorTimer.Kill();
-    }
-    cursorTimerId = 0;
-}
-
-bool IsCursorTimerRunning() {
-    return cursorTimer.IsRunning();
-}
-
-int DesktopBitsPerPixel() {
-    return platform::Window::DesktopBitsPerPixel();
-}
-
-void ScreenSize(int& width, int& height) {
-    platform::Size size = platform::Window::DesktopSize();
-    width = size.width;
-    height = size.height;
-}
-
-void ShowStartingCursor(bool) {
-    // The system has no separate starting cursor here; the window shows its own.
-}
-
-void HideSystemCursorIfShown() {
-    if (platform::IsSystemCursorShown()) {
-        platform::ShowSystemCursor(false);
-        systemCursorShown = false;
-    }
-}
-
 std::unique_ptr<LoopHost> MakeWindowLoopHost() {
     return std::make_unique<WindowLoopHost>();
 }
-
-} // namespace shellplatform
