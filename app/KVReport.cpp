@@ -152,6 +152,15 @@ void KVReport::outputText(const char* caption, const char* format, va_list args)
     }
 }
 
+std::function<void()>& KVReport::FatalExitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void KVReport::SetFatalExitHandler(std::function<void()> handler) {
+    FatalExitHandler() = std::move(handler);
+}
+
 void KVReport::Emit(unsigned level, const char* caption, const char* format, va_list args) {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     State().level = level;
@@ -164,8 +173,8 @@ void KVReport::fatal(const char* format, ...) {
     Emit(LEVEL_FATAL, "KVReport::fatal: ", format, args);
     va_end(args);
     // A fatal report is a failed run: the process ends with code 1, never with success. The
-    // exit list runs, so the registered stops still run in reverse order; a fatal report made
-    // by one of those stops ends the process at once.
+    // fatal-exit handler runs the registered stops first; a fatal report made by one of those
+    // stops ends the process at once.
     static std::atomic<bool> exiting{false};
     ReportState& s = State();
     if (s.file) {
@@ -175,6 +184,10 @@ void KVReport::fatal(const char* format, ...) {
     std::fflush(stderr);
     if (exiting.exchange(true)) {
         std::_Exit(1);
+    }
+    std::function<void()> handler = std::move(FatalExitHandler());
+    if (handler) {
+        handler();
     }
     std::exit(1);
 }

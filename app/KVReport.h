@@ -34,6 +34,10 @@ public:
 
     static void outputText(const char* caption, const char* format, va_list args);
 
+    // Runs once when a fatal report ends the process, before the exit: the shell runs the stops of
+    // its start-up here, newest first, while every manager still exists.
+    static void SetFatalExitHandler(std::function<void()> handler);
+
     // Tests: every formatted report (caption and text) also goes to this observer.
     using Observer = std::function<void(const std::string& caption, const std::string& text)>;
     static void SetObserver(Observer observer);
@@ -43,6 +47,7 @@ public:
     static std::string ReportFilePath();
 
 private:
+    static std::function<void()>& FatalExitHandler();
     static void Emit(unsigned level, const char* caption, const char* format, va_list args);
     static std::string OpenFile(const std::string& name); // the path tried
     static void ReportOpened(const std::string& path);

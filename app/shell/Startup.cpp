@@ -43,25 +43,6 @@ namespace {
 CMultiPreview* pMultiPreview = nullptr;
 std::unique_ptr<CNetInfo> netInfo;
 
-// The stops of the running start-up. A fatal report ends the process through the runtime's exit,
-// which runs whatever stops are registered by then, newest first, as a normal end would.
-StopStack* activeStops = nullptr;
-
-void RunActiveStopsAtExit() {
-    if (activeStops) {
-        StopStack* stops = activeStops;
-        activeStops = nullptr;
-        stops->RunAll();
-    }
-}
-
-// The runtime's exit destroys static objects made after a registration before it runs that
-// registration, so the bridge is registered again after every step that may have made some: the
-// newest registration runs first, while every manager's state still exists.
-void RegisterExitBridge() {
-    std::atexit(RunActiveStopsAtExit);
-}
-
 const char* const COLOR_MODE_TEXT =
     "ERROR: Korvane requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to the "
     "Windows "
@@ -127,12 +108,10 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     CDHDCache::Init();
     LoadVersionFile();
     ApplyVerdataTablePatches();
-    RegisterExitBridge();
 
     MouseManager::LoadCursors();
     CApp::LoadPlayerFile();
     LoadSkillTable();
-    RegisterExitBridge();
 
     if (!CreateMainWindow()) {
         platform::ShowMessageBox("ERROR", "The main window could not be created.");
@@ -145,7 +124,6 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         netInfo = std::make_unique<CNetInfo>();
         LoadInstallDeployment();
         LanguageManager::startup();
-        RegisterExitBridge();
 
         if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
             bool firstLaunch = settings.ClientFirstLaunch;
@@ -161,7 +139,6 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         // commands there).
 
         GraphicManager::CreateGameViews();
-        RegisterExitBridge();
 
         pInputWindow = new CInputWindow();
         pInputWindow->SetFocus();
@@ -176,7 +153,6 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
             CDHDCache::setShutdownSequenceStarted(true);
         });
 
-        RegisterExitBridge();
         KVReport::print("WinMain: just before main program loop.\n");
         exitCode = RunMainLoop(host);
 
@@ -202,15 +178,10 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 int RunWinMain(LoopHost* host) {
     InstallLayerHooks();
     static StopStack stops;
-    activeStops = &stops;
+    // A fatal report ends the process: whatever stops are registered by then run first, newest
+    // first, as a normal end would run them.
+    KVReport::SetFatalExitHandler([] { stops.RunAll(); });
     std::vector<StartStep> steps = MakeStartSteps();
-    for (StartStep& step : steps) {
-        step.start = [start = std::move(step.start)] {
-            int code = start();
-            RegisterExitBridge();
-            return code;
-        };
-    }
     int exitCode = RunStartSteps(steps, stops);
     if (exitCode == KEEP_GOING) {
         if (host) {
@@ -220,7 +191,7 @@ int RunWinMain(LoopHost* host) {
             exitCode = RunAfterStartSteps(stops, *windowHost);
         }
     }
-    activeStops = nullptr;
+    KVReport::SetFatalExitHandler(nullptr);
     stops.RunAll();
     return exitCode;
 }

@@ -186,6 +186,21 @@ TEST_F(KVReportTest, FatalShowsABoxAndExitsWithCodeOne) {
         ::testing::ExitedWithCode(1), "box \\[KVReport::fatal: \\] \\[the end 7\n\\]");
 }
 
+TEST_F(KVReportTest, FatalRunsTheExitHandlerOnceBeforeExiting) {
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+            KVReport::start();
+            // A fatal report made by the handler itself ends the process at once.
+            KVReport::SetFatalExitHandler([] {
+                std::fprintf(stderr, "stops ran;");
+                KVReport::fatal("inside a stop\n");
+            });
+            KVReport::fatal("the end\n");
+        },
+        ::testing::ExitedWithCode(1), "^stops ran;$");
+}
+
 TEST_F(KVReportTest, FatalReportReachesTheFileBeforeTheExit) {
     KVReport::start();
     const std::string path = KVReport::ReportFilePath();
