@@ -357,11 +357,19 @@ bool CreateBlockCache() {
         KVReport::fatal("CDHDCache::Init(): cannot create cache file '%s'.\n", s.cacheFileName.c_str());
         return false;
     }
+    // The file is written out whole so that its blocks exist on disk: a short file (a full disk)
+    // would be extended without them, and writing through the mapping could then fault.
     std::vector<uint8_t> zeros(64 * 1024, 0);
-    for (int left = bytes; left > 0; left -= static_cast<int>(zeros.size())) {
-        std::fwrite(zeros.data(), 1, std::min<size_t>(zeros.size(), static_cast<size_t>(left)), f);
+    bool written = true;
+    for (int left = bytes; left > 0 && written; left -= static_cast<int>(zeros.size())) {
+        const size_t piece = std::min<size_t>(zeros.size(), static_cast<size_t>(left));
+        written = std::fwrite(zeros.data(), 1, piece, f) == piece;
     }
-    std::fclose(f);
+    written = std::fclose(f) == 0 && written;
+    if (!written) {
+        KVReport::fatal("CDHDCache::Init(): cannot create cache file '%s'.\n", s.cacheFileName.c_str());
+        return false;
+    }
     KVReport::print("CDHDCache::Init(): creating cache...\n");
     s.cacheFile = std::make_unique<CMMF_Wr>(s.cacheFileName.c_str(), bytes);
     KVReport::print("CDHDCache::Init(): opening cache...\n");

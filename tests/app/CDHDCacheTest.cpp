@@ -538,7 +538,25 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+class SmallBlockCacheDeathTest : public SmallBlockCache {};
+
+TEST_P(SmallBlockCacheDeathTest, ACacheFileThatCannotBeWrittenOutStopsTheProgram) {
+    // The cache file's name leads to a device that is always full.
+    install.Write(dir.Path());
+    settings.UseVerData = false;
+    settings.HdUsage = KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = 1;
+    CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
+    CDHDCache::startup();
+    const fs::path file = CDHDCache::getCacheFileName();
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("/dev/full", file);
+    EXPECT_EXIT(CDHDCache::Init(), ::testing::ExitedWithCode(1), "cannot create cache file");
+    fs::remove(file);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCache, testing::Values(Mode::CachedCD), ModeName);
+INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCacheDeathTest, testing::Values(Mode::CachedCD), ModeName);
 
 } // namespace
 
