@@ -325,22 +325,32 @@ void MakeLookupTable(int n) {
 // An empty cache in s.cache: one free block over the whole data area, every other header spare.
 void FormatCache(int n) {
     State& s = S();
+    // The numbered progress lines of the set-up; the twelfth also gives the header count.
+    auto progress = [](int from, int to) {
+        for (int step = from; step <= to; ++step) {
+            KVReport::print("%d.\n", step);
+        }
+    };
+    progress(1, 3);
     SetHead(USED_HEAD, -1);
     SetHead(USED_TAIL, -1);
+    progress(4, 6);
     SetHead(FREE_HEAD, 0);
     SetHead(FREE_TAIL, 0);
     SetHead(SPARE_HEAD, -1);
     SetHead(SPARE_TAIL, -1);
+    progress(7, 11);
     Put(0, SIZE, DataAreaSize(n));
     Put(0, FILE_NUMBER, -1);
     Put(0, DATA_OFFSET, DataAreaOffset(n));
     Put(0, NEXT, -1);
     Put(0, PREV, -1);
     Put(0, KEY, -1);
-    KVReport::print("CDHDCache::Init(): 12. numBlockHeaders=%d\n", s.numBlocks);
+    KVReport::print("12. numBlockHeaders=%d\n", s.numBlocks);
     for (int b = s.numBlocks - 1; b >= 1; --b) {
         MakeSpare(b);
     }
+    progress(13, 15);
 }
 
 bool CreateBlockCache() {

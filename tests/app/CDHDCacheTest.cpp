@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -536,6 +538,31 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
     EXPECT_EQ(fs::file_size(file), 1000000u);
     CDHDCache::shutdown();
     EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_P(SmallBlockCache, TheSetUpLogsItsStepsInOrder) {
+    Start(1);
+    std::vector<std::string> expected = {
+        "CDHDCache::Init(): begin.\n",
+        "CDHDCache::Init(): making a cache of size 1000000 bytes.\n",
+        "CDHDCache::Init(): creating cache...\n",
+        "CDHDCache::Init(): opening cache...\n",
+        "CDHDCache::Init(): re-interpreting cache memory...\n",
+        "CDHDCache::Init(): copying data into cache memory...\n",
+    };
+    for (int step = 1; step <= 15; ++step) {
+        expected.push_back(step == 12 ? "12. numBlockHeaders=4000\n" : std::to_string(step) + ".\n");
+    }
+    expected.push_back("CDHDCache::Init(): building cache lookup table...\n");
+    expected.push_back("CDHDCache::Init(): memory-mapping CD files...\n");
+    // Each of these lines once, in this order.
+    std::vector<std::string> seen;
+    for (const std::string& line : log.lines) {
+        if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 class SmallBlockCacheDeathTest : public SmallBlockCache {};
