@@ -33,6 +33,17 @@ constexpr int kBlockHeaderSize = 24; // size, file, data offset, next, previous,
 constexpr int kBlocksPerMillion = 4000;
 constexpr int kIndexRecordSize = 12;
 
+// A cache of n millions of bytes: the block headers come right after the cache header and the
+// data area takes the rest of the file.
+constexpr int32_t DataAreaOffset(int n) {
+    return n * kBlocksPerMillion * kBlockHeaderSize + kHeaderSize;
+}
+constexpr int32_t DataAreaSize(int n) {
+    return n * 1000000 - DataAreaOffset(n);
+}
+static_assert(DataAreaOffset(1) == 96000 + 24 && DataAreaSize(1) == 904000 - 24);
+static_assert(DataAreaOffset(2000) + DataAreaSize(2000) == 2000000000);
+
 // Fields of a block header, in order.
 enum Field { SIZE = 0, FILE_NUMBER = 1, DATA_OFFSET = 2, NEXT = 3, PREV = 4, KEY = 5 };
 // The cache header's list ends.
@@ -62,7 +73,6 @@ struct LookupNode {
 struct State {
     std::string hdFolder;
     std::string cdFolder;
-    bool maxHD = true; // the install mode chosen at Init
     bool started = false;
     bool initialised = false;
     bool shutdownSequenceStarted = false;
@@ -132,16 +142,24 @@ void Unlink(int b, List head, List tail) {
     Put(b, PREV, -1);
 }
 
-void PushFront(int b, List head, List tail) {
-    int32_t first = Head(head);
-    Put(b, PREV, -1);
-    Put(b, NEXT, first);
-    if (first >= 0) {
-        Put(first, PREV, b);
+// Links a block in between prev and next (either -1 for an end) of the list given by its ends.
+void LinkBetween(int b, int32_t prev, int32_t next, List head, List tail) {
+    Put(b, PREV, prev);
+    Put(b, NEXT, next);
+    if (prev >= 0) {
+        Put(prev, NEXT, b);
+    } else {
+        SetHead(head, b);
+    }
+    if (next >= 0) {
+        Put(next, PREV, b);
     } else {
         SetHead(tail, b);
     }
-    SetHead(head, b);
+}
+
+void PushFront(int b, List head, List tail) {
+    LinkBetween(b, -1, Head(head), head, tail);
 }
 
 // A spare header: it describes nothing.
@@ -307,22 +325,32 @@ void MakeLookupTable(int n) {
 // An empty cache in s.cache: one free block over the whole data area, every other header spare.
 void FormatCache(int n) {
     State& s = S();
+    // The numbered progress lines of the set-up; the twelfth also gives the header count.
+    auto progress = [](int from, int to) {
+        for (int step = from; step <= to; ++step) {
+            KVReport::print("%d.\n", step);
+        }
+    };
+    progress(1, 3);
     SetHead(USED_HEAD, -1);
     SetHead(USED_TAIL, -1);
+    progress(4, 6);
     SetHead(FREE_HEAD, 0);
     SetHead(FREE_TAIL, 0);
     SetHead(SPARE_HEAD, -1);
     SetHead(SPARE_TAIL, -1);
-    Put(0, SIZE, n * 904000 - kHeaderSize);
+    progress(7, 11);
+    Put(0, SIZE, DataAreaSize(n));
     Put(0, FILE_NUMBER, -1);
-    Put(0, DATA_OFFSET, n * 96000 + kHeaderSize);
+    Put(0, DATA_OFFSET, DataAreaOffset(n));
     Put(0, NEXT, -1);
     Put(0, PREV, -1);
     Put(0, KEY, -1);
-    KVReport::print("CDHDCache::Init(): 12. numBlockHeaders=%d\n", s.numBlocks);
+    KVReport::print("12. numBlockHeaders=%d\n", s.numBlocks);
     for (int b = s.numBlocks - 1; b >= 1; --b) {
         MakeSpare(b);
     }
+    progress(13, 15);
 }
 
 bool CreateBlockCache() {
@@ -339,11 +367,19 @@ bool CreateBlockCache() {
         KVReport::fatal("CDHDCache::Init(): cannot create cache file '%s'.\n", s.cacheFileName.c_str());
         return false;
     }
+    // The file is written out whole so that its blocks exist on disk: a short file (a full disk)
+    // would be extended without them, and writing through the mapping could then fault.
     std::vector<uint8_t> zeros(64 * 1024, 0);
-    for (int left = bytes; left > 0; left -= static_cast<int>(zeros.size())) {
-        std::fwrite(zeros.data(), 1, std::min<size_t>(zeros.size(), static_cast<size_t>(left)), f);
+    bool written = true;
+    for (int left = bytes; left > 0 && written; left -= static_cast<int>(zeros.size())) {
+        const size_t piece = std::min<size_t>(zeros.size(), static_cast<size_t>(left));
+        written = std::fwrite(zeros.data(), 1, piece, f) == piece;
     }
-    std::fclose(f);
+    written = std::fclose(f) == 0 && written;
+    if (!written) {
+        KVReport::fatal("CDHDCache::Init(): cannot create cache file '%s'.\n", s.cacheFileName.c_str());
+        return false;
+    }
     KVReport::print("CDHDCache::Init(): creating cache...\n");
     s.cacheFile = std::make_unique<CMMF_Wr>(s.cacheFileName.c_str(), bytes);
     KVReport::print("CDHDCache::Init(): opening cache...\n");
@@ -428,8 +464,7 @@ void CDHDCache::Init() {
     }
     KVReport::print("CDHDCache::Init(): begin.\n");
     const std::string hd = getHDFolder();
-    s.maxHD = settings.HdUsage == KVSettings::HD_USAGE_MAX_HD;
-    if (s.maxHD) {
+    if (settings.HdUsage == KVSettings::HD_USAGE_MAX_HD) {
         KVReport::print("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
         for (int i = 0; i < NUM_FILES; ++i) {
             std::string path = JoinPath(hd, kFiles[i].name);
@@ -633,7 +668,7 @@ uint8_t* CDHDCache::CacheIn(int f, int r) {
     }
     const int perBlock = kFiles[f].recordsPerBlock;
     const size_t recordSize = static_cast<size_t>(kFiles[f].recordSize);
-    const int key = perBlock == 1 ? r : r - r % perBlock;
+    const int key = r - r % perBlock;
     const size_t blockBytes = static_cast<size_t>(perBlock) * recordSize;
     int block = GetCacheSpace(f, key, static_cast<int>(blockBytes), -1);
     if (block < 0) {
@@ -655,7 +690,7 @@ int CDHDCache::GetCacheSpace(int file, int key, int size, int pinnedBlock) {
         KVReport::warning("CDHDCache::GetCacheSpace: code would have crashed. returning 0 instead.\n");
         return -1;
     }
-    const int64_t dataArea = static_cast<int64_t>(s.numBlocks / kBlocksPerMillion) * 904000 - kHeaderSize;
+    const int32_t dataArea = DataAreaSize(s.numBlocks / kBlocksPerMillion);
     if (size <= 0 || size > dataArea) {
         KVReport::error(
             "CDHDCache::GetCacheSpace: %d bytes for item %d of '%s' do not fit in a cache of %lld "
@@ -732,19 +767,7 @@ int CDHDCache::ReleaseSpace(int b) {
         MakeSpare(b);
         result = prev;
     } else {
-        // Link b between prev and next.
-        Put(b, PREV, prev);
-        Put(b, NEXT, next);
-        if (prev >= 0) {
-            Put(prev, NEXT, b);
-        } else {
-            SetHead(FREE_HEAD, b);
-        }
-        if (next >= 0) {
-            Put(next, PREV, b);
-        } else {
-            SetHead(FREE_TAIL, b);
-        }
+        LinkBetween(b, prev, next, FREE_HEAD, FREE_TAIL);
         result = b;
     }
     if (next >= 0 && Get(result, DATA_OFFSET) + Get(result, SIZE) == Get(next, DATA_OFFSET)) {
@@ -807,7 +830,7 @@ CDHDCache::CacheStats CDHDCache::getCacheStats() {
     for (int b = Head(SPARE_HEAD); b >= 0; b = Get(b, NEXT)) {
         ++st.spareBlocks;
     }
-    st.dataAreaBytes = static_cast<int64_t>(S().numBlocks / kBlocksPerMillion) * 904000 - kHeaderSize;
+    st.dataAreaBytes = DataAreaSize(S().numBlocks / kBlocksPerMillion);
     return st;
 }
 
@@ -819,7 +842,6 @@ void CDHDCache::InitFromImages(const uint8_t* const images[NUM_FILES], const siz
     }
     s.started = true;
     s.reported.clear();
-    s.maxHD = !cached;
     for (int i = 0; i < NUM_FILES; ++i) {
         s.base[i] = images[i];
         s.size[i] = images[i] ? sizes[i] : 0;

@@ -159,8 +159,11 @@ bool CUnicodeString::EqualsNoCase(const CUnicodeString& other) const {
 }
 
 bool CUnicodeString::IsPrefixOf(const char* text) const {
-    if (!buffer || !text) {
+    if (!buffer) {
         return false;
+    }
+    if (!text) {
+        text = ""; // a null text is the empty text, as everywhere else
     }
     for (int i = 0; i < length; ++i) {
         // The bytes compare as signed values, so 128 and above never equal a character.

@@ -13,10 +13,33 @@ namespace {
 const char* const kLoad = "LanguageSection::load:";
 const char* const kLoadText = "LanguageSection::loadText:";
 
-// Bytes in a list of 32-bit numbers of `records` records of `values` numbers, or 0 on overflow.
+// True when `records` records of `values` 32-bit numbers each fit in what is left of the block.
 bool TableFits(Iff& iff, int records, int values) {
     const uint64_t needed = static_cast<uint64_t>(records) * static_cast<uint64_t>(values) * 4u;
     return needed <= iff.charsLeft();
+}
+
+// Reads a chunk of `count` records of `Values` little-endian 32-bit numbers into out, each
+// record made by make; the chunk must hold exactly that.
+template <int Values, typename T, typename Make>
+bool ReadRecords(Iff& iff, IffTag tag, int count, std::vector<T>& out, Make make) {
+    if (!iff.enterChunk(tag)) {
+        return false;
+    }
+    out.clear();
+    if (!TableFits(iff, count, Values)) {
+        iff.reportError("int Iff::readInt32", "At end of CHUNK. Not enough data ?", true);
+        return false;
+    }
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        int32_t v[Values];
+        for (int32_t& value : v) {
+            value = iff.readInt32(false);
+        }
+        out.push_back(make(v));
+    }
+    return !iff.hasFailed() && iff.exitChunk(tag, true);
 }
 
 } // namespace
@@ -73,30 +96,21 @@ bool LanguageSection::parse(const uint8_t* bytes, size_t size, const char* messa
         if (iff.isChunk(MakeIffTag("TEXT"))) {
             ok = loadText(iff);
         } else if (iff.isChunk(MakeIffTag("COLR"))) {
-            std::vector<int32_t> rgb;
-            ok = readTable(iff, "COLR", 3, rgb);
-            colors.clear();
-            for (size_t i = 0; ok && i + 2 < rgb.size(); i += 3) {
-                colors.push_back((static_cast<uint32_t>(rgb[i] & 0xFF) << 16) |
-                                 (static_cast<uint32_t>(rgb[i + 1] & 0xFF) << 8) |
-                                 static_cast<uint32_t>(rgb[i + 2] & 0xFF));
-            }
+            ok = ReadRecords<3>(iff, MakeIffTag("COLR"), stringCount, colors, [](const int32_t* rgb) {
+                return (static_cast<uint32_t>(rgb[0] & 0xFF) << 16) |
+                       (static_cast<uint32_t>(rgb[1] & 0xFF) << 8) | static_cast<uint32_t>(rgb[2] & 0xFF);
+            });
         } else if (iff.isChunk(MakeIffTag("FONT"))) {
-            ok = readTable(iff, "FONT", 1, fonts);
+            ok = ReadRecords<1>(iff, MakeIffTag("FONT"), stringCount, fonts,
+                                [](const int32_t* v) { return v[0]; });
         } else if (iff.isChunk(MakeIffTag("POSN"))) {
-            std::vector<int32_t> xy;
-            ok = readTable(iff, "POSN", 2, xy);
-            positions.clear();
-            for (size_t i = 0; ok && i + 1 < xy.size(); i += 2) {
-                positions.push_back(Position{xy[i], xy[i + 1]});
-            }
+            ok = ReadRecords<2>(iff, MakeIffTag("POSN"), stringCount, positions, [](const int32_t* v) {
+                return Position{v[0], v[1]};
+            });
         } else if (iff.isChunk(MakeIffTag("TIME"))) {
-            std::vector<int32_t> frames;
-            ok = readTable(iff, "TIME", 2, frames);
-            times.clear();
-            for (size_t i = 0; ok && i + 1 < frames.size(); i += 2) {
-                times.push_back(FrameRange{frames[i], frames[i + 1]});
-            }
+            ok = ReadRecords<2>(iff, MakeIffTag("TIME"), stringCount, times, [](const int32_t* v) {
+                return FrameRange{v[0], v[1]};
+            });
         } else if (iff.isChunk(MakeIffTag("TKEY"))) {
             ok = readKeys(iff);
         } else if (iff.isForm(0) || iff.charsLeft() >= 8) {
@@ -119,28 +133,21 @@ bool LanguageSection::parse(const uint8_t* bytes, size_t size, const char* messa
 
 bool LanguageSection::readInfo(Iff& iff) {
     // Each field is read only while the ones before it were there, so a short chunk gives one report.
-    char text[MAX_INFO_TEXT];
-    if (!iff.readString(text, sizeof(text))) {
-        return false;
-    }
-    languageCode = text;
-    int32_t* const numbers[2] = {&charSize, &infoValue1};
-    for (int32_t* n : numbers) {
-        *n = iff.readInt32(false);
-        if (iff.hasFailed()) {
+    auto text = [&iff](std::string& out) {
+        char buffer[MAX_INFO_TEXT];
+        if (!iff.readString(buffer, sizeof(buffer))) {
             return false;
         }
-    }
-    if (!iff.readString(text, sizeof(text))) {
+        out = buffer;
+        return true;
+    };
+    auto number = [&iff](int32_t& out) {
+        out = iff.readInt32(false);
+        return !iff.hasFailed();
+    };
+    if (!text(languageCode) || !number(charSize) || !number(infoValue1) || !text(sectionName) ||
+        !number(infoValue2) || !number(stringCount)) {
         return false;
-    }
-    sectionName = text;
-    int32_t* const more[2] = {&infoValue2, &stringCount};
-    for (int32_t* n : more) {
-        *n = iff.readInt32(false);
-        if (iff.hasFailed()) {
-            return false;
-        }
     }
     if (!iff.atEndOfChunk()) {
         iff.reportError(kLoad, "Extra data in CHUNK INFO.", true);
@@ -225,23 +232,6 @@ bool LanguageSection::loadText16(Iff& iff, const uint8_t* start, size_t size) {
         return false;
     }
     return iff.advance(2 * at);
-}
-
-bool LanguageSection::readTable(Iff& iff, const char* tag, int values, std::vector<int32_t>& out) {
-    const IffTag t = MakeIffTag(tag[0], tag[1], tag[2], tag[3]);
-    if (!iff.enterChunk(t)) {
-        return false;
-    }
-    out.clear();
-    if (!TableFits(iff, stringCount, values)) {
-        iff.reportError("int Iff::readInt32", "At end of CHUNK. Not enough data ?", true);
-        return false;
-    }
-    out.reserve(static_cast<size_t>(stringCount) * static_cast<size_t>(values));
-    for (int i = 0; i < stringCount * values; ++i) {
-        out.push_back(iff.readInt32(false));
-    }
-    return !iff.hasFailed() && iff.exitChunk(t, true);
 }
 
 bool LanguageSection::readKeys(Iff& iff) {

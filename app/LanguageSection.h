@@ -63,18 +63,16 @@ private:
     bool loadText(Iff& iff);
     bool loadText8(Iff& iff, const uint8_t* start, size_t size);
     bool loadText16(Iff& iff, const uint8_t* start, size_t size);
-    // Reads a table of count records of `values` 32-bit numbers each.
-    bool readTable(Iff& iff, const char* tag, int values, std::vector<int32_t>& out);
     bool readKeys(Iff& iff);
 
     bool loaded = false;
     std::string fileName;
     std::string languageCode;
     std::string sectionName;
-    int charSize = 0;
+    int32_t charSize = 0;
     int32_t infoValue1 = 0;
     int32_t infoValue2 = 0;
-    int stringCount = 0;
+    int32_t stringCount = 0;
     std::vector<CUnicodeString> strings;
     std::vector<FrameRange> times;
     std::vector<Position> positions;

@@ -56,18 +56,24 @@ void CopyName(ByteReader& r, char (&name)[21]) {
 
 // A table patch's group checked against its table; false (with a log line) when it lies outside
 // or its data is too short.
-bool GroupFits(const Verdata::TablePatch& p, size_t need, int32_t groups, const char* what) {
-    if (p.block < 0 || p.block >= groups) {
+// `block` is the entry's number as the file gives it (for messages), `group` its group within
+// the table of `groups` groups.
+bool GroupFits(int32_t block, int32_t group, size_t have, size_t need, int32_t groups, const char* what) {
+    if (group < 0 || group >= groups) {
         KVReport::warning("LoadVersionFile(): %s patch of group %d is outside the table. ignoring it.\n",
-                          what, p.block);
+                          what, block);
         return false;
     }
-    if (p.data.size() < need) {
+    if (have < need) {
         KVReport::warning("LoadVersionFile(): %s patch of group %d has %zu bytes, needs %zu. ignoring it.\n",
-                          what, p.block, p.data.size(), need);
+                          what, block, have, need);
         return false;
     }
     return true;
+}
+
+bool GroupFits(const Verdata::TablePatch& p, size_t need, int32_t groups, const char* what) {
+    return GroupFits(p.block, p.block, p.data.size(), need, groups, what);
 }
 
 } // namespace
@@ -184,10 +190,13 @@ void Verdata::applyTileDataPatches(const std::function<void(int, const LandTileF
         if (p.fileNumber != TILEDATA) {
             continue;
         }
-        bool isLand = p.block >= 0 && p.block < 512;
-        if (isLand ? !GroupFits(p, kLandGroupSize, 512, "tile data")
-                   : !GroupFits(TablePatch{p.fileNumber, p.block - 512, p.data, p.extra}, kItemGroupSize, 512,
-                                "tile data")) {
+        // Groups below 512 are land groups, the 512 after them item groups. The item group is
+        // worked out only for a block past the land groups, so no number from the file can
+        // overflow on the way.
+        const bool isLand = p.block < 512;
+        const int32_t group = isLand ? p.block : p.block - 512;
+        if (!GroupFits(p.block, group, p.data.size(), isLand ? kLandGroupSize : kItemGroupSize, 512,
+                       "tile data")) {
             continue;
         }
         ByteReader r(p.data);
@@ -199,7 +208,7 @@ void Verdata::applyTileDataPatches(const std::function<void(int, const LandTileF
                 f.texture = r.U16LE();
                 CopyName(r, f.name);
                 if (land) {
-                    land(p.block * 32 + i, f);
+                    land(group * 32 + i, f);
                 }
             } else {
                 ItemTileFields f;
@@ -213,7 +222,7 @@ void Verdata::applyTileDataPatches(const std::function<void(int, const LandTileF
                 f.height = r.U8();
                 CopyName(r, f.name);
                 if (item) {
-                    item((p.block - 512) * 32 + i, f);
+                    item(group * 32 + i, f);
                 }
             }
         }

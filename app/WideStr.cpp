@@ -50,6 +50,21 @@ int32_t ReadNumber(const char16_t* text, bool hex) {
     return static_cast<int32_t>(value);
 }
 
+// The low byte of each character, leaving out those of 128 and above when dropHigh is set.
+char* Narrow(char* destination, const char16_t* source, bool dropHigh) {
+    if (!destination) {
+        return destination;
+    }
+    char* d = destination;
+    for (source = OrEmpty(source); *source; ++source) {
+        if (!dropHigh || *source < 128) {
+            *d++ = static_cast<char>(*source & 0xFF);
+        }
+    }
+    *d = 0;
+    return destination;
+}
+
 } // namespace
 
 int WideStrLen(const char16_t* text) {
@@ -167,33 +182,11 @@ char16_t* WidenAscii(char16_t* destination, const char* source) {
 }
 
 char* WideToAscii(char* destination, const char16_t* source) {
-    if (!destination) {
-        return destination;
-    }
-    char* d = destination;
-    if (source) {
-        for (; *source; ++source) {
-            *d++ = static_cast<char>(*source & 0xFF);
-        }
-    }
-    *d = 0;
-    return destination;
+    return Narrow(destination, source, false);
 }
 
 char* WideToAsciiDropHigh(char* destination, const char16_t* source) {
-    if (!destination) {
-        return destination;
-    }
-    char* d = destination;
-    if (source) {
-        for (; *source; ++source) {
-            if (*source < 128) {
-                *d++ = static_cast<char>(*source);
-            }
-        }
-    }
-    *d = 0;
-    return destination;
+    return Narrow(destination, source, true);
 }
 
 bool IsWideSpace(char16_t c) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -538,7 +540,50 @@ TEST_P(SmallBlockCache, TheCacheFileIsInTheUserCacheFolderAndGoesAtShutdown) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_P(SmallBlockCache, TheSetUpLogsItsStepsInOrder) {
+    Start(1);
+    std::vector<std::string> expected = {
+        "CDHDCache::Init(): begin.\n",
+        "CDHDCache::Init(): making a cache of size 1000000 bytes.\n",
+        "CDHDCache::Init(): creating cache...\n",
+        "CDHDCache::Init(): opening cache...\n",
+        "CDHDCache::Init(): re-interpreting cache memory...\n",
+        "CDHDCache::Init(): copying data into cache memory...\n",
+    };
+    for (int step = 1; step <= 15; ++step) {
+        expected.push_back(step == 12 ? "12. numBlockHeaders=4000\n" : std::to_string(step) + ".\n");
+    }
+    expected.push_back("CDHDCache::Init(): building cache lookup table...\n");
+    expected.push_back("CDHDCache::Init(): memory-mapping CD files...\n");
+    // Each of these lines once, in this order.
+    std::vector<std::string> seen;
+    for (const std::string& line : log.lines) {
+        if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+class SmallBlockCacheDeathTest : public SmallBlockCache {};
+
+TEST_P(SmallBlockCacheDeathTest, ACacheFileThatCannotBeWrittenOutStopsTheProgram) {
+    // The cache file's name leads to a device that is always full.
+    install.Write(dir.Path());
+    settings.UseVerData = false;
+    settings.HdUsage = KVSettings::HD_USAGE_CACHED_CD;
+    settings.CacheSize = 1;
+    CDHDCache::setFolders(emptyInstall.Path().string(), dir.Path().string());
+    CDHDCache::startup();
+    const fs::path file = CDHDCache::getCacheFileName();
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("/dev/full", file);
+    EXPECT_EXIT(CDHDCache::Init(), ::testing::ExitedWithCode(1), "cannot create cache file");
+    fs::remove(file);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCache, testing::Values(Mode::CachedCD), ModeName);
+INSTANTIATE_TEST_SUITE_P(Cached, SmallBlockCacheDeathTest, testing::Values(Mode::CachedCD), ModeName);
 
 } // namespace
 

@@ -119,6 +119,11 @@ TEST(CUnicodeString, MatchingHelpers) {
     EXPECT_FALSE(CUnicodeString(u"all").IsPrefixOf("al"));
     EXPECT_TRUE(CUnicodeString(u"").IsPrefixOf("x"));
     EXPECT_FALSE(CUnicodeString(u"\u00E9").IsPrefixOf("\xE9")); // high bytes never match
+    // A null text reads as the empty text; a string without a buffer is never a prefix.
+    EXPECT_TRUE(CUnicodeString(u"").IsPrefixOf(nullptr));
+    EXPECT_FALSE(CUnicodeString(u"a").IsPrefixOf(nullptr));
+    EXPECT_FALSE(CUnicodeString(static_cast<const char16_t*>(nullptr)).IsPrefixOf("x"));
+    EXPECT_FALSE(CUnicodeString(static_cast<const char16_t*>(nullptr)).StartsWith(""));
 
     EXPECT_TRUE(CUnicodeString(u"allnames").StartsWith("all"));
     EXPECT_TRUE(CUnicodeString(u"all").StartsWith(""));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -250,6 +251,9 @@ TEST_F(VerdataTest, TileDataPatchesReplaceWholeGroups) {
     v.Add(30, 512 + 511, item);
     v.Add(30, 1024, item);                             // past the item groups
     v.Add(30, 5, Bytes(land.begin(), land.end() - 1)); // a byte short
+    v.Add(30, -1, land);                               // a negative group
+    v.Add(30, INT32_MIN, item);                        // the most negative group
+    v.Add(30, INT32_MAX, item);                        // the largest group
     Load(v);
     std::map<int, Verdata::LandTileFields> lands;
     std::map<int, Verdata::ItemTileFields> items;
@@ -273,7 +277,7 @@ TEST_F(VerdataTest, TileDataPatchesReplaceWholeGroups) {
     EXPECT_EQ(last.tileValue, 44);
     EXPECT_EQ(last.height, 9);
     EXPECT_EQ(std::string(last.name), std::string(20, 'x'));
-    EXPECT_EQ(Logged("tile data patch"), 2);
+    EXPECT_EQ(Logged("tile data patch"), 5);
 }
 
 TEST_F(VerdataTest, AnimationDataPatchesLimitTheFrameCount) {
