@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/Verdata.h"
 #include "platform/MessageBox.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,21 +65,7 @@ Bytes Served(const uint8_t* p, int length) {
 }
 
 // Collects every report line while a test runs.
-class ReportLog {
-public:
-    ReportLog() {
-        KVReport::SetObserver([this](const std::string&, const std::string& text) { lines.push_back(text); });
-    }
-    ~ReportLog() { KVReport::SetObserver(nullptr); }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const std::string& l : lines) {
-            n += l.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-    std::vector<std::string> lines;
-};
+using testsupport::ReportLog;
 
 enum class Mode { MaxHD, CachedCD };
 
@@ -194,7 +181,7 @@ TEST_P(CacheOnForge, AnEmptyEntryIsNullWithLengthZero) {
             << index << " " << item;
         EXPECT_EQ(length, 0);
     }
-    EXPECT_EQ(log.Count("returning 0 instead"), 0);
+    EXPECT_EQ(log.CountText("returning 0 instead"), 0);
 }
 
 TEST_P(CacheOnForge, VerdataPatchesComeFirst) {
@@ -238,7 +225,7 @@ TEST_P(CacheOnForge, WithUseVerDataOffNoPatchIsRead) {
     EXPECT_FALSE(Verdata::isLoaded());
     EXPECT_EQ(Verdata::getNumFiledPatches(), 0);
     EXPECT_TRUE(Verdata::tablePatches().empty());
-    EXPECT_EQ(log.Count("LoadVersionFile(): mapping"), 0);
+    EXPECT_EQ(log.CountText("LoadVersionFile(): mapping"), 0);
     int length = 0;
     const uint8_t* p = CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, kSign, &length, nullptr);
     EXPECT_EQ(Served(p, length), ItemFromFiles(fixture, "artidx.mul", "art.mul", kSign));
@@ -254,7 +241,7 @@ TEST_P(CacheOnForge, NothingIsServedOnceTheExitSequenceHasStarted) {
     EXPECT_EQ(CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, kLandGrass, &length, nullptr),
               nullptr);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(log.Count("'shutdownSequenceStarted'"), 1);
+    EXPECT_EQ(log.CountText("'shutdownSequenceStarted'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CacheOnForge, testing::Values(Mode::MaxHD, Mode::CachedCD), ModeName);
@@ -360,7 +347,7 @@ TEST_P(CacheOnMiniInstall, CorruptIndexEntriesAreRefusedWithALogLine) {
         EXPECT_EQ(Art(n, &length), nullptr) << n;
         EXPECT_EQ(length, 0) << n;
     }
-    EXPECT_EQ(log.Count("lies outside"), 5);
+    EXPECT_EQ(log.CountText("lies outside"), 5);
     for (int n : {4, 5, 8, 9, 1000}) {
         length = 99;
         EXPECT_EQ(Art(n, &length), nullptr) << n;
@@ -369,7 +356,7 @@ TEST_P(CacheOnMiniInstall, CorruptIndexEntriesAreRefusedWithALogLine) {
     // Asking again logs nothing new: a bad entry read every frame does not flood the log.
     Art(1);
     Art(2);
-    EXPECT_EQ(log.Count("lies outside"), 5);
+    EXPECT_EQ(log.CountText("lies outside"), 5);
     // The good item is still served.
     p = Art(0, &length);
     EXPECT_EQ(Served(p, length), Bytes(8, 0xA1));
@@ -481,7 +468,7 @@ TEST_P(SmallBlockCache, NeverEvictsTheBlockHoldingTheIndexRecord) {
     int length = 99;
     EXPECT_EQ(Art(0, &length), nullptr);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(log.Count("beside the block in use"), 1);
+    EXPECT_EQ(log.CountText("beside the block in use"), 1);
     EXPECT_TRUE(CDHDCache::isCached(CDHDCache::ARTIDX, 0));
     const uint8_t* p = Art(1, &length);
     EXPECT_EQ(Served(p, length), Bytes(1000, 0x45));
@@ -493,13 +480,13 @@ TEST_P(SmallBlockCache, AnItemLargerThanTheWholeCacheIsRefused) {
     int length = 99;
     EXPECT_EQ(Art(0, &length), nullptr);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(log.Count("do not fit in a cache"), 1);
+    EXPECT_EQ(log.CountText("do not fit in a cache"), 1);
 }
 
 TEST_P(SmallBlockCache, ACacheSizeOfZeroGetsAWorkingMinimum) {
     install.AddItem("artidx.mul", "art.mul", 5000, 0x47);
     Start(0);
-    EXPECT_EQ(log.Count("CacheSize 0 is too small"), 1);
+    EXPECT_EQ(log.CountText("CacheSize 0 is too small"), 1);
     EXPECT_EQ(CDHDCache::getCacheStats().dataAreaBytes, 903976);
     int length = 0;
     const uint8_t* p = Art(0, &length);
@@ -557,7 +544,8 @@ TEST_P(SmallBlockCache, TheSetUpLogsItsStepsInOrder) {
     expected.push_back("CDHDCache::Init(): memory-mapping CD files...\n");
     // Each of these lines once, in this order.
     std::vector<std::string> seen;
-    for (const std::string& line : log.lines) {
+    for (const ReportLog::Line& entry : log.Lines()) {
+        const std::string& line = entry.text;
         if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
             seen.push_back(line);
         }

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,6 @@ protected:
         ResetConfigForTests();
         CharacterFolder::ResetForTests();
         platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
-        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
-            reports.push_back(caption + text);
-        });
         install = folders.Root() / "install" / "";
         fs::create_directories(install);
         ASSERT_TRUE(platform::Registry::Set("ExePath", install.string()));
@@ -68,7 +66,6 @@ protected:
         ResetSettingsForTests();
         ResetConfigForTests();
         CharacterFolder::ResetForTests();
-        KVReport::SetObserver(nullptr);
         platform::SetMessageBoxSink(nullptr);
         KVReport::ResetForTests();
     }
@@ -77,19 +74,12 @@ protected:
         WriteText(install / "kv.cfg", text);
         readConfig("kv.cfg", true);
     }
-    bool Reported(const std::string& text) const {
-        for (const auto& r : reports) {
-            if (r.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Reported(const std::string& text) const { return reports.Reported(text); }
     fs::path UserConfig() const { return platform::ConfigDir() / "kv.cfg"; }
 
     testsupport::ScopedUserFolders folders;
     fs::path install;
-    std::vector<std::string> reports;
+    testsupport::ReportLog reports;
 };
 
 TEST(ConfigLineTest, KeyAndValueSplitting) {

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,6 @@ protected:
         KVReport::ResetForTests();
         FileManager::ResetForTests();
         platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
-        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
-            reports.push_back(caption + text);
-        });
         install = folders.Root() / "install" / "";
         cd = folders.Root() / "cd" / "";
         fs::create_directories(install);
@@ -51,23 +49,15 @@ protected:
     }
     void TearDown() override {
         FileManager::ResetForTests();
-        KVReport::SetObserver(nullptr);
         platform::SetMessageBoxSink(nullptr);
         KVReport::ResetForTests();
     }
-    bool Reported(const std::string& text) const {
-        for (const auto& r : reports) {
-            if (r.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Reported(const std::string& text) const { return reports.Reported(text); }
 
     testsupport::ScopedUserFolders folders;
     fs::path install;
     fs::path cd;
-    std::vector<std::string> reports;
+    testsupport::ReportLog reports;
 };
 
 TEST_F(FileManagerTest, StartupBuildsTheSearchOrderFromTheInstallationRecord) {
@@ -239,14 +229,14 @@ TEST_F(FileManagerTest, OpenAbsoluteAndTheOpenFileReport) {
     EXPECT_EQ(FileManager::openAbsolute((folders.Root() / "none.txt").c_str(), "rb"), nullptr);
     EXPECT_TRUE(Reported("FileManager::openAbsolute: failed to open '" +
                          (folders.Root() / "none.txt").string() + "'.\n"));
-    reports.clear();
+    reports.Clear();
     FileManager::reportOpenFiles();
-    ASSERT_EQ(reports.size(), 3u);
-    EXPECT_EQ(reports[1], " open timesOpened         size numreads            givenName actualName\n");
+    ASSERT_EQ(reports.Size(), 3u);
+    EXPECT_EQ(reports.Full(1), " open timesOpened         size numreads            givenName actualName\n");
     char expected[2048];
     std::snprintf(expected, sizeof(expected), "  yes %11d %12d %8d %20s %s\n", 2, 5, 0, journal.c_str(),
                   journal.c_str());
-    EXPECT_EQ(reports[2], expected);
+    EXPECT_EQ(reports.Full(2), expected);
     FileManager::close(f);
     FileManager::shutdown();
     EXPECT_FALSE(FileManager::isStarted());

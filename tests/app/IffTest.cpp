@@ -1,6 +1,7 @@
 #include "app/Iff.h"
 #include "app/KVReport.h"
 #include "tests/app/IffTestBuilder.h"
+#include "tests/support/ReportLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,10 @@ using namespace ifftest;
 
 class IffTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        KVReport::ResetForTests();
-        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
-            reports.push_back(caption + text);
-        });
-    }
-    void TearDown() override {
-        KVReport::SetObserver(nullptr);
-        KVReport::ResetForTests();
-    }
-    bool Reported(const std::string& part) const {
-        for (const std::string& r : reports) {
-            if (r.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> reports;
+    void SetUp() override { KVReport::ResetForTests(); }
+    void TearDown() override { KVReport::ResetForTests(); }
+    bool Reported(const std::string& part) const { return reports.Reported(part); }
+    testsupport::ReportLog reports;
 };
 
 TEST_F(IffTest, ChunksAreLeftPastTheirPadByte) {
@@ -56,7 +42,7 @@ TEST_F(IffTest, ChunksAreLeftPastTheirPadByte) {
     ASSERT_TRUE(iff.exitForm(MakeIffTag("DATA")));
     EXPECT_EQ(iff.getCurrentOffset(), file.size());
     EXPECT_EQ(iff.getDepth(), 0);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports.Empty());
 }
 
 TEST_F(IffTest, FormIsLeftAtItsEndWhateverWasRead) {
@@ -108,7 +94,7 @@ TEST_F(IffTest, IntegersAndStrings) {
     ASSERT_TRUE(iff.readString(text, sizeof(text)));
     EXPECT_STREQ(text, "abc");
     EXPECT_TRUE(iff.exitChunk(MakeIffTag("VALS"), true));
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports.Empty());
 }
 
 TEST_F(IffTest, LongStringIsCutToItsDestinationAndSkippedWhole) {
@@ -151,7 +137,7 @@ TEST_F(IffTest, BadBlocksAreRefused) {
         {"empty", {}, "Cannot enter FORM 'DATA'"},
     };
     for (const Case& c : cases) {
-        reports.clear();
+        reports.Clear();
         Iff iff(c.file.data(), c.file.size());
         iff.setFatalErrors(false);
         iff.setFileName("test.iff");
@@ -161,7 +147,7 @@ TEST_F(IffTest, BadBlocksAreRefused) {
         }
         EXPECT_FALSE(entered) << c.name;
         EXPECT_TRUE(iff.hasFailed()) << c.name;
-        EXPECT_TRUE(Reported(c.expected)) << c.name << ": " << (reports.empty() ? "" : reports.back());
+        EXPECT_TRUE(Reported(c.expected)) << c.name << ": " << (reports.Empty() ? "" : reports.LastFull());
         EXPECT_TRUE(Reported("bool Iff::enter")) << c.name;
         EXPECT_TRUE(Reported("File:test.iff, Path:/")) << c.name;
         EXPECT_LE(iff.getCurrentOffset(), c.file.size()) << c.name;
@@ -253,7 +239,7 @@ TEST_F(IffTest, StackGrowsAndErrorsNameEveryOpenBlock) {
         path += part;
     }
     path += ": Cannot enter CHUNK 'NONE' Tag at current position = 'LEAF'.";
-    EXPECT_TRUE(Reported(path)) << (reports.empty() ? "" : reports.back());
+    EXPECT_TRUE(Reported(path)) << (reports.Empty() ? "" : reports.LastFull());
     ASSERT_TRUE(iff.enterChunk(MakeIffTag("LEAF")));
     EXPECT_EQ(iff.readInt32(true), 0x01020304);
     ASSERT_TRUE(iff.exitChunk(0, true));

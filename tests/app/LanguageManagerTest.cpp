@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "tests/app/IffTestBuilder.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,6 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KVReport::ResetForTests();
-        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
-            reports.push_back(caption + text);
-        });
         LanguageManager::ResetForTests();
         // Files come from the forged install folder unless a test puts its own in `files`.
         LanguageManager::SetFileLoader([this](const std::string& name, std::vector<uint8_t>& bytes) {
@@ -63,20 +61,13 @@ protected:
     }
     void TearDown() override {
         LanguageManager::ResetForTests();
-        KVReport::SetObserver(nullptr);
         KVReport::ResetForTests();
     }
     void Start(const std::string& systemCode) {
         LanguageManager::SetSystemLanguageForTests(systemCode);
         LanguageManager::startup();
     }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const std::string& r : reports) {
-            n += r.find(part) != std::string::npos;
-        }
-        return n;
-    }
+    int Count(const std::string& part) const { return reports.Count(part); }
     std::string Cliloc(int32_t n) {
         CUnicodeString out;
         LanguageManager::getClilocString(out, n);
@@ -88,7 +79,7 @@ protected:
         return Narrow(Str(text));
     }
 
-    std::vector<std::string> reports;
+    testsupport::ReportLog reports;
     std::map<std::string, Bytes> files;
     int loads = 0;
 };
@@ -139,7 +130,7 @@ TEST_F(LanguageTest, UserLanguageChoice) {
     for (const Case& c : cases) {
         LanguageManager::ResetForTests();
         SetUp();
-        reports.clear();
+        reports.Clear();
         if (*c.configured) {
             LanguageManager::SetConfiguredLanguageForTests(std::string(c.configured));
         }
@@ -273,7 +264,7 @@ TEST_F(LanguageTest, ArgumentCountAndWorkBufferAreBounded) {
 
 TEST_F(LanguageTest, SectionFallbackAndReload) {
     Start("deu");
-    reports.clear();
+    reports.Clear();
     // No German tooltips: a non-exact look-up in German gives the English section.
     LanguageSection* tips = LanguageManager::loadSection("tooltips", LanguageManager::getUserLanguageCode(),
                                                          "tooltips", false, false, false);
@@ -313,9 +304,9 @@ TEST_F(LanguageTest, StringLookups) {
     EXPECT_EQ(intro->getStrForFrame(150, index), nullptr);
     EXPECT_EQ(index, -1);
 
-    reports.clear();
+    reports.Clear();
     EXPECT_EQ(intro->getStr(3, true), nullptr);
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports.Empty());
     EXPECT_EQ(intro->getStr(3, false), nullptr);
     EXPECT_EQ(Count("FILE:LanguageSection, Function:LanguageSection::getStr: given string number (3) out of "
                     "range (0-2)"),
@@ -327,7 +318,7 @@ TEST_F(LanguageTest, StringLookups) {
 
     LanguageSection* tips = LanguageManager::loadSection("tooltips", "enu", "tooltips", false, false, true);
     ASSERT_NE(tips, nullptr);
-    reports.clear();
+    reports.Clear();
     EXPECT_EQ(tips->getStrForFrame(0, index), nullptr);
     EXPECT_EQ(index, -1);
     EXPECT_EQ(
@@ -338,7 +329,7 @@ TEST_F(LanguageTest, StringLookups) {
         LanguageManager::loadSection("cliloc234", "enu", "cliloc234", false, false, true);
     ASSERT_NE(keyed, nullptr);
     EXPECT_TRUE(keyed->hasKeys());
-    reports.clear();
+    reports.Clear();
     EXPECT_EQ(keyed->getStr(1, false), nullptr); // numbers are keys, not indexes
     EXPECT_EQ(Count("LanguageSection::getStr:string number (1) is NULL !"), 1);
 }
@@ -418,11 +409,11 @@ TEST_F(LanguageTest, MalformedSectionsAreRefused) {
         {"cut file", Bytes(info2.begin(), info2.end()), "Cannot enter FORM 'DATA'"},
     };
     for (const Case& c : cases) {
-        reports.clear();
+        reports.Clear();
         LanguageSection section;
         EXPECT_FALSE(section.parse(c.file.data(), c.file.size(), "bad.enu")) << c.name;
         EXPECT_FALSE(section.isLoaded()) << c.name;
-        EXPECT_EQ(Count(c.expected), 1) << c.name << ": " << (reports.empty() ? "" : reports.back());
+        EXPECT_EQ(Count(c.expected), 1) << c.name << ": " << (reports.Empty() ? "" : reports.LastFull());
         EXPECT_EQ(Count("File:bad.enu, Path:/"), 1) << c.name;
     }
 }

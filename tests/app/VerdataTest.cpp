@@ -4,6 +4,7 @@
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +75,7 @@ private:
 
 class VerdataTest : public testing::Test {
 protected:
-    VerdataTest() {
-        KVReport::SetObserver([this](const std::string&, const std::string& text) { log.push_back(text); });
-    }
     ~VerdataTest() override {
-        KVReport::SetObserver(nullptr);
         CDHDCache::ResetForTests();
         ResetSettingsForTests();
     }
@@ -86,15 +83,9 @@ protected:
         image = v.Build(count);
         Verdata::loadFromMemory(image.data(), image.size());
     }
-    int Logged(const std::string& part) const {
-        int n = 0;
-        for (const std::string& l : log) {
-            n += l.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
+    int Logged(const std::string& part) const { return log.CountText(part); }
     Bytes image; // must outlive the patches, as the mapping does
-    std::vector<std::string> log;
+    testsupport::ReportLog log;
 };
 
 Bytes Data(const Verdata::Patch* p) {

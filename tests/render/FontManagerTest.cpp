@@ -16,6 +16,7 @@
 #include "render/SpanOperators.h"
 #include "tests/render/FontTestSupport.h"
 #include "tests/render/GoldenSupport.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 using fonttest::AsciiGlyph;
@@ -57,29 +58,19 @@ protected:
         platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
             boxes.push_back(caption + "|" + text);
         });
-        KVReport::SetObserver(
-            [this](const std::string&, const std::string& text) { reports.push_back(text); });
     }
     void TearDown() override {
         FontManager::ResetForTests();
         GraphicManager::SetUse565(false);
         platform::SetMessageBoxSink(nullptr);
-        KVReport::SetObserver(nullptr);
         KVReport::ResetForTests();
     }
 
-    bool Reported(const std::string& text) const {
-        for (const auto& r : reports) {
-            if (r.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool Reported(const std::string& text) const { return reports.CountText(text) > 0; }
 
     std::vector<uint8_t> bytes;
     std::vector<std::string> boxes;
-    std::vector<std::string> reports;
+    testsupport::ReportLog reports;
 };
 
 TEST_F(FontManagerTest, Queries) {
@@ -201,7 +192,7 @@ TEST_F(FontManagerTest, OverLongTextsAreCutAndLogged) {
     Bitmap16 picture(8, 8);
     FontManager::DrawStringBufEllips(0, 5, 1, 0, text.c_str(), picture.Pixels(), 8, Rect{0, 0, 8, 8});
     EXPECT_TRUE(Reported("FontManager::DrawStringBufEllips - OVERFLOW: msg is 301 bytes\n"));
-    reports.clear();
+    reports.Clear();
     const std::string fits(254, 'a');
     FontManager::CalcInfoWrap(1, fits.c_str(), 100000, largest, total, first, 0);
     EXPECT_FALSE(Reported("OVERFLOW"));

@@ -1,5 +1,6 @@
 #pragma once
 // Builders for small art records and a fixture that resets the rendering layer.
+#include "tests/support/ReportLog.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -77,36 +78,12 @@ inline uint32_t GumpExtra(int width, int height) {
 // Collects reports for checks of log lines.
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetRenderForTests();
-        KVReport::SetObserver([this](const std::string& caption, const std::string& text) {
-            reports.push_back(caption + text);
-            texts.push_back(text);
-        });
-    }
-    void TearDown() override {
-        KVReport::SetObserver(nullptr);
-        ResetRenderForTests();
-    }
-    bool Reported(const std::string& part) const {
-        for (const auto& r : reports) {
-            if (r.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    void SetUp() override { ResetRenderForTests(); }
+    void TearDown() override { ResetRenderForTests(); }
+    bool Reported(const std::string& part) const { return reports.Reported(part); }
     // A report whose text is exactly this (line ends included).
-    bool ReportedExactly(const std::string& text) const {
-        for (const auto& t : texts) {
-            if (t == text) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> reports;
-    std::vector<std::string> texts;
+    bool ReportedExactly(const std::string& text) const { return reports.ReportedExactly(text); }
+    testsupport::ReportLog reports;
 };
 
 } // namespace rendertest
