@@ -83,6 +83,33 @@ int SocketErrorFromErrno(int err) {
 
 namespace {
 
+// One send or receive, retried when a signal interrupts it. A receive of 0 bytes from a
+// non-empty request is the peer's orderly close; "would block" is not an error.
+template <typename Call> SocketResult Transfer(Call call, size_t count, bool receiving) {
+    SocketResult r;
+    for (;;) {
+        ssize_t n = call();
+        if (n > 0 || (n == 0 && !receiving)) {
+            r.count = static_cast<size_t>(n);
+            return r;
+        }
+        if (n == 0) {
+            r.status = count == 0 ? SocketStatus::Ok : SocketStatus::Closed;
+            return r;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            r.status = SocketStatus::WouldBlock;
+            return r;
+        }
+        r.status = SocketStatus::Error;
+        r.error = SocketErrorFromErrno(errno);
+        return r;
+    }
+}
+
 class PosixSocketBackend : public SocketBackend {
 public:
     SocketHandle OpenTcp(int* error) override {
@@ -161,49 +188,11 @@ public:
     }
 
     SocketResult Send(SocketHandle s, const void* data, size_t count) override {
-        SocketResult r;
-        for (;;) {
-            ssize_t n = ::send(s, data, count, MSG_NOSIGNAL);
-            if (n >= 0) {
-                r.count = static_cast<size_t>(n);
-                return r;
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                r.status = SocketStatus::WouldBlock;
-                return r;
-            }
-            r.status = SocketStatus::Error;
-            r.error = SocketErrorFromErrno(errno);
-            return r;
-        }
+        return Transfer([&] { return ::send(s, data, count, MSG_NOSIGNAL); }, count, false);
     }
 
     SocketResult Recv(SocketHandle s, void* data, size_t count) override {
-        SocketResult r;
-        for (;;) {
-            ssize_t n = ::recv(s, data, count, 0);
-            if (n > 0) {
-                r.count = static_cast<size_t>(n);
-                return r;
-            }
-            if (n == 0) {
-                r.status = count == 0 ? SocketStatus::Ok : SocketStatus::Closed;
-                return r;
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                r.status = SocketStatus::WouldBlock;
-                return r;
-            }
-            r.status = SocketStatus::Error;
-            r.error = SocketErrorFromErrno(errno);
-            return r;
-        }
+        return Transfer([&] { return ::recv(s, data, count, 0); }, count, true);
     }
 
     SocketReadiness Poll(SocketHandle s, bool wantWrite, int timeoutMs) override {
