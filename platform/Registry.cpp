@@ -12,7 +12,7 @@ namespace {
 constexpr size_t MAX_REGISTRY_FILE = 1 << 20;
 
 struct Line {
-    std::string text;
+    std::string text; // the line as read (a CR before the line break kept), written back unchanged
     std::string name; // empty when the line holds no value
     std::string value;
 };
@@ -31,11 +31,11 @@ std::vector<Line> ReadLines() {
             end = all.size();
         }
         std::string_view text = all.substr(start, end - start);
+        Line line;
+        line.text = std::string(text);
         if (!text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
         }
-        Line line;
-        line.text = std::string(text);
         size_t eq = text.find('=');
         if (eq != std::string_view::npos && eq > 0) {
             line.name = std::string(text.substr(0, eq));
