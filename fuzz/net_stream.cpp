@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.gameMode = data[0] & 1;
     // Repeated input reaches the sizes of the receive buffer (held packets filling it).
     const int repeats = (data[0] & 2) ? 24 : 1;
-    const size_t piece = (data[0] & 2 ? 97 : 1) + data[1] % 97;
+    const size_t piece = data[0] & 2 ? 1000 + data[1] * 16u : 1 + data[1] % 97u;
     data += 2;
     size -= 2;
     const uint8_t* const start = data;
