@@ -3,14 +3,19 @@
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/FileManager.h"
+#include "app/KVReport.h"
 #include "app/Settings.h"
+#include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -25,10 +30,13 @@ void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        auto root = std::filesystem::temp_directory_path() / "korvane-fuzz-config";
-        std::filesystem::create_directories(root);
+        root = std::filesystem::temp_directory_path() / "korvane-fuzz-config";
+        std::filesystem::create_directories(root / "install");
         platform::SetUserFoldersRoot(root);
+        std::filesystem::create_directories(platform::ConfigDir());
+        platform::Registry::Set("ExePath", (root / "install").string() + "/");
         std::atexit(RemoveRoot);
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
     }
 }
 
@@ -40,6 +48,36 @@ void DisarmSearchPathKey(std::string& text) {
             text[i] = '#';
         }
     }
+}
+
+// The keyed lines of a settings text other than those of one key, in order, as the reader sees
+// them (lines end at CR, LF or CR LF).
+std::vector<std::string> OtherKeyLines(std::string_view text, int id) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view key;
+        std::string_view value;
+        const std::string_view line = text.substr(pos, end - pos);
+        if (ParseConfigLine(line, key, value) &&
+            FindConfigDirective(key.data(), static_cast<int>(key.size())) != id) {
+            lines.emplace_back(line);
+        }
+        pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') {
+            ++pos;
+        }
+    }
+    return lines;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -65,6 +103,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line = std::string(ConfigDirectiveName(id)) + "=v\r\n";
     std::string out = rewriteConfigText(text, id, line, (mode & 4) != 0);
     if (out.size() > text.size() + line.size() + 2) {
+        std::abort();
+    }
+
+    // The same text as the player's settings file, one key saved with a value taken from the
+    // text: whatever the value holds, no other key's line may change.
+    if (text.size() > 4096) {
+        return 0;
+    }
+    const std::filesystem::path file = MainConfigWritePath();
+    {
+        std::ofstream write(file, std::ios::binary | std::ios::trunc);
+        write.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const std::string value = text.substr(text.size() / 2, 40);
+    const int saved = ConfigDirectiveTable[(mode >> 3) % ConfigDirectiveCount].id;
+    saveMainConfigDirective(saved, value.c_str());
+    if (OtherKeyLines(ReadAll(file), saved) != OtherKeyLines(text, saved)) {
+        std::abort();
+    }
+    std::string stored;
+    getKVCfgDirective(saved, stored);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (ParseNumericAddress(value.c_str(), address, port) &&
+        (!IsNumericAddress(value.c_str()) || port == 0)) {
         std::abort();
     }
     return 0;

@@ -26,7 +26,7 @@ void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        auto root = std::filesystem::temp_directory_path() / "korvane-fuzz-config-lists";
+        root = std::filesystem::temp_directory_path() / "korvane-fuzz-config-lists";
         std::filesystem::create_directories(root / "install");
         platform::SetUserFoldersRoot(root);
         std::atexit(RemoveRoot);

@@ -2,7 +2,9 @@
 // drawn with and without hues and shading.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/KVReport.h"
 #include "app/Settings.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
@@ -12,10 +14,38 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = false;
     if (!started) {
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
         HueManager::ResetForTests();
         started = true;
     }
-    FontManager::LoadFontsFromBytes(data, size);
+    // With the first byte's high bit set, a well-formed file is built around the input: one or
+    // two fonts of small glyphs whose sizes and pixels come from the input's bytes, so that measuring
+    // and drawing see glyphs of every shape. Otherwise the input is the file as it stands.
+    if (size > 1 && (data[0] & 0x80)) {
+        std::vector<uint8_t> file;
+        size_t at = 0;
+        auto next = [&]() -> uint8_t { return data[1 + at++ % (size - 1)]; };
+        for (int font = 0; font < FontManager::kFontCount; ++font) {
+            const bool present = font == 0 || font == (data[0] & 0x7F) % FontManager::kFontCount;
+            file.push_back(present ? 1 : 0);
+            if (!present) {
+                continue;
+            }
+            for (int g = 0; g < CFont::kGlyphCount; ++g) {
+                const uint8_t width = next() % 12;
+                const uint8_t height = next() % 14;
+                file.insert(file.end(), {width, height, next()});
+                for (int p = 0; p < width * height; ++p) {
+                    file.insert(file.end(), {next(), next()});
+                }
+            }
+        }
+        FontManager::LoadFontsFromBytes(file.data(), file.size());
+        // A verdata-style replacement of one font from the raw bytes.
+        FontManager::ReplaceFontFromBytes(data[1] % FontManager::kFontCount, data, size);
+    } else {
+        FontManager::LoadFontsFromBytes(data, size);
+    }
     std::string text;
     for (size_t i = 0; i < 64 && i < size; ++i) {
         const uint8_t b = data[size - 1 - i];

@@ -391,9 +391,20 @@ void CClientSock::DiscardReceived() {
 void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
     splitBuffer = buffer;
     splitFailed = false;
+    // Held packets that leave no room for any more bytes, or for the rest of the length of a
+    // variable packet behind them, could never be joined by more input: they are released as
+    // when a packet does not fit behind them.
+    auto heldFillBuffer = [&] {
+        return heldBytes > 0 && static_cast<size_t>(length - readOffset) >= kBufferSize;
+    };
     for (;;) {
         const int at = readOffset + heldBytes;
         if (at >= length) {
+            if (heldFillBuffer()) {
+                dispatchPaused = 0;
+                ReleaseGroupedPackets();
+                continue;
+            }
             break;
         }
         const size_t available = static_cast<size_t>(length - at);
@@ -408,6 +419,11 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         size_t packetLength = tableLength;
         if (variable) {
             if (available < 3) {
+                if (heldFillBuffer()) {
+                    dispatchPaused = 0;
+                    ReleaseGroupedPackets();
+                    continue;
+                }
                 break;
             }
             packetLength = static_cast<size_t>((p[1] << 8) | p[2]);

@@ -12,15 +12,22 @@ namespace {
 constexpr size_t MAX_REGISTRY_FILE = 1 << 20;
 
 struct Line {
-    std::string text;
+    std::string text; // the line as read (a CR before the line break kept), written back unchanged
     std::string name; // empty when the line holds no value
     std::string value;
 };
 
-std::vector<Line> ReadLines() {
+// The file's lines; none when there is no file, nullopt when it is there but cannot be read
+// (unreadable, not a plain file, or larger than any installation record).
+std::optional<std::vector<Line>> ReadLines() {
     std::vector<Line> lines;
     auto bytes = ReadWholeFile(Registry::FilePath(), MAX_REGISTRY_FILE);
     if (!bytes) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(Registry::FilePath(), ec).type() !=
+            std::filesystem::file_type::not_found) {
+            return std::nullopt;
+        }
         return lines;
     }
     std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -31,11 +38,11 @@ std::vector<Line> ReadLines() {
             end = all.size();
         }
         std::string_view text = all.substr(start, end - start);
+        Line line;
+        line.text = std::string(text);
         if (!text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
         }
-        Line line;
-        line.text = std::string(text);
         size_t eq = text.find('=');
         if (eq != std::string_view::npos && eq > 0) {
             line.name = std::string(text.substr(0, eq));
@@ -62,7 +69,11 @@ std::filesystem::path Registry::FilePath() {
 }
 
 std::optional<std::string> Registry::Get(std::string_view name) {
-    for (const Line& line : ReadLines()) {
+    const auto lines = ReadLines();
+    if (!lines) {
+        return std::nullopt;
+    }
+    for (const Line& line : *lines) {
         if (!line.name.empty() && SameName(line.name, name)) {
             return line.value;
         }
@@ -74,10 +85,13 @@ bool Registry::Set(std::string_view name, std::string_view value) {
     if (name.empty() || !Storable(name) || !Storable(value) || name.find('=') != std::string_view::npos) {
         return false;
     }
-    std::vector<Line> lines = ReadLines();
+    const auto lines = ReadLines();
+    if (!lines) {
+        return false; // a file that cannot be read is never replaced
+    }
     std::string out;
     bool replaced = false;
-    for (const Line& line : lines) {
+    for (const Line& line : *lines) {
         if (!line.name.empty() && SameName(line.name, name)) {
             if (!replaced) {
                 out.append(name).append("=").append(value).append("\n");

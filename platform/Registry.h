@@ -16,7 +16,8 @@ public:
     // The value of name, or nullopt when the file or the value is missing.
     static std::optional<std::string> Get(std::string_view name);
     // Sets (adds or replaces) one value; false when the name or value cannot be stored (line
-    // breaks or "=" in the name) or the file cannot be written.
+    // breaks or "=" in the name), or the file is there but cannot be read (it is left alone) or
+    // cannot be written.
     static bool Set(std::string_view name, std::string_view value);
 };
 

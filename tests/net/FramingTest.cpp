@@ -128,6 +128,50 @@ TEST_F(FramingTest, APausedStreamThatFillsTheBufferReleasesWhatIsHeld) {
     EXPECT_EQ(dispatched.back().size(), 3000u);
 }
 
+TEST_F(FramingTest, HeldPacketsThatLeaveNoRoomAreReleased) {
+    // Held packets that fill the buffer to the last byte, or leave fewer bytes than a variable
+    // packet's length needs, can never be followed by more input: they are released at once
+    // instead of the connection standing still.
+    struct Case {
+        size_t lastHeld;  // the length of the last held packet
+        Bytes afterwards; // bytes behind the held ones in the same poll
+        size_t released;  // packets dispatched after that poll
+    };
+    const Case cases[] = {
+        {1536, {}, 41},           // exactly 65,536 held bytes
+        {1535, {0xA5}, 41},       // one byte of the next variable packet
+        {1534, {0xA5, 0x00}, 41}, // two bytes: its length cannot be read yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastHeld);
+        dispatched.clear();
+        sock->DiscardReceived();
+        Arrive({0x33, 0x01});
+        Bytes big(1600, 0);
+        big[0] = 0xA5;
+        big[1] = 1600 >> 8;
+        big[2] = 1600 & 0xFF;
+        for (int i = 0; i < 40; ++i) {
+            Arrive(big);
+        }
+        Bytes last(c.lastHeld, 0);
+        last[0] = 0xA5;
+        last[1] = static_cast<uint8_t>(c.lastHeld >> 8);
+        last[2] = static_cast<uint8_t>(c.lastHeld & 0xFF);
+        last.insert(last.end(), c.afterwards.begin(), c.afterwards.end());
+        Arrive(last);
+        EXPECT_EQ(dispatched.size(), c.released);
+        EXPECT_EQ(sock->dispatchPaused, 0);
+        EXPECT_EQ(sock->heldBytes, 0);
+        // The stream goes on: the rest of the next packet arrives and is dispatched.
+        Bytes next{0xA5, 0x00, 0x06, 1, 2, 3};
+        Arrive(Bytes(next.begin() + static_cast<std::ptrdiff_t>(c.afterwards.size()), next.end()));
+        ASSERT_EQ(dispatched.size(), c.released + 1);
+        EXPECT_EQ(dispatched.back().size(), 6u);
+        EXPECT_EQ(sock->rawLen, 0);
+    }
+}
+
 TEST_F(FramingTest, ALengthBelowThreeClosesTheConnection) {
     Arrive({0x55, 0xA9, 0x00, 0x02, 0x55});
     EXPECT_EQ(dispatched.size(), 1u);

@@ -95,6 +95,37 @@ TEST(RegistryTest, ValuesAreSetReplacedAndReadWithoutCase) {
     EXPECT_FALSE(platform::Registry::Set("a=b", "x"));
 }
 
+TEST(RegistryTest, RewriteKeepsOtherLinesByteForByte) {
+    // A value ending in a carriage return of its own (a line ending "\r\r\n") must read the same
+    // after another value is set.
+    testsupport::ScopedUserFolders folders;
+    const std::string before = "ExePath=x\r\r\nInstCDPath=/mnt/cd/\r\n";
+    Touch(platform::Registry::FilePath(), before);
+    EXPECT_EQ(platform::Registry::Get("ExePath"), "x\r");
+    ASSERT_TRUE(platform::Registry::Set("a", "b"));
+    EXPECT_EQ(platform::Registry::Get("ExePath"), "x\r");
+    EXPECT_EQ(platform::Registry::Get("InstCDPath"), "/mnt/cd/");
+    auto bytes = testsupport::ReadFileBytes(platform::Registry::FilePath());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), before + "a=b\n");
+}
+
+TEST(RegistryTest, AFileThatCannotBeReadIsNeverReplaced) {
+    // Larger than any installation record, or not a plain file: values cannot be read, and a
+    // value set would otherwise replace everything the file holds.
+    testsupport::ScopedUserFolders folders;
+    std::string big = "ExePath=/opt/kv/\n" + std::string((1 << 20), '#');
+    Touch(platform::Registry::FilePath(), big);
+    EXPECT_FALSE(platform::Registry::Get("ExePath"));
+    EXPECT_FALSE(platform::Registry::Set("InstCDPath", "/mnt/cd/"));
+    auto bytes = testsupport::ReadFileBytes(platform::Registry::FilePath());
+    EXPECT_EQ(bytes.size(), big.size());
+
+    fs::remove(platform::Registry::FilePath());
+    fs::create_directory(platform::Registry::FilePath());
+    EXPECT_FALSE(platform::Registry::Set("InstCDPath", "/mnt/cd/"));
+    EXPECT_TRUE(fs::is_directory(platform::Registry::FilePath()));
+}
+
 TEST(MappedFileTest, ReadOnlyAndReadWriteMappings) {
     testsupport::TempDir dir;
     fs::path path = dir.Path() / "data.mul";
