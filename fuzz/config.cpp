@@ -5,6 +5,7 @@
 #include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
@@ -19,23 +20,14 @@
 
 namespace {
 
-std::filesystem::path root;
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
-
 void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        root = std::filesystem::temp_directory_path() / "korvane-fuzz-config";
+        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("config");
         std::filesystem::create_directories(root / "install");
-        platform::SetUserFoldersRoot(root);
         std::filesystem::create_directories(platform::ConfigDir());
         platform::Registry::Set("ExePath", (root / "install").string() + "/");
-        std::atexit(RemoveRoot);
         KVReport::SetObserver([](const std::string&, const std::string&) {});
     }
 }

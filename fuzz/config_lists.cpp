@@ -3,6 +3,7 @@
 #include "app/CharData.h"
 #include "app/FileManager.h"
 #include "app/WordLists.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
@@ -15,21 +16,12 @@
 
 namespace {
 
-std::filesystem::path root;
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
-
 void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        root = std::filesystem::temp_directory_path() / "korvane-fuzz-config-lists";
+        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("config-lists");
         std::filesystem::create_directories(root / "install");
-        platform::SetUserFoldersRoot(root);
-        std::atexit(RemoveRoot);
         platform::Registry::Set("ExePath", (root / "install").string() + "/");
     }
 }

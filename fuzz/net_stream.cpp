@@ -1,5 +1,6 @@
 // Received bytes from a hostile server: Huffman decoding (game connections), cutting into
 // packets and dispatch, with the bytes arriving in pieces over several polls.
+#include "fuzz/FuzzUserRoot.h"
 #include "net/ClientSock.h"
 #include "platform/UserFolders.h"
 
@@ -11,7 +12,7 @@ namespace {
 CClientSock& Sock() {
     static CClientSock* sock = [] {
         // Reports go to a folder of the fuzzer's own.
-        platform::SetUserFoldersRoot(std::filesystem::temp_directory_path() / "korvane-fuzz-net");
+        fuzzsupport::UseTemporaryUserRoot("net");
         return new CClientSock();
     }();
     return *sock;

@@ -2,6 +2,7 @@
 // from the input's own bytes. A value that can be stored must read back unchanged, one that cannot
 // must be refused, and every other value must keep reading the same after the rewrite.
 #include "platform/Registry.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/UserFolders.h"
 
 #include <cstdint>
@@ -12,26 +13,14 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
-
-std::filesystem::path root;
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
 
 void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        root =
-            std::filesystem::temp_directory_path() / ("korvane-fuzz-registry-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        platform::SetUserFoldersRoot(root);
-        std::atexit(RemoveRoot);
+        fuzzsupport::UseTemporaryUserRoot("registry");
     }
 }
 
