@@ -3,6 +3,7 @@
 // Ids 0x1000-0x1FFF of the gump art ("gumpidx.mul"/"gumpart.mul") and of the item art
 // ("artidx.mul"/"art.mul", at entry 0x4000 + id).
 #include "Forge.h"
+#include "Pictures.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,77 +12,26 @@
 namespace {
 
 using Painter = std::function<uint16_t(int x, int y)>;
+using forge::Rgb;
 
-constexpr uint16_t Rgb(int r, int g, int b) {
-    return static_cast<uint16_t>((r & 31) << 10 | (g & 31) << 5 | (b & 31));
-}
-
-// Gump art: one row offset word per row, then runs of (colour, length) words.
-std::vector<uint8_t> EncodeGump(int width, int height, const Painter& paint) {
-    std::vector<uint32_t> words(static_cast<size_t>(height));
+// The picture a painter gives, pixel by pixel.
+forge::Picture Paint(int width, int height, const Painter& paint) {
+    forge::Picture picture(width, height);
     for (int y = 0; y < height; ++y) {
-        words[y] = static_cast<uint32_t>(words.size());
-        int x = 0;
-        while (x < width) {
-            const uint16_t colour = paint(x, y);
-            int run = 1;
-            while (x + run < width && run < 0xFFFF && paint(x + run, y) == colour) {
-                ++run;
-            }
-            words.push_back(colour | static_cast<uint32_t>(run) << 16);
-            x += run;
+        for (int x = 0; x < width; ++x) {
+            picture.Set(x, y, paint(x, y));
         }
     }
-    forge::Bytes out;
-    for (uint32_t w : words) {
-        out.u32(w);
-    }
-    return out.data;
+    return picture;
 }
 
-// Static art: header, width, height, row offsets, then per row runs of opaque (non-zero)
-// pixels as skip, count, pixels, ended by a zero run.
 std::vector<uint8_t> EncodeStatic(int width, int height, const Painter& paint) {
-    std::vector<uint16_t> runs;
-    std::vector<uint16_t> offsets;
-    for (int y = 0; y < height; ++y) {
-        offsets.push_back(static_cast<uint16_t>(runs.size()));
-        int x = 0;
-        int end = 0; // the previous run's end
-        while (x < width) {
-            if (paint(x, y) == 0) {
-                ++x;
-                continue;
-            }
-            int count = 0;
-            while (x + count < width && paint(x + count, y) != 0) {
-                ++count;
-            }
-            runs.push_back(static_cast<uint16_t>(x - end));
-            runs.push_back(static_cast<uint16_t>(count));
-            for (int i = 0; i < count; ++i) {
-                runs.push_back(paint(x + i, y));
-            }
-            x += count;
-            end = x;
-        }
-        runs.push_back(0);
-        runs.push_back(0);
-    }
-    forge::Bytes out;
-    out.u32(static_cast<uint32_t>(runs.size() * 2)).u16(width).u16(height);
-    for (uint16_t o : offsets) {
-        out.u16(o);
-    }
-    for (uint16_t r : runs) {
-        out.u16(r);
-    }
-    return out.data;
+    return forge::EncodeItemArt(Paint(width, height, paint));
 }
 
 void PutGump(forge::IndexedFile& gumps, uint32_t id, int width, int height, const Painter& paint) {
-    gumps.Put(id, EncodeGump(width, height, paint),
-              static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height));
+    const forge::Picture picture = Paint(width, height, paint);
+    gumps.Put(id, forge::EncodeGumpArt(picture), forge::GumpExtra(picture));
 }
 
 // A bevelled stone: light top-left edge, dark bottom-right edge, speckled face.
