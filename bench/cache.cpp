@@ -82,18 +82,23 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_GetCacheItemHitDirect(benchmark::State& state) {
-    BenchInstall install(static_cast<int>(state.range(0)));
-    install.Start(true);
+// Asks for items 0 to cycle - 1 in turn, one lookup per iteration.
+void MeasureLookups(benchmark::State& state, int cycle) {
     int item = 0;
     for (auto _ : state) {
         int length = 0;
         const uint8_t* p = CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, item, &length, nullptr);
         benchmark::DoNotOptimize(p);
-        item = (item + 1) % kItems;
+        item = (item + 1) % cycle;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
     CDHDCache::ResetForTests();
+}
+
+void BM_GetCacheItemHitDirect(benchmark::State& state) {
+    BenchInstall install(static_cast<int>(state.range(0)));
+    install.Start(true);
+    MeasureLookups(state, kItems);
 }
 
 void BM_GetCacheItemHitCached(benchmark::State& state) {
@@ -103,15 +108,7 @@ void BM_GetCacheItemHitCached(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) {
         CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, i, nullptr, nullptr);
     }
-    int item = 0;
-    for (auto _ : state) {
-        int length = 0;
-        const uint8_t* p = CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, item, &length, nullptr);
-        benchmark::DoNotOptimize(p);
-        item = (item + 1) % 4;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-    CDHDCache::ResetForTests();
+    MeasureLookups(state, 4);
 }
 
 void BM_GetCacheItemMissCached(benchmark::State& state) {
@@ -122,15 +119,7 @@ void BM_GetCacheItemMissCached(benchmark::State& state) {
     for (int i = 0; i < kItems; ++i) {
         CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, i, nullptr, nullptr);
     }
-    int item = 0;
-    for (auto _ : state) {
-        int length = 0;
-        const uint8_t* p = CDHDCache::GetCacheItem(CDHDCache::ARTIDX, CDHDCache::ART, item, &length, nullptr);
-        benchmark::DoNotOptimize(p);
-        item = (item + 1) % kItems;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-    CDHDCache::ResetForTests();
+    MeasureLookups(state, kItems);
 }
 
 } // namespace
