@@ -2,8 +2,6 @@
 # (recursively). A folder with no sources yet becomes an interface library.
 function(korvane_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  # Sub-folders that are libraries of their own (such as app/shell) are left out.
-  list(FILTER sources EXCLUDE REGEX "/app/shell/")
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

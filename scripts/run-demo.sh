@@ -12,4 +12,4 @@ build/release/tools/forge/forge --out "$demo/install"
 export XDG_CONFIG_HOME="$demo/config" XDG_CACHE_HOME="$demo/cache" XDG_STATE_HOME="$demo/state"
 mkdir -p "$XDG_CONFIG_HOME/korvane"
 printf 'ExePath=%s/\nInstCDPath=%s/\n' "$demo/install" "$demo/install" >"$XDG_CONFIG_HOME/korvane/registry.cfg"
-exec build/release/app/shell/korvane
+exec build/release/shell/korvane

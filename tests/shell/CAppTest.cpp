@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/FileManager.h"
-#include "app/shell/ClientPackets.h"
+#include "shell/ClientPackets.h"
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
 #include "render/GraphicManager.h"

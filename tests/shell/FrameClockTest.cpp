@@ -1,4 +1,4 @@
-#include "app/shell/FrameClock.h"
+#include "shell/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -53,7 +53,7 @@ public:
                "/run";
     }
 
-    static std::string Program() { return std::string(KORVANE_BINARY_DIR) + "/app/shell/korvane"; }
+    static std::string Program() { return std::string(KORVANE_BINARY_DIR) + "/shell/korvane"; }
 
     // Starts the program in the background and notes its process id.
     bool Start() {

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "app/shell/KeyRules.h"
-#include "app/shell/MainWindow.h"
+#include "shell/KeyRules.h"
+#include "shell/MainWindow.h"
 #include "gump/CGump.h"
 #include "gump/CInputWindow.h"
 #include "platform/Events.h"

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/shell/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include <atomic>
 #include <thread>

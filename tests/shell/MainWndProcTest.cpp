@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
-#include "app/shell/KeyRules.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/MainWndProc.h"
-#include "app/shell/WindowLoopHost.h"
+#include "shell/KeyRules.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWndProc.h"
+#include "shell/WindowLoopHost.h"
 #include "gump/CInputWindow.h"
 #include "platform/Clipboard.h"
 #include "platform/Events.h"

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
-#include "app/shell/StartSteps.h"
-#include "app/shell/Startup.h"
-#include "app/shell/StopStack.h"
+#include "shell/StartSteps.h"
+#include "shell/Startup.h"
+#include "shell/StopStack.h"
 #include "net/Deployment.h"
 #include "platform/InstanceLock.h"
 #include "platform/Registry.h"

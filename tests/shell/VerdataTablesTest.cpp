@@ -1,4 +1,4 @@
-#include "app/shell/VerdataTables.h"
+#include "shell/VerdataTables.h"
 #include "app/Verdata.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"

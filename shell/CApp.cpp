@@ -1,4 +1,4 @@
-#include "app/shell/CApp.h"
+#include "shell/CApp.h"
 
 #include "app/CharData.h"
 #include "app/Config.h"
@@ -6,7 +6,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "app/shell/ClientPackets.h"
+#include "shell/ClientPackets.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
 #include "gump/Macros.h"

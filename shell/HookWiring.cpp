@@ -1,8 +1,8 @@
-#include "app/shell/HookWiring.h"
+#include "shell/HookWiring.h"
 
 #include "app/FileManager.h"
 #include "app/ShellState.h"
-#include "app/shell/ClientPackets.h"
+#include "shell/ClientPackets.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"

@@ -1,4 +1,4 @@
-#include "app/shell/Startup.h"
+#include "shell/Startup.h"
 
 // The program's entry after the static initialisers.
 int WinMain() {

@@ -1,4 +1,4 @@
-#include "app/shell/ScreenOps.h"
+#include "shell/ScreenOps.h"
 
 #include "render/BackBuffer.h"
 #include "render/GraphicManager.h"

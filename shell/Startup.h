@@ -1,7 +1,7 @@
 #pragma once
 // The program's start-up, main loop and teardown.
-#include "app/shell/MainLoop.h"
-#include "app/shell/StopStack.h"
+#include "shell/MainLoop.h"
+#include "shell/StopStack.h"
 
 // The start-up after the 31 start steps, the main loop on host, and the teardown of what the
 // start-up created. Pushes the stops it registers onto stops; returns the exit code.

@@ -1,4 +1,4 @@
-#include "app/shell/ClientPackets.h"
+#include "shell/ClientPackets.h"
 
 #include "net/ClientSock.h"
 

@@ -1,7 +1,7 @@
-#include "app/shell/MouseTimer.h"
+#include "shell/MouseTimer.h"
 
 #include "app/ShellState.h"
-#include "app/shell/MainWindow.h"
+#include "shell/MainWindow.h"
 #include "gump/MouseManager.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayLock.h"

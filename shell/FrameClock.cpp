@@ -1,4 +1,4 @@
-#include "app/shell/FrameClock.h"
+#include "shell/FrameClock.h"
 
 FrameClockStep AdvanceFrameClock(uint32_t now, uint32_t& reference, uint32_t interval, bool frameSkipping) {
     FrameClockStep step;

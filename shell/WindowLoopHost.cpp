@@ -1,7 +1,7 @@
-#include "app/shell/WindowLoopHost.h"
+#include "shell/WindowLoopHost.h"
 
-#include "app/shell/MainWindow.h"
-#include "app/shell/MainWndProc.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWndProc.h"
 #include "net/ClientSock.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"

@@ -1,8 +1,8 @@
-#include "app/shell/MainLoop.h"
+#include "shell/MainLoop.h"
 
 #include "app/Settings.h"
-#include "app/shell/CApp.h"
-#include "app/shell/FrameClock.h"
+#include "shell/CApp.h"
+#include "shell/FrameClock.h"
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
 #include "platform/Clock.h"

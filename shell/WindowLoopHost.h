@@ -1,7 +1,7 @@
 #pragma once
 // The main loop's host over the main window's message queue: it dispatches the window's events
 // to MainWndProc and waits for the next one, the client socket or the deadline.
-#include "app/shell/MainLoop.h"
+#include "shell/MainLoop.h"
 
 #include <memory>
 

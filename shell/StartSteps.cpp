@@ -1,4 +1,4 @@
-#include "app/shell/StartSteps.h"
+#include "shell/StartSteps.h"
 
 #include "app/CDHDCache.h"
 #include "app/CPointerList.h"
@@ -8,8 +8,8 @@
 #include "app/MonochromeMonitor.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "app/shell/CApp.h"
-#include "app/shell/MainWindow.h"
+#include "shell/CApp.h"
+#include "shell/MainWindow.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"

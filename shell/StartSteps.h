@@ -1,7 +1,7 @@
 #pragma once
 // The start-up sequence: every manager is started in one fixed order and its stop registered on
 // the stop stack right after its start returns.
-#include "app/shell/StopStack.h"
+#include "shell/StopStack.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/shell/StopStack.h"
+#include "shell/StopStack.h"
 
 void StopStack::Push(std::string name, std::function<void()> stop) {
     stops.push_back(Entry{std::move(name), std::move(stop)});
