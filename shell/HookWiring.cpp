@@ -2,7 +2,6 @@
 
 #include "app/FileManager.h"
 #include "app/ShellState.h"
-#include "shell/ClientPackets.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
@@ -11,6 +10,7 @@
 #include "platform/Events.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
+#include "shell/ClientPackets.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();

@@ -2,9 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "shell/CApp.h"
-#include "shell/ClientPackets.h"
-#include "shell/MainWindow.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -13,6 +10,9 @@
 #include "media/SoundManager.h"
 #include "render/FramePresentation.h"
 #include "screens/OptionsGump.h"
+#include "shell/CApp.h"
+#include "shell/ClientPackets.h"
+#include "shell/MainWindow.h"
 #include "world/CPlayerMobile.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "shell/MainLoop.h"
 
 #include "app/Settings.h"
-#include "shell/CApp.h"
-#include "shell/FrameClock.h"
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
 #include "platform/Clock.h"
+#include "shell/CApp.h"
+#include "shell/FrameClock.h"
 
 namespace {
 bool quitPosted = false;

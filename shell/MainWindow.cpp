@@ -2,10 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "shell/KeyRules.h"
-#include "shell/MainLoop.h"
-#include "shell/MouseTimer.h"
-#include "shell/StartSteps.h"
 #include "gump/CGumpManager.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayLock.h"
@@ -16,6 +12,10 @@
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/PlatformDisplay.h"
+#include "shell/KeyRules.h"
+#include "shell/MainLoop.h"
+#include "shell/MouseTimer.h"
+#include "shell/StartSteps.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,9 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "shell/CApp.h"
-#include "shell/KeyRules.h"
-#include "shell/MainWindow.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
@@ -14,6 +11,9 @@
 #include "platform/Window.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
+#include "shell/CApp.h"
+#include "shell/KeyRules.h"
+#include "shell/MainWindow.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "shell/MouseTimer.h"
 
 #include "app/ShellState.h"
-#include "shell/MainWindow.h"
 #include "gump/MouseManager.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayLock.h"
 #include "platform/Timer.h"
+#include "shell/MainWindow.h"
 
 #include <atomic>
 #include <mutex>

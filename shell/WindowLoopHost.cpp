@@ -1,11 +1,11 @@
 #include "shell/WindowLoopHost.h"
 
-#include "shell/MainWindow.h"
-#include "shell/MainWndProc.h"
 #include "net/ClientSock.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Socket.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWndProc.h"
 
 #include <optional>
 

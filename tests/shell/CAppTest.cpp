@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 
 #include "app/FileManager.h"
-#include "shell/ClientPackets.h"
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
 #include "render/GraphicManager.h"
+#include "shell/ClientPackets.h"
 
 namespace {
 

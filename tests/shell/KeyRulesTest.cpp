@@ -1,11 +1,11 @@
 #include "ShellFixture.h"
 
-#include "shell/KeyRules.h"
-#include "shell/MainWindow.h"
 #include "gump/CGump.h"
 #include "gump/CInputWindow.h"
 #include "platform/Events.h"
 #include "screens/OptionsGump.h"
+#include "shell/KeyRules.h"
+#include "shell/MainWindow.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "ShellFixture.h"
 
-#include "shell/KeyRules.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWndProc.h"
-#include "shell/WindowLoopHost.h"
 #include "gump/CInputWindow.h"
 #include "platform/Clipboard.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
+#include "shell/KeyRules.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWndProc.h"
+#include "shell/WindowLoopHost.h"
 
 namespace {
 

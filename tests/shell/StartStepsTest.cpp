@@ -1,11 +1,11 @@
 #include "ShellFixture.h"
 
-#include "shell/StartSteps.h"
-#include "shell/Startup.h"
-#include "shell/StopStack.h"
 #include "net/Deployment.h"
 #include "platform/InstanceLock.h"
 #include "platform/Registry.h"
+#include "shell/StartSteps.h"
+#include "shell/Startup.h"
+#include "shell/StopStack.h"
 
 namespace {
 
