@@ -1,6 +1,6 @@
 #include "net/Packet.h"
+#include "net/PacketHandlers.h"
 #include "net/PacketReader.h"
-#include "net/UpperLayerHandlers.h"
 #include "tests/net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -194,58 +194,93 @@ TEST_F(FramingTest, ATypeWithoutARowClosesTheConnection) {
     EXPECT_EQ(lostMessages, 1);
 }
 
-TEST_F(FramingTest, UpperLayerHandlersAreCalledWhenRegistered) {
-    static int calls = 0;
-    calls = 0;
-    SetUpperLayerHandler(UpperLayerHandler::HandleGenericGumpPacket, [](PacketSpan p) {
-        EXPECT_EQ(p[0], 0xB0);
-        ++calls;
-    });
-    Arrive({0xB0, 0x00, 0x04, 0x01, 0xB0, 0x00, 0x03});
-    EXPECT_EQ(calls, 2);
+// Handlers that record what reaches them, one per slot of the table below.
+std::vector<std::pair<int, Bytes>> g_handled;
+
+template <int Slot> void RecordPacket(PacketSpan p) {
+    g_handled.emplace_back(Slot, Bytes(p.begin(), p.end()));
 }
 
-TEST_F(FramingTest, EachUpperLayerHandlerGetsItsOwnType) {
-    struct Case {
-        UpperLayerHandler which;
-        uint8_t type;
-    };
-    static const Case cases[] = {
-        {UpperLayerHandler::HandleGenericGumpPacket, 0xB0},
-        {UpperLayerHandler::HandleUnicodeSpeech, 0xAE},
-        {UpperLayerHandler::HandleProfilePacket, 0xB8},
-        {UpperLayerHandler::HandleChatMessagePacket, 0xB2},
-        {UpperLayerHandler::HandleChatTextPacket, 0xB3},
-        {UpperLayerHandler::HandleChatPacketB5, 0xB5},
-        {UpperLayerHandler::HandleGMPagePacket, 0xC3},
-    };
-    static std::vector<std::pair<int, uint8_t>> calls;
-    calls.clear();
-    // One recording handler per slot (a plain function pointer cannot capture its slot).
+TEST_F(FramingTest, ARegisteredHandlerReceivesItsPacket) {
+    g_handled.clear();
+    ASSERT_TRUE(SetPacketHandler(0xB0, RecordPacket<0>));
+    EXPECT_EQ(GetPacketHandler(0xB0), &RecordPacket<0>);
+    Arrive({0xB0, 0x00, 0x04, 0x01, 0xB0, 0x00, 0x03});
+    ASSERT_EQ(g_handled.size(), 2u);
+    // The whole packet, its length in host order.
+    const Bytes& first = g_handled[0].second;
+    ASSERT_EQ(first.size(), 4u);
+    uint16_t host;
+    std::memcpy(&host, first.data() + 1, 2);
+    EXPECT_EQ(host, 4);
+    EXPECT_EQ(first[3], 0x01);
+    EXPECT_EQ(g_handled[1].second.size(), 3u);
+    // Held packets reach their handler only at the resume.
+    Arrive({0x33, 0x01, 0xB0, 0x00, 0x03});
+    EXPECT_EQ(g_handled.size(), 2u);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(g_handled.size(), 3u);
+    // Without its handler a packet has no effect beyond the packet log.
+    SetPacketHandler(0xB0, nullptr);
+    Arrive({0xB0, 0x00, 0x03});
+    EXPECT_EQ(g_handled.size(), 3u);
+    EXPECT_EQ(dispatched.size(), 4u);
+}
+
+TEST_F(FramingTest, EachTypeReachesOnlyItsOwnHandler) {
+    // One type of each kind of handler group, the former upper-layer ones among them.
+    static const uint8_t types[] = {0x1B, 0x1A, 0x24, 0x11, 0x1C, 0x4E, 0x6C, 0x6F, 0xBF,
+                                    0x3E, 0xB0, 0xAE, 0xB8, 0xB2, 0xB3, 0xB5, 0xC3, 0xA8};
     static const PacketHandler recorders[] = {
-        [](PacketSpan p) { calls.emplace_back(0, p[0]); }, [](PacketSpan p) { calls.emplace_back(1, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(2, p[0]); }, [](PacketSpan p) { calls.emplace_back(3, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(4, p[0]); }, [](PacketSpan p) { calls.emplace_back(5, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(6, p[0]); },
+        RecordPacket<0>,  RecordPacket<1>,  RecordPacket<2>,  RecordPacket<3>,  RecordPacket<4>,
+        RecordPacket<5>,  RecordPacket<6>,  RecordPacket<7>,  RecordPacket<8>,  RecordPacket<9>,
+        RecordPacket<10>, RecordPacket<11>, RecordPacket<12>, RecordPacket<13>, RecordPacket<14>,
+        RecordPacket<15>, RecordPacket<16>, RecordPacket<17>,
     };
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        SetUpperLayerHandler(cases[i].which, recorders[i]);
+    static_assert(std::size(types) == std::size(recorders));
+    g_handled.clear();
+    for (size_t i = 0; i < std::size(types); ++i) {
+        ASSERT_TRUE(SetPacketHandler(types[i], recorders[i]));
     }
     Bytes stream;
-    for (const Case& c : cases) {
-        const size_t length = PacketManager::IsVariable(c.type) ? 5 : PacketManager::TableLength(c.type);
+    for (uint8_t type : types) {
+        const size_t length = PacketManager::IsVariable(type) ? 5 : PacketManager::TableLength(type);
         Bytes p(length, 0);
-        p[0] = c.type;
-        if (PacketManager::IsVariable(c.type)) {
+        p[0] = type;
+        if (PacketManager::IsVariable(type)) {
             p[2] = static_cast<uint8_t>(length);
         }
         stream.insert(stream.end(), p.begin(), p.end());
+        stream.push_back(0x55); // a dispatched type with no handler registered in between
     }
     Arrive(stream);
-    ASSERT_EQ(calls.size(), std::size(cases));
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        EXPECT_EQ(calls[static_cast<size_t>(i)], std::make_pair(i, cases[i].type));
+    ASSERT_EQ(g_handled.size(), std::size(types));
+    for (size_t i = 0; i < std::size(types); ++i) {
+        EXPECT_EQ(g_handled[i].first, static_cast<int>(i));
+        EXPECT_EQ(g_handled[i].second[0], types[i]);
     }
+    EXPECT_EQ(dispatched.size(), 2 * std::size(types));
+}
+
+TEST_F(FramingTest, OnlyTheDispatchsCasesTakeAHandler) {
+    // The pause packet, the types below 0x11, the client-only types and those without a row never
+    // reach a handler, so none can be registered for them.
+    for (int type : {0x00, 0x02, 0x10, 0x33, 0x34, 0x91, 0xC5, 0xFF}) {
+        SCOPED_TRACE(type);
+        reports.clear();
+        EXPECT_FALSE(IsDispatchedType(static_cast<uint8_t>(type)));
+        EXPECT_FALSE(SetPacketHandler(static_cast<uint8_t>(type), RecordPacket<0>));
+        EXPECT_EQ(GetPacketHandler(static_cast<uint8_t>(type)), nullptr);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("SetPacketHandler: packet type"), std::string::npos);
+    }
+    int dispatchedTypes = 0;
+    for (int type = 0; type < 256; ++type) {
+        dispatchedTypes += IsDispatchedType(static_cast<uint8_t>(type));
+    }
+    EXPECT_EQ(dispatchedTypes, 109);
+    EXPECT_TRUE(IsDispatchedType(0x73));
+    EXPECT_TRUE(IsDispatchedType(0xC4));
 }
 
 // ---- building ----
