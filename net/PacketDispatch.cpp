@@ -91,6 +91,11 @@ void ResetPacketHandlersForTests() {
 }
 
 void CClientSock::ProcessInput() {
+    // A poll of this socket from inside one of its own handlers would cut the same bytes again.
+    if (dispatching) {
+        return;
+    }
+    dispatching = true;
     if (gameMode) {
         size_t out = static_cast<size_t>(inLen);
         const size_t consumed =
@@ -101,6 +106,11 @@ void CClientSock::ProcessInput() {
         SplitPackets(inBuf, inLen);
     } else {
         SplitPackets(rawBuf, rawLen);
+    }
+    dispatching = false;
+    // A handler replaced or dropped this socket: nothing works on it any more.
+    if (retired) {
+        delete this;
     }
 }
 
@@ -117,26 +127,36 @@ void CClientSock::DiscardReceived() {
     huffBitPos = 0;
     readOffset = 0;
     heldBytes = 0;
+    removedBytes = 0;
     dispatchPaused = 0;
     groupedPackets.count = 0;
     groupedPackets.entries.clear();
 }
 
+// The buffer during a split: consumed bytes up to readOffset, then the held packets (heldBytes),
+// then the bytes removed behind them (removedBytes), then what is still to be cut.
 void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
     splitBuffer = buffer;
     splitFailed = false;
+    removedBytes = 0;
     // Held packets that leave no room for any more bytes, or for the rest of the length of a
     // variable packet behind them, could never be joined by more input: they are released as
     // when a packet does not fit behind them.
     auto heldFillBuffer = [&] {
-        return heldBytes > 0 && static_cast<size_t>(length - readOffset) >= kBufferSize;
+        return heldBytes > 0 && static_cast<size_t>(length - readOffset - removedBytes) >= kBufferSize;
+    };
+    auto forceRelease = [&] {
+        dispatchPaused = 0;
+        ReleaseGroupedPackets();
+        return !retired;
     };
     for (;;) {
-        const int at = readOffset + heldBytes;
+        const int at = readOffset + heldBytes + removedBytes;
         if (at >= length) {
             if (heldFillBuffer()) {
-                dispatchPaused = 0;
-                ReleaseGroupedPackets();
+                if (!forceRelease()) {
+                    return;
+                }
                 continue;
             }
             break;
@@ -154,8 +174,9 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         if (variable) {
             if (available < 3) {
                 if (heldFillBuffer()) {
-                    dispatchPaused = 0;
-                    ReleaseGroupedPackets();
+                    if (!forceRelease()) {
+                        return;
+                    }
                     continue;
                 }
                 break;
@@ -168,8 +189,9 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         }
         // A packet that could never fit behind the held ones releases them first.
         if (static_cast<size_t>(heldBytes) + packetLength > kBufferSize) {
-            dispatchPaused = 0;
-            ReleaseGroupedPackets();
+            if (!forceRelease()) {
+                return;
+            }
             continue;
         }
         if (available < packetLength) {
@@ -180,15 +202,29 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
             std::memcpy(p + 1, &hostLength, 2);
         }
         const bool wasPaused = dispatchPaused != 0;
+        if (wasPaused && removedBytes > 0) {
+            // Held packets lie back to back: this one closes the gap behind the others.
+            uint8_t* heldEnd = buffer + readOffset + heldBytes;
+            std::memmove(heldEnd, p, packetLength);
+            p = heldEnd;
+        }
         DispatchPacket(PacketSpan(p, packetLength));
-        if (splitFailed) {
+        if (splitFailed || retired) {
             return;
         }
         if (!wasPaused) {
             readOffset += static_cast<int>(packetLength);
         }
     }
-    // Compact once: move what is left (held packets first) to the front of the buffer.
+    // Compact once: close the gap behind the held packets, then move what is left (held packets
+    // first) to the front of the buffer.
+    if (removedBytes > 0) {
+        const int heldEnd = readOffset + heldBytes;
+        const int rest = heldEnd + removedBytes;
+        std::memmove(buffer + heldEnd, buffer + rest, static_cast<size_t>(length - rest));
+        length -= removedBytes;
+        removedBytes = 0;
+    }
     if (readOffset > 0) {
         std::memmove(buffer, buffer + readOffset, static_cast<size_t>(length - readOffset));
         length -= readOffset;
@@ -209,7 +245,7 @@ void CClientSock::DispatchPacket(PacketSpan packet) {
             heldBytes += 2; // the resume packet goes with the held ones
             ReleaseGroupedPackets();
         } else {
-            heldBytes += 2; // a second pause while paused: passed over without effect
+            removedBytes += 2; // a second pause while paused: removed, without effect
         }
         return;
     }
@@ -235,8 +271,8 @@ void CClientSock::GroupPacket(PacketSpan packet) {
     }
     GroupedPackets& g = groupedPackets;
     if (g.count == g.capacity) {
-        g.entries.reserve(static_cast<size_t>(g.capacity) + 16);
-        g.capacity += 16;
+        g.capacity = g.capacity == 0 ? GroupedPackets::kFirstCapacity : g.capacity * 2;
+        g.entries.reserve(static_cast<size_t>(g.capacity));
     }
     g.entries.push_back(
         {static_cast<uint32_t>(packet.data() - region), static_cast<uint32_t>(packet.size())});
@@ -250,10 +286,15 @@ void CClientSock::ReleaseGroupedPackets() {
         for (int i = 0; i < g.count; ++i) {
             const GroupedPackets::Entry e = g.entries[static_cast<size_t>(i)];
             DispatchPacket(PacketSpan(splitBuffer + readOffset + e.offset, e.length));
+            if (retired) {
+                return; // a handler let this socket go: it is deleted as it stands
+            }
         }
     }
     g.count = 0;
     g.entries.clear();
-    readOffset += heldBytes;
+    // The held bytes go, and with them any removed behind them.
+    readOffset += heldBytes + removedBytes;
     heldBytes = 0;
+    removedBytes = 0;
 }

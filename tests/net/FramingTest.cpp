@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -102,6 +103,55 @@ TEST_F(FramingTest, HoldAndResumeKeepArrivalOrder) {
     Arrive({0x33, 0x00, 0x55});
     EXPECT_EQ(Types().back(), 0x55);
     EXPECT_EQ(sock->dispatchPaused, 0);
+}
+
+TEST_F(FramingTest, ASecondPauseWhilePausedIsRemovedFromTheBuffer) {
+    Arrive({0x33, 0x01, 0x73, 0x01});
+    // Second pauses between held packets, one at the end, and an incomplete packet behind them.
+    Arrive({0x33, 0x01, 0x73, 0x02, 0x33, 0x01, 0x33, 0x01, 0x73, 0x03, 0x33, 0x01, 0xA8, 0x00});
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->heldBytes, 6);
+    ASSERT_EQ(sock->rawLen, 8);
+    EXPECT_EQ(Bytes(sock->rawBuf, sock->rawBuf + 8), (Bytes{0x73, 0x01, 0x73, 0x02, 0x73, 0x03, 0xA8, 0x00}));
+    Arrive({0x04, 0x09, 0x33, 0x01, 0x33, 0x00, 0x55});
+    EXPECT_EQ(Types(), (std::vector<uint8_t>{0x73, 0x73, 0x73, 0xA8, 0x55}));
+    EXPECT_EQ(dispatched[2][1], 3);
+    EXPECT_EQ(dispatched[3][3], 0x09);
+    EXPECT_EQ(sock->rawLen, 0);
+    EXPECT_EQ(sock->heldBytes, 0);
+}
+
+TEST_F(FramingTest, SecondPausesTakeNoRoomFromHeldPackets) {
+    // A server that repeats the pause cannot fill the buffer with it and force the held packets out.
+    Arrive({0x33, 0x01, 0x55});
+    Bytes pauses;
+    for (int i = 0; i < 20000; ++i) {
+        pauses.insert(pauses.end(), {0x33, 0x01});
+    }
+    for (int round = 0; round < 3; ++round) {
+        Arrive(pauses);
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->heldBytes, 1);
+    EXPECT_EQ(sock->rawLen, 1);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(Types(), (std::vector<uint8_t>{0x55}));
+}
+
+TEST_F(FramingTest, TheHeldPacketListGrowsByDoubling) {
+    Arrive({0x33, 0x01});
+    std::vector<int> capacities;
+    for (int i = 0; i < 5000; ++i) {
+        Arrive({0x55});
+        if (capacities.empty() || capacities.back() != sock->groupedPackets.capacity) {
+            capacities.push_back(sock->groupedPackets.capacity);
+        }
+    }
+    EXPECT_EQ(sock->groupedPackets.count, 5000);
+    EXPECT_EQ(capacities, (std::vector<int>{16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192}));
+    EXPECT_GE(sock->groupedPackets.entries.capacity(), 8192u);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(dispatched.size(), 5000u);
 }
 
 TEST_F(FramingTest, APausedStreamThatFillsTheBufferReleasesWhatIsHeld) {
@@ -395,11 +445,65 @@ TEST_F(SendPacketTest, FixedAndVariablePacketsAndAFullBuffer) {
     PacketSetLength(hundred, 100);
     s.SendPacket(hundred);
     EXPECT_EQ(s.sendLen, 65500);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                         "CClientSock::QueueBytes: the send buffer is full; 100 bytes dropped.\n"),
+              1);
     std::vector<uint8_t> fits(36, 0);
     fits[0] = 0xAD;
     PacketSetLength(fits, 36);
     s.SendPacket(fits);
     EXPECT_EQ(s.sendLen, 65536);
+}
+
+TEST_F(SendPacketTest, AFullSendBufferSendsBeforeDropping) {
+    // Whatever the last poll said, a full buffer tries one send; what still does not fit is dropped
+    // with a report, and a failed send leaves the loss to the next poll.
+    struct Case {
+        const char* name;
+        size_t maxPerSend;
+        bool wouldBlock;
+        int failSends;
+        bool queued;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the send takes everything", SIZE_MAX, false, 0, true, true},
+        {"the send takes just enough", 64, false, 0, true, true},
+        {"the send takes too little", 63, false, 0, false, true},
+        {"the send would block", SIZE_MAX, true, 0, false, true},
+        {"the send fails", SIZE_MAX, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        fake.maxPerSend = SIZE_MAX;
+        fake.sendWouldBlock = false;
+        fake.failSends = 0;
+        CClientSock s;
+        ASSERT_EQ(s.Connect(0x7F000001, 2593), 1);
+        const Bytes filler(65500, 0x11);
+        ASSERT_TRUE(s.QueueBytes(filler.data(), filler.size()));
+        fake.maxPerSend = c.maxPerSend;
+        fake.sendWouldBlock = c.wouldBlock;
+        fake.failSends = c.failSends;
+        Bytes hundred(100, 0);
+        hundred[0] = 0xAD;
+        PacketSetLength(hundred, 100);
+        s.SendPacket(hundred);
+        const size_t sent = fake.Last().sent.size() - 4; // less the seed
+        EXPECT_EQ(static_cast<size_t>(s.sendLen) + sent, c.queued ? 65600u : 65500u);
+        EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                             "CClientSock::QueueBytes: the send buffer is full; 100 bytes dropped.\n"),
+                  c.queued ? 0 : 1);
+        EXPECT_EQ(s.IsOpen(), c.open);
+        // Everything queued leaves in order once the socket takes it.
+        fake.maxPerSend = SIZE_MAX;
+        fake.sendWouldBlock = false;
+        if (c.open) {
+            s.FlushAll();
+            EXPECT_EQ(fake.Last().sent.size(), 4u + (c.queued ? 65600u : 65500u));
+        }
+    }
 }
 
 TEST_F(SendPacketTest, ABadRunningLengthIsNotSent) {
