@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -152,6 +153,74 @@ TEST_F(FramingTest, TheHeldPacketListGrowsByDoubling) {
     EXPECT_GE(sock->groupedPackets.entries.capacity(), 8192u);
     Arrive({0x33, 0x00});
     EXPECT_EQ(dispatched.size(), 5000u);
+}
+
+TEST_F(FramingTest, PausedStreamsCutAnywhereDispatchInTheOrderTheRulesGive) {
+    // Random streams of pauses, resumes, second pauses and packets of three kinds, fed in random
+    // pieces, against the rules worked out on the whole stream: running, a packet is dispatched;
+    // paused, it is held until the resume; second pauses and resumes while running do nothing.
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        dispatched.clear();
+        sock->DiscardReceived();
+        Bytes stream;
+        std::vector<Bytes> want, held;
+        bool paused = false;
+        const int packets = static_cast<int>(random() % 300);
+        for (int i = 0; i < packets; ++i) {
+            Bytes p;
+            switch (random() % 6) {
+            case 0:
+                p = {0x33, static_cast<uint8_t>(random() % 2)};
+                break;
+            case 1:
+                p = {0x55};
+                break;
+            case 2:
+                p = {0x73, static_cast<uint8_t>(i)};
+                break;
+            default: {
+                const size_t length = 3 + random() % 40;
+                p.assign(length, static_cast<uint8_t>(i));
+                p[0] = 0xA8;
+                p[1] = 0;
+                p[2] = static_cast<uint8_t>(length);
+                break;
+            }
+            }
+            stream.insert(stream.end(), p.begin(), p.end());
+            if (p[0] == 0x33) {
+                if (paused && p[1] == 0) {
+                    want.insert(want.end(), held.begin(), held.end());
+                    held.clear();
+                    paused = false;
+                } else if (p[1] != 0) {
+                    paused = true;
+                }
+                continue;
+            }
+            if (p[0] == 0xA8) {
+                const uint16_t host = static_cast<uint16_t>(p.size());
+                std::memcpy(p.data() + 1, &host, 2); // handlers see the length in host order
+            }
+            (paused ? held : want).push_back(p);
+        }
+        for (size_t at = 0; at < stream.size();) {
+            const size_t piece = std::min<size_t>(1 + random() % 50, stream.size() - at);
+            Arrive(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                         stream.begin() + static_cast<std::ptrdiff_t>(at + piece)));
+            at += piece;
+        }
+        EXPECT_EQ(dispatched, want);
+        size_t heldLength = 0;
+        for (const Bytes& p : held) {
+            heldLength += p.size();
+        }
+        EXPECT_EQ(sock->heldBytes, static_cast<int>(heldLength));
+        EXPECT_EQ(sock->rawLen, static_cast<int>(heldLength));
+        EXPECT_EQ(sock->dispatchPaused, paused ? 1 : 0);
+    }
 }
 
 TEST_F(FramingTest, APausedStreamThatFillsTheBufferReleasesWhatIsHeld) {
