@@ -86,8 +86,9 @@ public:
     bool Retired() const { return retired; }
 
     // The lost-connection handling: the message, and every 13th call (the first at once) a new
-    // connection to the login server when the player is not in the world. It may delete the
-    // current client socket, which may be the caller's own object.
+    // connection to the login server when the player is not in the world. It replaces the
+    // current client socket (ReplaceClientSock), which may be the caller's own object: the caller
+    // touches it no more.
     static void ConnectionLost(const char* reason);
     // Writes an error code's text to the debugger output.
     static void ReportWSAError(int code);
