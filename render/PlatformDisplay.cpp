@@ -22,8 +22,9 @@ bool PlatformDisplay::BeginFrontImage(int width, int height, PixelTarget& out) {
     }
     // The front image takes the back buffer's own layout (5:6:5 with use565), so that a frame
     // is copied as it is and converted once only, by the display on its way to the screen.
-    const platform::PixelFormat drawn =
-        GraphicManager::Use565() ? platform::PixelFormat::RGB565 : platform::PixelFormat::RGB555;
+    const platform::PixelFormat drawn = SurfaceLayout() == PixelLayout::RGB565
+                                            ? platform::PixelFormat::RGB565
+                                            : platform::PixelFormat::RGB555;
     if (image.Format() != drawn) {
         image.SetFormat(drawn);
     }
@@ -59,5 +60,6 @@ bool PlatformDisplay::IsHiddenOrMinimised() {
 }
 
 PixelLayout PlatformDisplay::SurfaceLayout() {
-    return image.Format() == platform::PixelFormat::RGB565 ? PixelLayout::RGB565 : PixelLayout::RGB555;
+    // The layout the front image takes: the one the frames are drawn in.
+    return GraphicManager::Use565() ? PixelLayout::RGB565 : PixelLayout::RGB555;
 }
