@@ -12,6 +12,7 @@
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
+#include "render/PixelLoops.h"
 #include "render/RenderHooks.h"
 
 namespace {
@@ -25,23 +26,30 @@ DisplayState& StateRef() {
 
 enum class Conversion { None, To565, To555 };
 
-// Copies count pixels converting between layouts. The conversions are one plain loop each, which
-// the compiler turns into vector code (eight pixels or more per step).
-void CopyPixels(uint16_t* __restrict dst, const uint16_t* __restrict src, size_t count,
-                Conversion conversion) {
+// The conversions are one plain loop each, which the compiler turns into vector code.
+KORVANE_PIXEL_LOOP void ConvertTo565(uint16_t* __restrict dst, const uint16_t* __restrict src, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = pixel::To565(src[i]);
+    }
+}
+
+KORVANE_PIXEL_LOOP void ConvertTo555(uint16_t* __restrict dst, const uint16_t* __restrict src, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = pixel::To555(src[i]);
+    }
+}
+
+// Copies count pixels converting between layouts.
+void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion conversion) {
     switch (conversion) {
     case Conversion::None:
         std::memcpy(dst, src, count * sizeof(uint16_t));
         break;
     case Conversion::To565:
-        for (size_t i = 0; i < count; ++i) {
-            dst[i] = pixel::To565(src[i]);
-        }
+        ConvertTo565(dst, src, count);
         break;
     case Conversion::To555:
-        for (size_t i = 0; i < count; ++i) {
-            dst[i] = pixel::To555(src[i]);
-        }
+        ConvertTo555(dst, src, count);
         break;
     }
 }
