@@ -5,12 +5,15 @@
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "media/MusicManager.h"
+#include "net/ActionBuilders.h"
+#include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "shell/ClientPackets.h"
+#include "shell/CApp.h"
+#include "world/CPlayerMobile.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -37,4 +40,8 @@ void InstallLayerHooks() {
     net.quitting = [] { return quitting.load(); };
     net.playerInWorld = [] { return inGameFlag; };
     net.redrawFrame = [] { GraphicManager::DrawFrame(); };
+
+    BuilderHooks& builders = GetBuilderHooks();
+    builders.endTargeting = [] { EndTargeting(); };
+    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 }

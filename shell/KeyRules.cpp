@@ -11,7 +11,7 @@
 #include "render/FramePresentation.h"
 #include "screens/OptionsGump.h"
 #include "shell/CApp.h"
-#include "shell/ClientPackets.h"
+#include "net/TargetBuilders.h"
 #include "shell/MainWindow.h"
 #include "world/CPlayerMobile.h"
 

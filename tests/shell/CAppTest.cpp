@@ -4,7 +4,9 @@
 #include "gump/CInputWindow.h"
 #include "platform/Registry.h"
 #include "render/GraphicManager.h"
-#include "shell/ClientPackets.h"
+#include "net/ActionBuilders.h"
+#include "net/LoginBuilders.h"
+#include "net/TargetBuilders.h"
 
 namespace {
 
