@@ -355,6 +355,14 @@ void LanguageTranslationServer::ResetForTests() {
     xlat = LinkState{};
 }
 
+void LanguageTranslationServer::AddRequestForTests(int32_t id, Callback callback) {
+    Request r;
+    r.id = id;
+    r.callback = std::move(callback);
+    r.madeAt = platform::GetClock().TickCount();
+    xlat.requests.push_front(std::move(r));
+}
+
 void LanguageTranslationServer::FeedForTests(const uint8_t* bytes, size_t count) {
     xlat.replyBuffer.insert(xlat.replyBuffer.end(), bytes, bytes + count);
     while (TakeOneReply()) {

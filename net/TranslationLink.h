@@ -60,6 +60,8 @@ public:
     static size_t pendingRequests();
     // Tests: back to the state before install, closing any connection.
     static void ResetForTests();
+    // Tests and fuzzing: a pending request with this id, as if it had been sent.
+    static void AddRequestForTests(int32_t id, Callback callback);
     // Tests and fuzzing: takes bytes as if received and handles every complete reply in them.
     static void FeedForTests(const uint8_t* bytes, size_t count);
 };
