@@ -60,12 +60,14 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 int timeZoneBiasHours = 0;
 
 bool HWProfile::operator==(const HWProfile& o) const {
-    return processorType == o.processorType && processorClock == o.processorClock && nProcessors == o.nProcessors &&
+    return processorType == o.processorType && processorClock == o.processorClock &&
+           nProcessors == o.nProcessors &&
            std::memcmp(szVideoCardDescrip1, o.szVideoCardDescrip1, TEXT_LENGTH) == 0 &&
            std::memcmp(szVideoCardDescrip2, o.szVideoCardDescrip2, TEXT_LENGTH) == 0 &&
            std::memcmp(szModemManufacturer, o.szModemManufacturer, TEXT_LENGTH) == 0 &&
-           std::memcmp(szModemDescrip, o.szModemDescrip, TEXT_LENGTH) == 0 && totalRAMInMB == o.totalRAMInMB &&
-           largestPartitionInMB == o.largestPartitionInMB && timeZoneBias == o.timeZoneBias;
+           std::memcmp(szModemDescrip, o.szModemDescrip, TEXT_LENGTH) == 0 &&
+           totalRAMInMB == o.totalRAMInMB && largestPartitionInMB == o.largestPartitionInMB &&
+           timeZoneBias == o.timeZoneBias;
 }
 
 bool ReadTimeZoneBias(int32_t& bias) {
@@ -75,7 +77,8 @@ bool ReadTimeZoneBias(int32_t& bias) {
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) {
         return false;
     }
-    const int64_t local = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    const int64_t local =
+        DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
     // Round to whole minutes: the two readings may straddle a second.
     const int64_t minutes = (utc - local + (utc >= local ? 30 : -30)) / 60;
     if (minutes < -24 * 60 || minutes > 24 * 60) {
@@ -141,7 +144,8 @@ bool LoadHWProfile(HWProfile& p) {
     p.nProcessors = static_cast<uint8_t>(v);
     if (!ReadText("szVideoCardDescrip1", p.szVideoCardDescrip1) ||
         !ReadText("szVideoCardDescrip2", p.szVideoCardDescrip2) ||
-        !ReadText("szModemManufacturer", p.szModemManufacturer) || !ReadText("szModemDescrip", p.szModemDescrip)) {
+        !ReadText("szModemManufacturer", p.szModemManufacturer) ||
+        !ReadText("szModemDescrip", p.szModemDescrip)) {
         return false;
     }
     if (!ReadNumber("totalRAMInMB", 0, 0xFFFF, v)) {

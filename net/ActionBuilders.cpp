@@ -58,7 +58,8 @@ void BuildPickUpPacket(PacketSpan packet, uint32_t serial, uint16_t amount) {
     PacketAddShort(packet, amount);
 }
 
-void BuildDropPacket(PacketSpan packet, uint32_t serial, uint16_t x, uint16_t y, int8_t z, uint32_t container) {
+void BuildDropPacket(PacketSpan packet, uint32_t serial, uint16_t x, uint16_t y, int8_t z,
+                     uint32_t container) {
     PacketStart(packet, 0x08);
     PacketAddLong(packet, serial);
     PacketAddShort(packet, x);

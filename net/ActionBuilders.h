@@ -28,7 +28,8 @@ void BuildAttackPacket(PacketSpan packet, uint32_t serial);
 void BuildDoubleClickPacket(PacketSpan packet, uint32_t serial);
 void BuildSingleClickPacket(PacketSpan packet, uint32_t serial);
 void BuildPickUpPacket(PacketSpan packet, uint32_t serial, uint16_t amount);
-void BuildDropPacket(PacketSpan packet, uint32_t serial, uint16_t x, uint16_t y, int8_t z, uint32_t container);
+void BuildDropPacket(PacketSpan packet, uint32_t serial, uint16_t x, uint16_t y, int8_t z,
+                     uint32_t container);
 void BuildWearItemPacket(PacketSpan packet, uint32_t item, uint8_t layer, uint32_t mobile);
 void BuildDropOnGumpPacket(PacketSpan packet, uint32_t serial);
 // The text and its NUL; a text too long for the 16-bit length is cut to fit.

@@ -12,7 +12,8 @@ constexpr uint16_t kNoLines = 0xFFFF;
 
 } // namespace
 
-void BuildBookHeaderPacket(PacketSpan packet, uint32_t serial, std::string_view title, std::string_view author) {
+void BuildBookHeaderPacket(PacketSpan packet, uint32_t serial, std::string_view title,
+                           std::string_view author) {
     PacketStart(packet, 0x93);
     PacketAddLong(packet, serial);
     PacketAddByte(packet, 0);
@@ -57,7 +58,8 @@ void BuildBookPagesPacket(PacketSpan packet, const BookPages* book, uint16_t pag
     }
 }
 
-void BuildMapPlotPacket(PacketSpan packet, uint32_t serial, uint8_t command, uint8_t value, uint16_t x, uint16_t y) {
+void BuildMapPlotPacket(PacketSpan packet, uint32_t serial, uint8_t command, uint8_t value, uint16_t x,
+                        uint16_t y) {
     PacketStart(packet, 0x56);
     PacketAddLong(packet, serial);
     PacketAddByte(packet, command);

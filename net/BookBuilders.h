@@ -19,10 +19,12 @@ struct BookPages {
     std::vector<std::vector<std::string>> pages; // page number n is pages[n - 1]
 };
 
-void BuildBookHeaderPacket(PacketSpan packet, uint32_t serial, std::string_view title, std::string_view author);
+void BuildBookHeaderPacket(PacketSpan packet, uint32_t serial, std::string_view title,
+                           std::string_view author);
 void BuildBookPageRequestPacket(PacketSpan packet, uint32_t serial, uint16_t page);
 // Without a book (null) only the type and length are written; a page the book does not have is
 // sent with no lines. Lines that no longer fit the 16-bit length are not counted or sent.
 void BuildBookPagesPacket(PacketSpan packet, const BookPages* book, uint16_t page);
 // x and y are map-window coordinates; the window's frame is taken off them.
-void BuildMapPlotPacket(PacketSpan packet, uint32_t serial, uint8_t command, uint8_t value, uint16_t x, uint16_t y);
+void BuildMapPlotPacket(PacketSpan packet, uint32_t serial, uint8_t command, uint8_t value, uint16_t x,
+                        uint16_t y);

@@ -97,7 +97,8 @@ bool CGMSSock::Flush() {
     }
     size_t sent = 0;
     while (sent < static_cast<size_t>(sendLen)) {
-        platform::SocketResult r = platform::SocketSend(m_sock, sendBuf + sent, static_cast<size_t>(sendLen) - sent);
+        platform::SocketResult r =
+            platform::SocketSend(m_sock, sendBuf + sent, static_cast<size_t>(sendLen) - sent);
         if (r.status == platform::SocketStatus::WouldBlock) {
             break;
         }

@@ -21,7 +21,8 @@ uint32_t ClientLocalAddress() {
     return pClientSock ? pClientSock->localAddress : 0;
 }
 
-void BuildAccountLoginPacket(PacketSpan packet, std::string_view account, std::string_view password, uint8_t flag) {
+void BuildAccountLoginPacket(PacketSpan packet, std::string_view account, std::string_view password,
+                             uint8_t flag) {
     PacketStart(packet, 0x80);
     PacketAddFixedText(packet, account, kLoginTextLength);
     PacketAddFixedText(packet, password, kLoginTextLength);

@@ -38,7 +38,7 @@ struct CharacterCreationValues {
     uint16_t hairHue = 0;
     uint16_t facialHairStyle = 0; // not sent for a female character
     uint16_t facialHairHue = 0;
-    uint16_t serverIndex = 0;    // its low byte is sent
+    uint16_t serverIndex = 0;     // its low byte is sent
     uint8_t startingPlace = 0xFF; // 0xFF when the server sent no starting places
     uint32_t slot = 0;
     uint16_t shirtHue = 0;
@@ -50,14 +50,16 @@ void SendOnClientSock(PacketSpan packet);
 // The current client socket's local IPv4 address (0 without one).
 uint32_t ClientLocalAddress();
 
-void BuildAccountLoginPacket(PacketSpan packet, std::string_view account, std::string_view password, uint8_t flag);
+void BuildAccountLoginPacket(PacketSpan packet, std::string_view account, std::string_view password,
+                             uint8_t flag);
 // A freshly collected profile (CollectHWProfile).
 void BuildHardwareInfoPacket(PacketSpan packet);
 void BuildHardwareInfoPacket(PacketSpan packet, const HWProfile& profile);
 void BuildSelectServerPacket(PacketSpan packet, uint16_t serverIndex);
 void BuildCreateCharacterPacket(PacketSpan packet, const CharacterCreationValues& values);
 // The character-password field is always sent empty.
-void BuildPlayCharacterPacket(PacketSpan packet, std::string_view name, std::string_view password, uint32_t slot);
+void BuildPlayCharacterPacket(PacketSpan packet, std::string_view name, std::string_view password,
+                              uint32_t slot);
 void BuildDeleteCharacterPacket(PacketSpan packet, uint32_t slot, std::string_view password);
 void BuildDisconnectPacket(PacketSpan packet);
 void BuildPingPacket(PacketSpan packet, uint8_t sequence);

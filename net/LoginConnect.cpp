@@ -46,7 +46,8 @@ bool Connected() {
 void TryList(int list) {
     const size_t n = ListOf(list).size();
     for (size_t attempt = 0; attempt < n; ++attempt) {
-        if (ChooseServer(list) && pClientSock && pClientSock->Connect(chosenServer.address, chosenServer.port)) {
+        if (ChooseServer(list) && pClientSock &&
+            pClientSock->Connect(chosenServer.address, chosenServer.port)) {
             return;
         }
         int& index = IndexOf(list);
@@ -126,11 +127,13 @@ bool ChooseServer(int list) {
     uint8_t bytes[4] = {};
     uint16_t port = 0;
     if (!ResolveServerAddress(entry.text, bytes, port)) {
-        KVReport::warning("ChooseServer: login server '%s' does not resolve; not connecting.\n", entry.text.c_str());
+        KVReport::warning("ChooseServer: login server '%s' does not resolve; not connecting.\n",
+                          entry.text.c_str());
         return false;
     }
     if (port == 0) {
-        KVReport::warning("ChooseServer: login server '%s' has no port; not connecting.\n", entry.text.c_str());
+        KVReport::warning("ChooseServer: login server '%s' has no port; not connecting.\n",
+                          entry.text.c_str());
         return false;
     }
     chosenServer = {static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |

@@ -53,15 +53,16 @@ void ResetPingForTests() {
     options = PingOptions{};
 }
 
-bool TakePingReply(const uint8_t* bytes, size_t count, uint32_t fromAddress, uint16_t fromPort, uint32_t now) {
+bool TakePingReply(const uint8_t* bytes, size_t count, uint32_t fromAddress, uint16_t fromPort,
+                   uint32_t now) {
     ByteReader r(bytes, count);
     r.U16BE();
     const uint8_t index = r.U8();
     const uint8_t round = r.U8();
     const size_t servers = pingData.addresses.size();
     if (!r.Ok() || index >= servers || round >= kPingRounds) {
-        KVReport::warning("PingServerList: bogus return ping (%zu bytes, server %u, round %u) ignored.\n", count,
-                          static_cast<unsigned>(index), static_cast<unsigned>(round));
+        KVReport::warning("PingServerList: bogus return ping (%zu bytes, server %u, round %u) ignored.\n",
+                          count, static_cast<unsigned>(index), static_cast<unsigned>(round));
         return true;
     }
     if (fromAddress != pingData.addresses[index] || fromPort != options.serverPort) {

@@ -19,11 +19,11 @@ inline constexpr uint32_t kPingLostMs = 200;
 
 // The tables, sized to the server count.
 struct PingData {
-    std::vector<uint32_t> addresses;                       // host order, from the server list
-    std::vector<std::vector<uint32_t>> roundTrip;          // [server][round], ms; 0 = no reply
-    std::vector<std::vector<uint32_t>> sendTime;           // [server][round], tick count
-    std::vector<std::vector<bool>> sent;                   // [server][round]
-    std::vector<uint16_t> totals;                          // per server, saturating
+    std::vector<uint32_t> addresses;              // host order, from the server list
+    std::vector<std::vector<uint32_t>> roundTrip; // [server][round], ms; 0 = no reply
+    std::vector<std::vector<uint32_t>> sendTime;  // [server][round], tick count
+    std::vector<std::vector<bool>> sent;          // [server][round]
+    std::vector<uint16_t> totals;                 // per server, saturating
 };
 extern PingData pingData;
 

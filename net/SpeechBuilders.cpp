@@ -22,7 +22,8 @@ void BuildSpeechPacket(PacketSpan packet, std::string_view text, uint8_t type, c
     PacketAddTerminatedText(packet, text);
 }
 
-void BuildUnicodeSpeechPacket(PacketSpan packet, std::u16string_view text, uint8_t type, const SpeechColours& c) {
+void BuildUnicodeSpeechPacket(PacketSpan packet, std::u16string_view text, uint8_t type,
+                              const SpeechColours& c) {
     const bool emote = type == kSpeechTypeEmote;
     PacketStart(packet, 0xAD);
     PacketAddByte(packet, type);
@@ -84,8 +85,8 @@ void BuildRenamePacket(PacketSpan packet, uint32_t serial, std::string_view name
     PacketAddFixedText(packet, name, kRenameTextLength);
 }
 
-void BuildMenuChoicePacket(PacketSpan packet, uint32_t serial, uint16_t menuId, uint16_t index, uint16_t graphic,
-                           uint16_t hue) {
+void BuildMenuChoicePacket(PacketSpan packet, uint32_t serial, uint16_t menuId, uint16_t index,
+                           uint16_t graphic, uint16_t hue) {
     PacketStart(packet, 0x7D);
     PacketAddLong(packet, serial);
     PacketAddShort(packet, menuId);

@@ -29,7 +29,8 @@ void UserLanguageCode(char (&code)[kLanguageCodeLength]);
 
 // Texts are cut to fit the 16-bit packet length; the buffer needs room for the whole packet.
 void BuildSpeechPacket(PacketSpan packet, std::string_view text, uint8_t type, const SpeechColours& colours);
-void BuildUnicodeSpeechPacket(PacketSpan packet, std::u16string_view text, uint8_t type, const SpeechColours& colours);
+void BuildUnicodeSpeechPacket(PacketSpan packet, std::u16string_view text, uint8_t type,
+                              const SpeechColours& colours);
 void BuildAsciiPromptReplyPacket(PacketSpan packet, uint32_t serial, uint32_t promptId, uint32_t type,
                                  std::string_view text);
 // The UTF-16 text in little-endian units without a terminator.
@@ -39,5 +40,5 @@ void BuildTextEntryReplyPacket(PacketSpan packet, uint32_t serial, uint16_t entr
                                std::string_view text);
 void BuildHelpRequestPacket(PacketSpan packet, uint8_t kind, std::string_view text);
 void BuildRenamePacket(PacketSpan packet, uint32_t serial, std::string_view name);
-void BuildMenuChoicePacket(PacketSpan packet, uint32_t serial, uint16_t menuId, uint16_t index, uint16_t graphic,
-                           uint16_t hue);
+void BuildMenuChoicePacket(PacketSpan packet, uint32_t serial, uint16_t menuId, uint16_t index,
+                           uint16_t graphic, uint16_t hue);

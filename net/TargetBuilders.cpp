@@ -30,8 +30,8 @@ void ResetBuilderHooksForTests() {
     builderHooks = BuilderHooks{};
 }
 
-void BuildTargetResponsePacket(PacketSpan packet, uint8_t type, uint32_t serial, uint16_t x, uint16_t y, int16_t z,
-                               uint16_t graphic) {
+void BuildTargetResponsePacket(PacketSpan packet, uint8_t type, uint32_t serial, uint16_t x, uint16_t y,
+                               int16_t z, uint16_t graphic) {
     PacketStart(packet, 0x6C);
     PacketAddByte(packet, type);
     PacketAddLong(packet, pendingTarget.cursorId);

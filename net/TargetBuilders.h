@@ -39,8 +39,8 @@ struct TargetPick {
     uint16_t graphic = 0;
 };
 
-void BuildTargetResponsePacket(PacketSpan packet, uint8_t type, uint32_t serial, uint16_t x, uint16_t y, int16_t z,
-                               uint16_t graphic);
+void BuildTargetResponsePacket(PacketSpan packet, uint8_t type, uint32_t serial, uint16_t x, uint16_t y,
+                               int16_t z, uint16_t graphic);
 // Each of these queues its answer, ends targeting and clears the pending flags byte.
 void SendTargetCancel();
 void SendTargetObject(const TargetPick& pick);

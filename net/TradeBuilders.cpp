@@ -35,7 +35,8 @@ void BuildSellPacket(PacketSpan packet, uint32_t vendor, const std::vector<Shopp
     }
 }
 
-void BuildSecureTradePacket(PacketSpan packet, uint8_t action, uint32_t serial, uint32_t value1, uint32_t value2) {
+void BuildSecureTradePacket(PacketSpan packet, uint8_t action, uint32_t serial, uint32_t value1,
+                            uint32_t value2) {
     PacketStart(packet, 0x6F);
     PacketAddByte(packet, action);
     PacketAddLong(packet, serial);

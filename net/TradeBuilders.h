@@ -18,4 +18,5 @@ struct ShoppingRow {
 // Rows that no longer fit the buffer or the 16-bit length are left out (the count says so).
 void BuildBuyPacket(PacketSpan packet, uint32_t vendor, uint8_t flag, const std::vector<ShoppingRow>& rows);
 void BuildSellPacket(PacketSpan packet, uint32_t vendor, const std::vector<ShoppingRow>& rows);
-void BuildSecureTradePacket(PacketSpan packet, uint8_t action, uint32_t serial, uint32_t value1, uint32_t value2);
+void BuildSecureTradePacket(PacketSpan packet, uint8_t action, uint32_t serial, uint32_t value1,
+                            uint32_t value2);

@@ -71,7 +71,8 @@ bool SameLanguage(const char* a, const char* b) {
 
 uint32_t LanguageWord(const char (&code)[4]) {
     int number = LanguageManager::getLanguageNumber(code);
-    return (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16) + static_cast<uint32_t>(number & 0xFFFF);
+    return (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16) +
+           static_cast<uint32_t>(number & 0xFFFF);
 }
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
@@ -110,7 +111,8 @@ void SendRequest(const Request& r) {
 
 void ExpireRequests() {
     const uint32_t now = platform::GetClock().TickCount();
-    xlat.requests.remove_if([now](const Request& r) { return now - r.madeAt >= LanguageTranslationServer::REQUEST_TIMEOUT_MS; });
+    xlat.requests.remove_if(
+        [now](const Request& r) { return now - r.madeAt >= LanguageTranslationServer::REQUEST_TIMEOUT_MS; });
 }
 
 void Deliver(int32_t id, std::u16string text) {
@@ -138,7 +140,8 @@ bool TakeOneReply() {
         return false;
     }
     size_t end = 0;
-    for (size_t at = LanguageTranslationServer::HEADER_SIZE; at + 1 < b.size() && at < kMaxReplyBytes; at += 2) {
+    for (size_t at = LanguageTranslationServer::HEADER_SIZE; at + 1 < b.size() && at < kMaxReplyBytes;
+         at += 2) {
         if (b[at] == 0 && b[at + 1] == 0) {
             end = at;
             break;
@@ -146,9 +149,10 @@ bool TakeOneReply() {
     }
     if (end == 0) {
         if (b.size() >= kMaxReplyBytes) {
-            KVReport::error("LanguageTranslationServer::Packet::update: a reply is longer than %zu characters; "
-                            "link closed.\n",
-                            LanguageTranslationServer::MAX_REPLY_UNITS);
+            KVReport::error(
+                "LanguageTranslationServer::Packet::update: a reply is longer than %zu characters; "
+                "link closed.\n",
+                LanguageTranslationServer::MAX_REPLY_UNITS);
             Disconnect("reply too long.");
         }
         return false;
@@ -202,8 +206,9 @@ void LanguageTranslationServer::install(const std::string& installFolder) {
         }
         // 2. Only the local helper.
         if (xlat.address != DEFAULT_ADDRESS) {
-            platform::ShowMessageBox("LanguageTranslationServer::install:",
-                                     "currently no support for translationServerIPAddress != 0x7f000001 (127.0.0.1)");
+            platform::ShowMessageBox(
+                "LanguageTranslationServer::install:",
+                "currently no support for translationServerIPAddress != 0x7f000001 (127.0.0.1)");
             return;
         }
         // 3. A running helper is used as it is; else ours is started from beside the executable.
@@ -219,7 +224,8 @@ void LanguageTranslationServer::install(const std::string& installFolder) {
                                       "translation is off.\n",
                                       HELPER_NAME);
                 } else {
-                    std::vector<std::string> args = {"-p=" + std::to_string(xlat.port), "-d=" + installFolder};
+                    std::vector<std::string> args = {"-p=" + std::to_string(xlat.port),
+                                                     "-d=" + installFolder};
                     xlat.process = platform::Spawn(helper.string(), args);
                     if (!xlat.process) {
                         KVReport::warning("LanguageTranslationServer::install: %s could not be started.\n",
@@ -272,8 +278,8 @@ bool LanguageTranslationServer::setTargetLanguageCode(const char* code) {
 
 int32_t LanguageTranslationServer::requestTranslation(const std::u16string* prefix, const char16_t* text,
                                                       Callback callback, void* userData, int32_t value) {
-    if (!xlat.installed || !xlat.enabled || !xlat.serverStarted || !xlat.connected || !text || !xlat.target[0] ||
-        SameLanguage(xlat.target, xlat.source)) {
+    if (!xlat.installed || !xlat.enabled || !xlat.serverStarted || !xlat.connected || !text ||
+        !xlat.target[0] || SameLanguage(xlat.target, xlat.source)) {
         return -1;
     }
     ExpireRequests();
@@ -322,7 +328,8 @@ void LanguageTranslationServer::Packet::update() {
     }
     size_t n = xlat.sock->Receive();
     if (n > 0) {
-        xlat.replyBuffer.insert(xlat.replyBuffer.end(), xlat.sock->receiveBuffer, xlat.sock->receiveBuffer + n);
+        xlat.replyBuffer.insert(xlat.replyBuffer.end(), xlat.sock->receiveBuffer,
+                                xlat.sock->receiveBuffer + n);
     }
     TakeOneReply();
     if (xlat.sock && xlat.sock->Lost() && xlat.connected) {

@@ -140,22 +140,78 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
         // The login road.
         {"account login", [](PacketSpan p) { BuildAccountLoginPacket(p, "tester", "secret", 7); },
          P(0x80).T("tester", 30).T("secret", 30).B(7).b},
-        {"account name of 30 fills its field", [](PacketSpan p) { BuildAccountLoginPacket(p, std::string(30, 'a'), "", 0); },
+        {"account name of 30 fills its field",
+         [](PacketSpan p) { BuildAccountLoginPacket(p, std::string(30, 'a'), "", 0); },
          P(0x80).T(std::string(30, 'a'), 30).Z(30).B(0).b},
-        {"account name of 31 is cut to 30", [](PacketSpan p) { BuildAccountLoginPacket(p, std::string(31, 'a'), "", 0); },
+        {"account name of 31 is cut to 30",
+         [](PacketSpan p) { BuildAccountLoginPacket(p, std::string(31, 'a'), "", 0); },
          P(0x80).T(std::string(30, 'a'), 30).Z(30).B(0).b},
         {"hardware profile", [&](PacketSpan p) { BuildHardwareInfoPacket(p, profile); },
          P(0xA4).B(4).S(700).B(1).Z(128).S(0).S(0).L(0xFFFFFFC4).L(0).L(0).b},
         {"select server", [](PacketSpan p) { BuildSelectServerPacket(p, 0x0203); }, P(0xA0).S(0x0203).b},
         {"create character", [&](PacketSpan p) { BuildCreateCharacterPacket(p, create); },
-         P(0x00).L(0xEDEDEDED).S(0xFFFF).S(0xFFFF).B(0).T("Alden", 30).T("pw", 30).B(0).B(60).B(10).B(10)
-             .B(1).B(50).B(2).B(30).B(3).B(20).S(0x3EB).S(0x203B).S(0x44F).S(0x2040).S(0x450).B(2).B(3).L(1)
-             .L(0x0A000002).S(6).S(7).b},
-        {"create female character: no facial hair", [&](PacketSpan p) { BuildCreateCharacterPacket(p, female); },
-         P(0x00).L(0xEDEDEDED).S(0xFFFF).S(0xFFFF).B(0).T("Alden", 30).T("pw", 30).B(1).B(60).B(10).B(10)
-             .B(1).B(50).B(2).B(30).B(3).B(20).S(0x3EB).S(0x203B).S(0x44F).S(0).S(0x450).B(2).B(3).L(1)
-             .L(0x0A000002).S(6).S(7).b},
-        {"play character: password never sent", [](PacketSpan p) { BuildPlayCharacterPacket(p, "Alden", "pw", 2); },
+         P(0x00)
+             .L(0xEDEDEDED)
+             .S(0xFFFF)
+             .S(0xFFFF)
+             .B(0)
+             .T("Alden", 30)
+             .T("pw", 30)
+             .B(0)
+             .B(60)
+             .B(10)
+             .B(10)
+             .B(1)
+             .B(50)
+             .B(2)
+             .B(30)
+             .B(3)
+             .B(20)
+             .S(0x3EB)
+             .S(0x203B)
+             .S(0x44F)
+             .S(0x2040)
+             .S(0x450)
+             .B(2)
+             .B(3)
+             .L(1)
+             .L(0x0A000002)
+             .S(6)
+             .S(7)
+             .b},
+        {"create female character: no facial hair",
+         [&](PacketSpan p) { BuildCreateCharacterPacket(p, female); },
+         P(0x00)
+             .L(0xEDEDEDED)
+             .S(0xFFFF)
+             .S(0xFFFF)
+             .B(0)
+             .T("Alden", 30)
+             .T("pw", 30)
+             .B(1)
+             .B(60)
+             .B(10)
+             .B(10)
+             .B(1)
+             .B(50)
+             .B(2)
+             .B(30)
+             .B(3)
+             .B(20)
+             .S(0x3EB)
+             .S(0x203B)
+             .S(0x44F)
+             .S(0)
+             .S(0x450)
+             .B(2)
+             .B(3)
+             .L(1)
+             .L(0x0A000002)
+             .S(6)
+             .S(7)
+             .b},
+        {"play character: password never sent",
+         [](PacketSpan p) { BuildPlayCharacterPacket(p, "Alden", "pw", 2); },
          P(0x5D).L(0xEDEDEDED).T("Alden", 30).Z(30).L(2).L(0x0A000002).b},
         {"delete character", [](PacketSpan p) { BuildDeleteCharacterPacket(p, 3, "secret"); },
          P(0x83).T("secret", 30).L(3).L(0x0A000002).b},
@@ -166,22 +222,26 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
          Bytes{0x02, 0x83, 0x07, 0, 0, 0, 0}},
         {"resync", [](PacketSpan p) { BuildResyncRequestPacket(p); }, Bytes{0x22, 0, 0}},
         {"attack", [](PacketSpan p) { BuildAttackPacket(p, 0x01020304); }, P(0x05).L(0x01020304).b},
-        {"double click", [](PacketSpan p) { BuildDoubleClickPacket(p, 0x80000005); }, P(0x06).L(0x80000005).b},
+        {"double click", [](PacketSpan p) { BuildDoubleClickPacket(p, 0x80000005); },
+         P(0x06).L(0x80000005).b},
         {"single click", [](PacketSpan p) { BuildSingleClickPacket(p, 9); }, P(0x09).L(9).b},
-        {"pick up", [](PacketSpan p) { BuildPickUpPacket(p, 0x40000001, 12); }, P(0x07).L(0x40000001).S(12).b},
+        {"pick up", [](PacketSpan p) { BuildPickUpPacket(p, 0x40000001, 12); },
+         P(0x07).L(0x40000001).S(12).b},
         {"drop", [](PacketSpan p) { BuildDropPacket(p, 0x40000001, 100, 200, -5, 0xFFFFFFFF); },
          P(0x08).L(0x40000001).S(100).S(200).B(0xFB).L(0xFFFFFFFF).b},
         {"wear", [](PacketSpan p) { BuildWearItemPacket(p, 0x40000001, 0x15, 7); },
          P(0x13).L(0x40000001).B(0x15).L(7).b},
         {"drop on gump", [](PacketSpan p) { BuildDropOnGumpPacket(p, 0x11223344); },
          P(0xBB).L(0x11223344).L(0x11223344).b},
-        {"text command", [](PacketSpan p) { BuildTextCommandPacket(p, 36, "5 0"); }, V(0x12).B(36).Text("5 0").Var()},
+        {"text command", [](PacketSpan p) { BuildTextCommandPacket(p, 36, "5 0"); },
+         V(0x12).B(36).Text("5 0").Var()},
         {"war mode", [](PacketSpan p) { BuildWarModePacket(p, 1, 4, 1, 2); }, Bytes{0x72, 1, 4, 1, 2}},
         {"death choice", [](PacketSpan p) { BuildDeathChoicePacket(p, 2); }, Bytes{0x2C, 2}},
         // Status, skills and information.
         {"status request", [](PacketSpan p) { BuildStatusRequestPacket(p, kStatusRequestSkills, 0x55); },
          P(0x34).L(0xEDEDEDED).B(5).L(0x55).b},
-        {"skill lock", [](PacketSpan p) { BuildSkillLockPacket(p, 5, 1); }, Bytes{0x3A, 0x00, 0x06, 0x00, 0x05, 0x01}},
+        {"skill lock", [](PacketSpan p) { BuildSkillLockPacket(p, 5, 1); },
+         Bytes{0x3A, 0x00, 0x06, 0x00, 0x05, 0x01}},
         {"name request", [](PacketSpan p) { BuildNameRequestPacket(p, 0x1234); }, V(0x98).L(0x1234).Var()},
         {"tip request", [](PacketSpan p) { BuildTipRequestPacket(p, 300, 1); }, P(0xA7).S(300).B(1).b},
         {"popup help", [](PacketSpan p) { BuildPopupHelpRequestPacket(p, 0x77, 1); },
@@ -194,7 +254,8 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
         {"bulletin post", [&](PacketSpan p) { BuildBulletinPostPacket(p, 5, post); },
          V(0x71).B(5).L(0x40000010).L(0).B(3).Text("Hi").B(2).B(4).Text("one").B(4).Text("two").Var()},
         // Speech and text.
-        {"speech", [&](PacketSpan p) { BuildSpeechPacket(p, "hi", 0, colours); }, V(0x03).B(0).S(90).S(3).Text("hi").Var()},
+        {"speech", [&](PacketSpan p) { BuildSpeechPacket(p, "hi", 0, colours); },
+         V(0x03).B(0).S(90).S(3).Text("hi").Var()},
         {"emote: only hue and font differ", [&](PacketSpan p) { BuildSpeechPacket(p, "hi", 2, colours); },
          V(0x03).B(2).S(549).S(4).Text("hi").Var()},
         {"unicode speech", [&](PacketSpan p) { BuildUnicodeSpeechPacket(p, u"ab", 0, colours); },
@@ -208,7 +269,8 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
          V(0xAC).L(0x99).S(4).B(1).S(3).Text("42").Var()},
         {"text entry reply, empty", [](PacketSpan p) { BuildTextEntryReplyPacket(p, 0x99, 4, 0, ""); },
          V(0xAC).L(0x99).S(4).B(0).S(1).B(0).Var()},
-        {"help request", [](PacketSpan p) { BuildHelpRequestPacket(p, 2, "stuck"); }, P(0x9B).B(2).T("stuck", 256).b},
+        {"help request", [](PacketSpan p) { BuildHelpRequestPacket(p, 2, "stuck"); },
+         P(0x9B).B(2).T("stuck", 256).b},
         {"rename", [](PacketSpan p) { BuildRenamePacket(p, 0x10, "Rex"); }, P(0x75).L(0x10).T("Rex", 30).b},
         {"menu choice", [](PacketSpan p) { BuildMenuChoicePacket(p, 0x10, 7, 2, 0x0EED, 0x21); },
          P(0x7D).L(0x10).S(7).S(2).S(0x0EED).S(0x21).b},
@@ -220,7 +282,8 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
         {"book pages", [&](PacketSpan p) { BuildBookPagesPacket(p, &book, 1); },
          V(0x66).L(0x40000020).S(1).S(1).S(2).Text("a").Text("bc").Var()},
         {"book pages, no book", [](PacketSpan p) { BuildBookPagesPacket(p, nullptr, 1); }, V(0x66).Var()},
-        {"map plot: the frame comes off", [](PacketSpan p) { BuildMapPlotPacket(p, 0x40000040, 1, 2, 24, 31); },
+        {"map plot: the frame comes off",
+         [](PacketSpan p) { BuildMapPlotPacket(p, 0x40000040, 1, 2, 24, 31); },
          P(0x56).L(0x40000040).B(1).B(2).S(0).S(0).b},
         // Shop and trade.
         {"buy", [&](PacketSpan p) { BuildBuyPacket(p, 0x33, kShopBuyFlag, rows); },
@@ -334,7 +397,8 @@ TEST_F(BuilderTest, LongTextsAreCutToThePacketLimit) {
     Bytes speech = Built([&](PacketSpan p) { BuildSpeechPacket(p, std::string(70000, 's'), 0, colours); });
     ASSERT_EQ(speech.size(), 0xFFFFu);
     EXPECT_EQ(speech.back(), 0);
-    Bytes wide = Built([&](PacketSpan p) { BuildUnicodeSpeechPacket(p, std::u16string(40000, u'w'), 0, colours); });
+    Bytes wide =
+        Built([&](PacketSpan p) { BuildUnicodeSpeechPacket(p, std::u16string(40000, u'w'), 0, colours); });
     ASSERT_LE(wide.size(), 0xFFFFu);
     EXPECT_EQ(wide.size() % 2, 0u); // whole units and the zero unit
     EXPECT_EQ(wide[wide.size() - 1], 0);

@@ -1,9 +1,9 @@
 // The login connection steps: the server choice, the resolver, the connect run and the three
 // requests, in memory and against the test server.
+#include "net/LoginConnect.h"
 #include "app/Config.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
-#include "net/LoginConnect.h"
 #include "tests/net/NetTestSupport.h"
 
 #include <random>
@@ -156,7 +156,7 @@ TEST_F(LoginConnectTest, RequestsShowTheirWaitingTextAndSendTheirPacket) {
     SendCreateCharacter({});
     SendPlayCharacter("Brea", "", 2);
     EXPECT_EQ(waiting, (std::vector<std::string>{"Verifying Account... ", "Creating character... ",
-                                                  "Entering Velmora..."}));
+                                                 "Entering Velmora..."}));
     EXPECT_TRUE(settings.AllowWindowResize);
     ASSERT_EQ(pClientSock->sendLen, static_cast<int>(62 + 104 + 73));
     EXPECT_EQ(pClientSock->sendBuf[0], 0x80);

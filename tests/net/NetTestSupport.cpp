@@ -150,10 +150,12 @@ TestServerProcess::TestServerProcess(const std::filesystem::path& scenario,
             gamePort = static_cast<uint16_t>(g);
         }
         unsigned x = 0, p = 0;
-        if (const char* at = std::strstr(lines.front().c_str(), " xlat="); at && std::sscanf(at, " xlat=%u", &x) == 1) {
+        if (const char* at = std::strstr(lines.front().c_str(), " xlat=");
+            at && std::sscanf(at, " xlat=%u", &x) == 1) {
             xlatPort = static_cast<uint16_t>(x);
         }
-        if (const char* at = std::strstr(lines.front().c_str(), " ping="); at && std::sscanf(at, " ping=%u", &p) == 1) {
+        if (const char* at = std::strstr(lines.front().c_str(), " ping=");
+            at && std::sscanf(at, " ping=%u", &p) == 1) {
             pingPort = static_cast<uint16_t>(p);
         }
     }

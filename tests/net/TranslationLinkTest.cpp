@@ -1,7 +1,7 @@
 // The translation link: request messages, reply reassembly and the link's refusals, in memory
 // and against the test server's translation double.
-#include "app/LanguageManager.h"
 #include "net/TranslationLink.h"
+#include "app/LanguageManager.h"
 #include "platform/Process.h"
 #include "platform/Spawn.h"
 #include "tests/net/NetTestSupport.h"
@@ -28,11 +28,12 @@ protected:
         std::filesystem::create_directories(helperDir);
         std::ofstream(helperDir / LanguageTranslationServer::HELPER_NAME) << "helper";
         platform::SetExecutableDirForTests(helperDir);
-        platform::SetSpawnerForTests([this](const std::string& program, const std::vector<std::string>& args) {
-            spawned.push_back(program);
-            spawnArgs = args;
-            return std::optional<platform::ProcessId>(-2); // never a real process
-        });
+        platform::SetSpawnerForTests(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                spawned.push_back(program);
+                spawnArgs = args;
+                return std::optional<platform::ProcessId>(-2); // never a real process
+            });
     }
     void TearDown() override {
         LanguageTranslationServer::ResetForTests();
@@ -127,7 +128,8 @@ TEST_F(TranslationLinkTest, RepliesAreReassembledAndAnsweredRequestsLeaveTheList
     std::vector<uint8_t> a = Reply(1, u"EINS");
     std::vector<uint8_t> b = Reply(2, u"ZWEI");
     std::vector<uint8_t> stray = Reply(77, u"?");
-    const platform::SocketHandle s = nettest::FakeSocketBackend::kBase + static_cast<int>(fake.socks.size()) - 1;
+    const platform::SocketHandle s =
+        nettest::FakeSocketBackend::kBase + static_cast<int>(fake.socks.size()) - 1;
     fake.Feed(s, std::vector<uint8_t>(a.begin(), a.begin() + 7));
     LanguageTranslationServer::Packet::update();
     EXPECT_TRUE(answers.empty());

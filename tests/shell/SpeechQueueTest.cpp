@@ -114,9 +114,10 @@ TEST_F(SpeechTest, UnicodeSpeechIsSentTrimmedWithTheLanguageCode) {
     ASSERT_EQ(sent.size(), 2u);
     const char* code = LanguageManager::getUserLanguageCodeString();
     ASSERT_NE(code, nullptr);
-    Packet first = {0xAD, 0x00, 0x12, 0x00, 0x00, 90, static_cast<uint8_t>(speechFont >> 8),
-                    static_cast<uint8_t>(speechFont), static_cast<uint8_t>(code[0]), static_cast<uint8_t>(code[1]),
-                    static_cast<uint8_t>(code[2]), 0, 0, 'a', 0, 'b', 0, 0};
+    const uint8_t font[2] = {static_cast<uint8_t>(speechFont >> 8), static_cast<uint8_t>(speechFont)};
+    Packet first = {0xAD, 0x00, 0x12, 0x00, 0x00, 90, font[0], font[1]};
+    first.insert(first.end(), {static_cast<uint8_t>(code[0]), static_cast<uint8_t>(code[1]),
+                               static_cast<uint8_t>(code[2]), 0, 0, 'a', 0, 'b', 0, 0});
     EXPECT_EQ(sent[0], first);
     Packet emote = sent[1];
     EXPECT_EQ(emote[3], 2);
