@@ -18,7 +18,9 @@ constexpr size_t kMaxVariableLength = 0xFFFF;
 void AddLengthPrefixedText(PacketSpan packet, const std::string& text) {
     size_t n = std::min(strnlen(text.c_str(), text.size()), kMaxBulletinText);
     PacketAddByte(packet, static_cast<uint8_t>(n + 1));
-    PacketAddData(packet, text.data(), n);
+    if (n > 0) {
+        PacketAddData(packet, text.data(), n);
+    }
     PacketAddByte(packet, 0);
 }
 

@@ -27,7 +27,9 @@ size_t PacketRoom(PacketSpan packet) {
 void PacketAddFixedText(PacketSpan packet, std::string_view text, size_t width) {
     text = UpToNul(text);
     size_t n = std::min(text.size(), width);
-    PacketAddData(packet, text.data(), n);
+    if (n > 0) {
+        PacketAddData(packet, text.data(), n);
+    }
     for (size_t i = n; i < width; ++i) {
         PacketAddByte(packet, 0);
     }
@@ -37,7 +39,9 @@ size_t PacketAddTerminatedText(PacketSpan packet, std::string_view text, size_t 
     text = UpToNul(text);
     size_t room = PacketRoom(packet);
     size_t n = room > keep + 1 ? std::min(text.size(), room - keep - 1) : 0;
-    PacketAddData(packet, text.data(), n);
+    if (n > 0) {
+        PacketAddData(packet, text.data(), n);
+    }
     PacketAddByte(packet, 0);
     return n;
 }

@@ -4,6 +4,7 @@
 #include "net/BuilderText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 void UserLanguageCode(char (&code)[kLanguageCodeLength]) {
@@ -69,8 +70,17 @@ void BuildTextEntryReplyPacket(PacketSpan packet, uint32_t serial, uint16_t entr
     size_t room = PacketRoom(packet);
     size_t n = room > 3 ? std::min(text.size(), room - 3) : 0;
     PacketAddShort(packet, static_cast<uint16_t>(n + 1));
-    PacketAddData(packet, text.data(), n);
+    if (n > 0) {
+        PacketAddData(packet, text.data(), n);
+    }
     PacketAddByte(packet, 0);
+}
+
+void BuildTextEntryReplyPacket(PacketSpan packet, uint32_t serial, uint16_t entryId, uint8_t flag,
+                               int32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", number);
+    BuildTextEntryReplyPacket(packet, serial, entryId, flag, std::string_view(text));
 }
 
 void BuildHelpRequestPacket(PacketSpan packet, uint8_t kind, std::string_view text) {

@@ -38,6 +38,9 @@ void BuildUnicodePromptReplyPacket(PacketSpan packet, uint32_t serial, uint32_t 
                                    std::u16string_view text);
 void BuildTextEntryReplyPacket(PacketSpan packet, uint32_t serial, uint16_t entryId, uint8_t flag,
                                std::string_view text);
+// A numeric entry sends its number formatted with "%d".
+void BuildTextEntryReplyPacket(PacketSpan packet, uint32_t serial, uint16_t entryId, uint8_t flag,
+                               int32_t number);
 void BuildHelpRequestPacket(PacketSpan packet, uint8_t kind, std::string_view text);
 void BuildRenamePacket(PacketSpan packet, uint32_t serial, std::string_view name);
 void BuildMenuChoicePacket(PacketSpan packet, uint32_t serial, uint16_t menuId, uint16_t index,

@@ -269,6 +269,8 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
          V(0xAC).L(0x99).S(4).B(1).S(3).Text("42").Var()},
         {"text entry reply, empty", [](PacketSpan p) { BuildTextEntryReplyPacket(p, 0x99, 4, 0, ""); },
          V(0xAC).L(0x99).S(4).B(0).S(1).B(0).Var()},
+        {"text entry reply, numeric", [](PacketSpan p) { BuildTextEntryReplyPacket(p, 0x99, 4, 1, -12); },
+         V(0xAC).L(0x99).S(4).B(1).S(4).Text("-12").Var()},
         {"help request", [](PacketSpan p) { BuildHelpRequestPacket(p, 2, "stuck"); },
          P(0x9B).B(2).T("stuck", 256).b},
         {"rename", [](PacketSpan p) { BuildRenamePacket(p, 0x10, "Rex"); }, P(0x75).L(0x10).T("Rex", 30).b},
