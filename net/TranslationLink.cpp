@@ -220,7 +220,7 @@ void LanguageTranslationServer::install(const std::string& installFolder) {
                 std::filesystem::path helper = dir / HELPER_NAME;
                 std::error_code ec;
                 if (dir.empty() || !std::filesystem::is_regular_file(helper, ec)) {
-                    KVReport::warning("LanguageTranslationServer::install: no %s beside the program; "
+                    KVReport::message("LanguageTranslationServer::install: no %s beside the program; "
                                       "translation is off.\n",
                                       HELPER_NAME);
                 } else {
