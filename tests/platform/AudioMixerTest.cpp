@@ -1,7 +1,7 @@
 // The mixer on a device pulled by hand: the volume and pan laws in hundredths of a decibel, the
 // play and write positions, looping, stopping, locking, and resampling that keeps the pitch.
-#include "platform/AudioDevice.h"
 #include "platform/AudioMixer.h"
+#include "platform/AudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ std::vector<int16_t> Pull(Mixer& mixer, size_t frames) {
 std::vector<int16_t> Sine(double hz, uint32_t rate, size_t count, double amplitude = 12000.0) {
     std::vector<int16_t> s(count);
     for (size_t i = 0; i < count; ++i) {
-        s[i] = static_cast<int16_t>(std::lrint(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
+        s[i] = static_cast<int16_t>(
+            std::lrint(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
     }
     return s;
 }
@@ -87,9 +88,15 @@ TEST(AudioMixerTest, VolumeAndPanFollowTheHundredthsOfADecibelTable) {
     };
     // 10^(v / 2000): -6 dB is about one half, -20 dB a tenth, -25 dB 0.0562, -100 dB silence.
     const Case cases[] = {
-        {0, 0, 1.0, 1.0},           {-600, 0, 0.5012, 0.5012}, {-2000, 0, 0.1, 0.1},
-        {-2500, 0, 0.05623, 0.05623}, {-10000, 0, 0.0, 0.0},   {0, 2500, 0.05623, 1.0},
-        {0, -2000, 1.0, 0.1},       {-600, 10000, 0.0, 0.5012}, {-2000, -600, 0.1, 0.05012},
+        {0, 0, 1.0, 1.0},
+        {-600, 0, 0.5012, 0.5012},
+        {-2000, 0, 0.1, 0.1},
+        {-2500, 0, 0.05623, 0.05623},
+        {-10000, 0, 0.0, 0.0},
+        {0, 2500, 0.05623, 1.0},
+        {0, -2000, 1.0, 0.1},
+        {-600, 10000, 0.0, 0.5012},
+        {-2000, -600, 0.1, 0.05012},
     };
     constexpr int16_t level = 20000;
     for (const Case& c : cases) {
