@@ -10,6 +10,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,8 @@ class SoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetClock(&clock);
+        KVReport::ResetForTests();
+        KVReport::start();
         KVReport::SetObserver([this](const std::string&, const std::string& text) { log += text; });
         platform::SetMessageBoxSink([this](const std::string& caption, const std::string& text) {
             boxes.push_back(caption + ": " + text);
@@ -103,6 +106,7 @@ protected:
         platform::SetAudioDeviceFactory(nullptr);
         platform::SetMessageBoxSink(nullptr);
         KVReport::SetObserver(nullptr);
+        KVReport::ResetForTests();
         platform::SetClock(nullptr);
         settings = KVSettings{};
     }
@@ -128,6 +132,7 @@ protected:
 
     const CStreamBuf& VoiceAt(int i) { return *SoundManager::Voice(i); }
 
+    testsupport::ScopedUserFolders folders;
     platform::FakeClock clock{1000};
     platform::FakeAudioDevice* device = nullptr;
     std::string log;
