@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-AudioDevice::AudioDevice() = default;
+AudioDevice::AudioDevice(uint32_t outputRate) : mixer(outputRate) {}
 
 AudioDevice::~AudioDevice() {
     ReleaseSynth();

@@ -16,7 +16,7 @@ class MidiSynth;
 
 class AudioDevice {
 public:
-    AudioDevice();
+    explicit AudioDevice(uint32_t outputRate = MIXER_OUTPUT_RATE);
     virtual ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
@@ -38,6 +38,8 @@ private:
 // Pulled by hand.
 class FakeAudioDevice : public AudioDevice {
 public:
+    // A lower output rate makes each pulled frame cover more of the buffers (fuzzing).
+    explicit FakeAudioDevice(uint32_t outputRate = MIXER_OUTPUT_RATE) : AudioDevice(outputRate) {}
     ~FakeAudioDevice() override;
     // Renders frames frames of interleaved stereo.
     std::vector<int16_t> Pull(size_t frames);
