@@ -35,7 +35,8 @@ struct Voices {
             platform::LockedSpans spans;
             buffer->Lock(0, kVoiceBytes, spans);
             for (size_t i = 0; i + 1 < spans.first.size(); i += 2) {
-                const auto s = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * (220.0 + 50 * v) * static_cast<double>(i / 2) / 22048));
+                const auto s = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * (220.0 + 50 * v) *
+                                                                    static_cast<double>(i / 2) / 22048));
                 spans.first[i] = static_cast<uint8_t>(s & 0xFF);
                 spans.first[i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
             }
