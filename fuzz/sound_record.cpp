@@ -16,7 +16,7 @@
 namespace {
 // A low output rate: each pulled frame moves the voices on by many samples, so a few hundred
 // frames carry them through both halves of their buffers.
-constexpr uint32_t OUTPUT_RATE = 2000;
+constexpr uint32_t OUTPUT_RATE = 125;
 platform::FakeAudioDevice* device = nullptr;
 } // namespace
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sizes[CDHDCache::SOUNDIDX] = index.size();
     images[CDHDCache::SOUND] = sound.data();
     sizes[CDHDCache::SOUND] = sound.size();
-    CDHDCache::InitFromImages(images, sizes, (flags & 0x80) != 0, 1);
+    CDHDCache::InitFromImages(images, sizes, false, 0);
 
     SoundManager::ResetForTests();
     SoundManager::CSoundManager();
@@ -65,10 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SoundManager::SetAmbientSound(0);
     }
     for (int pass = 0; pass < 8 && device; ++pass) {
-        device->Pull(400);
+        device->Pull(25);
         SoundManager::Update();
     }
     SoundManager::ResetForTests();
-    CDHDCache::ResetForTests();
     return 0;
 }

@@ -161,14 +161,55 @@ uint32_t StreamBuffer::GetFrequency() const {
     return frequency != AUDIO_FREQUENCY_ORIGINAL ? frequency : format.samplesPerSecond;
 }
 
-float StreamBuffer::SampleAt(uint32_t frame, int channel) const {
-    const size_t at = static_cast<size_t>(frame) * format.BlockAlign() +
-                      static_cast<size_t>(channel) * (format.bitsPerSample / 8);
-    if (format.bitsPerSample == 8) {
-        return static_cast<float>((static_cast<int>(bytes[at]) - 128) * 256);
+namespace {
+
+template <int Bits> float ReadSample(const uint8_t* at) {
+    if constexpr (Bits == 8) {
+        return static_cast<float>((static_cast<int>(at[0]) - 128) * 256);
+    } else {
+        return static_cast<float>(static_cast<int16_t>(at[0] | (at[1] << 8)));
     }
-    return static_cast<float>(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
 }
+
+// The resampling loop for one format: linear interpolation between neighbouring frames. False
+// when a buffer that plays once reached its end.
+template <int Channels, int Bits>
+bool MixFrames(const uint8_t* bytes, uint32_t frameCount, bool looping, uint64_t& position, uint64_t step,
+               float left, float right, float* out, size_t frames) {
+    constexpr size_t kFrameBytes = static_cast<size_t>(Channels) * (Bits / 8);
+    constexpr size_t kSampleBytes = Bits / 8;
+    const uint64_t end = static_cast<uint64_t>(frameCount) << 32;
+    for (size_t i = 0; i < frames; ++i) {
+        const uint32_t frame = static_cast<uint32_t>(position >> 32);
+        const float frac = static_cast<float>(static_cast<uint32_t>(position) / FRACTION_ONE);
+        uint32_t next = frame + 1;
+        if (next >= frameCount) {
+            next = looping ? 0 : frame;
+        }
+        const uint8_t* a = bytes + static_cast<size_t>(frame) * kFrameBytes;
+        const uint8_t* b = bytes + static_cast<size_t>(next) * kFrameBytes;
+        const float a0 = ReadSample<Bits>(a);
+        const float s0 = a0 + (ReadSample<Bits>(b) - a0) * frac;
+        float s1 = s0;
+        if constexpr (Channels == 2) {
+            const float a1 = ReadSample<Bits>(a + kSampleBytes);
+            s1 = a1 + (ReadSample<Bits>(b + kSampleBytes) - a1) * frac;
+        }
+        out[2 * i] += s0 * left;
+        out[2 * i + 1] += s1 * right;
+        position += step;
+        if (position >= end) {
+            if (!looping) {
+                position = 0;
+                return false;
+            }
+            position -= end;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 void StreamBuffer::MixInto(float* out, size_t frames, uint32_t outputRate) {
     if (!playing) {
@@ -180,40 +221,25 @@ void StreamBuffer::MixInto(float* out, size_t frames, uint32_t outputRate) {
     }
     const uint32_t rate = frequency != AUDIO_FREQUENCY_ORIGINAL ? frequency : format.samplesPerSecond;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / outputRate;
-    const uint64_t end = static_cast<uint64_t>(frameCount) << 32;
     const float gain = AttenuationToGain(volume);
     float left = 0.0f;
     float right = 0.0f;
     PanToGains(pan, left, right);
     left *= gain;
     right *= gain;
-    const bool stereo = format.channels == 2;
-    for (size_t i = 0; i < frames; ++i) {
-        const uint32_t frame = static_cast<uint32_t>(position >> 32);
-        const float frac = static_cast<float>(static_cast<uint32_t>(position) / FRACTION_ONE);
-        uint32_t next = frame + 1;
-        if (next >= frameCount) {
-            next = looping ? 0 : frame;
-        }
-        const float a0 = SampleAt(frame, 0);
-        const float s0 = a0 + (SampleAt(next, 0) - a0) * frac;
-        float s1 = s0;
-        if (stereo) {
-            const float a1 = SampleAt(frame, 1);
-            s1 = a1 + (SampleAt(next, 1) - a1) * frac;
-        }
-        out[2 * i] += s0 * left;
-        out[2 * i + 1] += s1 * right;
-        position += step;
-        if (position >= end) {
-            if (looping) {
-                position -= end;
-            } else {
-                playing = false;
-                position = 0;
-                return;
-            }
-        }
+    const uint8_t* data = bytes.data();
+    bool going = true;
+    if (format.channels == 2) {
+        going = format.bitsPerSample == 8
+                    ? MixFrames<2, 8>(data, frameCount, looping, position, step, left, right, out, frames)
+                    : MixFrames<2, 16>(data, frameCount, looping, position, step, left, right, out, frames);
+    } else {
+        going = format.bitsPerSample == 8
+                    ? MixFrames<1, 8>(data, frameCount, looping, position, step, left, right, out, frames)
+                    : MixFrames<1, 16>(data, frameCount, looping, position, step, left, right, out, frames);
+    }
+    if (!going) {
+        playing = false;
     }
 }
 

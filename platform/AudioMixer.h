@@ -111,7 +111,6 @@ private:
     StreamBuffer(Mixer& mixer, const AudioFormat& format, uint32_t size);
     // Mixes up to frames output frames into mix (interleaved stereo); mixer lock held.
     void MixInto(float* mix, size_t frames, uint32_t outputRate);
-    float SampleAt(uint32_t frame, int channel) const;
 
     Mixer& mixer;
     AudioFormat format;
