@@ -24,6 +24,7 @@ struct Recording {
     std::vector<int> levels; // the left level of every volume set
     uint32_t volume = 0x12345678;
     uint32_t nextId = 1;
+    std::vector<bool> lockHeld; // the sound lock at every open
 };
 
 class RecordingDevice : public MusicDevice {
@@ -31,6 +32,7 @@ public:
     explicit RecordingDevice(Recording& r) : rec(r) {}
     uint32_t Open(const std::string& path) override {
         rec.calls.push_back("open " + fs::path(path).filename().string());
+        rec.lockHeld.push_back(timerBusy);
         const uint32_t id = rec.nextId++;
         rec.playing[id] = false;
         return id;
@@ -272,6 +274,20 @@ TEST_F(MusicManagerTest, MusicOffTakesEveryRequestAndPlaysNothing) {
     MusicManager::EnableMusic(false);
     EXPECT_EQ(rec.calls, (Calls{"open stones2.mid", "play 1", "close 1"}));
     EXPECT_EQ(MusicManager::DeviceId(), 0u);
+}
+
+TEST_F(MusicManagerTest, ARequestOpensItsSongUnderTheSoundLockButTheFadeDoesNot) {
+    std::mutex busyLock;
+    pBusyLock = &busyLock;
+    Start();
+    ASSERT_EQ(MusicManager::PlaySong(8, 1, 0), 1);
+    EXPECT_FALSE(timerBusy);
+    ASSERT_EQ(MusicManager::PlaySong(1, 1, 1), 1);
+    for (int i = 0; i < 26; ++i) {
+        MusicManager::Update();
+    }
+    EXPECT_EQ(rec.lockHeld, (std::vector<bool>{true, false}));
+    pBusyLock = nullptr;
 }
 
 TEST_F(MusicManagerTest, AMissingSongIsAFailedOpenWithALogLine) {
