@@ -13,6 +13,9 @@ namespace {
 constexpr size_t RENDER_FRAMES = 1024;
 constexpr int SYNTH_POLYPHONY = 64;
 constexpr float SAMPLE_SCALE = 32767.0f; // the mixer works in 16-bit sample units
+// Once no song plays and no note sounds, the reverb's tail is rendered this long and then the
+// synth rests, so an idle client costs no synth time.
+constexpr uint32_t TAIL_SECONDS = 3;
 
 uint64_t UsToFrames(uint64_t us, uint32_t rate) {
     return us * rate / 1000000u;
@@ -95,6 +98,7 @@ void MidiSynth::Play(MidiSong newSong, std::function<void()> endCallback) {
     song = std::move(newSong);
     nextEvent = 0;
     playedFrames = 0;
+    quietFrames = 0;
     playing = true;
     onEnd = std::move(endCallback);
 }
@@ -174,6 +178,14 @@ void MidiSynth::Render(float* mix, size_t frames) {
                     ended = std::move(onEnd);
                     onEnd = nullptr;
                 }
+            }
+            if (!playing && fluid_synth_get_active_voice_count(impl->synth) == 0) {
+                if (quietFrames >= static_cast<uint64_t>(TAIL_SECONDS) * impl->rate) {
+                    break; // resting: nothing to add
+                }
+                quietFrames += chunk;
+            } else {
+                quietFrames = 0;
             }
             fluid_synth_write_float(impl->synth, static_cast<int>(chunk), left.data(), 0, 1, right.data(), 0,
                                     1);

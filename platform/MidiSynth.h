@@ -65,6 +65,7 @@ private:
     MidiSong song;
     size_t nextEvent = 0;
     uint64_t playedFrames = 0;
+    uint64_t quietFrames = 0; // rendered since the last note ended with no song playing
     bool playing = false;
     std::function<void()> onEnd;
     std::atomic<float> gain{1.0f};

@@ -31,8 +31,9 @@ int PeakOfARun(const std::string& kvCfg, std::string& report) {
     for (int i = 0; i < CDHDCache::NUM_FILES; ++i) {
         names.push_back(CDHDCache::fileInfo(i).name);
     }
+    // Linked, not copied: the forged map is large.
     for (const std::string& name : names) {
-        fs::copy_file(testsupport::FixtureDir() / name, install / name);
+        fs::create_symlink(testsupport::FixtureDir() / name, install / name);
     }
     fs::copy_file(testsupport::FixtureDir() / "music" / "stones2.mid", install / "music" / "stones2.mid");
     std::ofstream(install / "kv.cfg") << kvCfg;
