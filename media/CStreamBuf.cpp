@@ -54,6 +54,21 @@ size_t CStreamBuf::Fill(const uint8_t* samples, std::span<uint8_t> out) {
                 break;
             }
             position = loopStart;
+            // From here on the region repeats the loop: one pass is copied, then the region
+            // doubles from itself (a short loop would otherwise take a copy per pass).
+            const size_t period = dataLength - loopStart;
+            const size_t rest = out.size() - at;
+            if (rest > period) {
+                std::memcpy(out.data() + at, samples + loopStart, period);
+                size_t filled = period;
+                while (filled < rest) {
+                    const size_t n = std::min(filled, rest - filled);
+                    std::memcpy(out.data() + at + filled, out.data() + at, n);
+                    filled += n;
+                }
+                position = loopStart + static_cast<uint32_t>(rest % period);
+                return out.size();
+            }
         }
         const size_t n = std::min<size_t>(dataLength - position, out.size() - at);
         std::memcpy(out.data() + at, samples + position, n);

@@ -17,6 +17,7 @@ constexpr int SHORT = 2;      // the header alone
 constexpr int ONE_SAMPLE = 3; // 42 bytes
 constexpr int OTHER = 4;      // 660 Hz, half a second
 constexpr int LONG = 5;       // 440 Hz, three seconds: longer than a voice's buffer
+constexpr int RAMP = 7;       // three samples, for exact looping
 constexpr int LAST = 653;
 constexpr int MISSING = 6;
 
@@ -30,6 +31,7 @@ protected:
             {ONE_SAMPLE, Entry({5000})},
             {OTHER, Entry(Sine(660, 0.5))},
             {LONG, Entry(Sine(440, 3.0))},
+            {RAMP, Entry({1000, 2000, 3000})},
             {LAST, Entry(Sine(300, 0.2))},
         });
     }
@@ -248,6 +250,44 @@ TEST_F(SoundManagerTest, ALoopingSoundShorterThanTheBufferRepeats) {
     std::vector<int16_t> tail(out.end() - 9600, out.end());
     EXPECT_GT(Peak(tail), 5000);
     EXPECT_EQ(VoiceAt(0).soundId, static_cast<uint32_t>(TONE));
+}
+
+// The voice's ring as samples (read through a whole-buffer lock).
+std::vector<int16_t> RingOf(const CStreamBuf& voice) {
+    platform::LockedSpans spans;
+    EXPECT_EQ(voice.pBuffer->Lock(0, CStreamBuf::BUFFER_BYTES, spans), platform::AudioResult::Ok);
+    std::vector<int16_t> ring(CStreamBuf::BUFFER_BYTES / 2);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i] = static_cast<int16_t>(spans.first[2 * i] | (spans.first[2 * i + 1] << 8));
+    }
+    voice.pBuffer->Unlock(spans);
+    return ring;
+}
+
+TEST_F(SoundManagerTest, AShortLoopFillsItsRegionInOrderAcrossRefills) {
+    Start();
+    ASSERT_EQ(SoundManager::PlaySound(RAMP, 0, 0, 1, 0, 0), 0);
+    auto checkCycle = [](const std::vector<int16_t>& ring, size_t from, size_t count) {
+        for (size_t k = 0; k + 1 < count; ++k) {
+            const int16_t a = ring[(from + k) % ring.size()];
+            const int16_t b = ring[(from + k + 1) % ring.size()];
+            ASSERT_EQ(b, a == 3000 ? 1000 : a + 1000) << "at " << (from + k);
+        }
+    };
+    // A fresh voice starts just ahead of position 0 and fills to the end of the second half.
+    std::vector<int16_t> ring = RingOf(VoiceAt(0));
+    size_t start = 0;
+    while (ring[start] == 0) {
+        ++start;
+    }
+    EXPECT_LT(start, 1000u);
+    checkCycle(ring, start, ring.size() - start);
+    // Once the play position is in the second half, the first half follows on from its end;
+    // once it is back in the first half, the second half follows on from that.
+    Play(0.9);
+    checkCycle(RingOf(VoiceAt(0)), ring.size() / 2, ring.size());
+    Play(0.8);
+    checkCycle(RingOf(VoiceAt(0)), 0, ring.size());
 }
 
 TEST_F(SoundManagerTest, TheSpreadMovesTheFrequencyAndAFreedVoiceReturnsToItsRate) {
