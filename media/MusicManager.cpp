@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -48,6 +49,8 @@ int statusCountdown = 0;
 bool volumeApplied = false;
 uint32_t savedMidiVolume = 0;
 int updateCount = 0;
+// Songs reported missing: the periodic check asks again every few seconds, the log says it once.
+std::set<std::string> reportedMissing;
 
 MusicDevice& Device() {
     if (!device) {
@@ -156,8 +159,10 @@ int MusicManager::OpenSong(const std::string& fileName, int closeCurrent) {
     }
     const std::string path = BuildSongPath(fileName);
     if (path.empty()) {
-        KVReport::error("MusicManager::OpenSong: '%s' is in neither the install nor the CD folder.\n",
-                        fileName.c_str());
+        if (reportedMissing.insert(fileName).second) {
+            KVReport::error("MusicManager::OpenSong: '%s' is in neither the install nor the CD folder.\n",
+                            fileName.c_str());
+        }
         return 0;
     }
     deviceId = Device().Open(path);
@@ -324,4 +329,5 @@ void MusicManager::ResetForTests() {
     volumeApplied = false;
     savedMidiVolume = 0;
     updateCount = 0;
+    reportedMissing.clear();
 }

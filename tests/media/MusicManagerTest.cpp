@@ -299,6 +299,10 @@ TEST_F(MusicManagerTest, AMissingSongIsAFailedOpenWithALogLine) {
         std::string::npos);
     EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(MusicManager::CurrentSong(), 0);
+    // Asked again (the periodic check does): refused again, but said only once.
+    log.clear();
+    EXPECT_EQ(MusicManager::PlaySong(8, 1, 0), 0);
+    EXPECT_EQ(log.find("stones2.mid"), std::string::npos);
 }
 
 TEST_F(MusicManagerTest, TheStopPutsTheKeptVolumeBackAndShutdownRefusesSongs) {

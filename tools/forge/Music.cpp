@@ -80,12 +80,30 @@ FORGE_WRITER(MusicFiles, 20) {
     // The login song: a slow rising figure on strings.
     install.File("music/stones2.mid") =
         Song(700000, 48, {{60, 8}, {64, 8}, {67, 8}, {72, 16}, {0, 4}, {71, 8}, {67, 8}, {64, 8}, {60, 16}});
-    // Song 0 of the peace cycle: a town tune on the flute.
-    install.File("music/town01.mid") =
-        Song(500000, 73, {{67, 4}, {69, 4}, {71, 8}, {74, 8}, {71, 4}, {69, 4}, {67, 16}});
-    install.File("music/create1.mid") = Song(600000, 46, {{62, 8}, {66, 8}, {69, 8}, {74, 16}});
-    install.File("music/combat1.mid") =
-        Song(350000, 30, {{52, 4}, {52, 4}, {55, 4}, {52, 4}, {57, 4}, {55, 4}, {52, 8}});
+    // The rest of the peace cycle (songs 0 to 7): one short tune played on a different
+    // instrument and in a different key by each.
+    const std::vector<Note> tune = {{67, 4}, {69, 4}, {71, 8}, {74, 8}, {71, 4}, {69, 4}, {67, 16}};
+    const char* const peace[] = {"town01.mid", "create1.mid",  "dragflit.mid", "town02.mid",
+                                 "town03.mid", "region01.mid", "region02.mid", "region03.mid"};
+    const int programs[] = {73, 46, 71, 24, 0, 68, 11, 40};
+    for (int i = 0; i < 8; ++i) {
+        std::vector<Note> shifted = tune;
+        for (Note& n : shifted) {
+            n.key += (i % 4) * 2 - 3;
+        }
+        install.File(std::string("music/") + peace[i]) =
+            Song(500000 + 25000 * static_cast<uint32_t>(i), programs[i], shifted);
+    }
+    // The war cycle and the death song.
+    const std::vector<Note> march = {{52, 4}, {52, 4}, {55, 4}, {52, 4}, {57, 4}, {55, 4}, {52, 8}};
+    const char* const war[] = {"combat1.mid", "combat2.mid", "combat3.mid"};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<Note> shifted = march;
+        for (Note& n : shifted) {
+            n.key += i * 2;
+        }
+        install.File(std::string("music/") + war[i]) = Song(350000, 30 + i, shifted);
+    }
     install.File("music/death.mid") = Song(900000, 19, {{57, 16}, {53, 16}, {50, 24}});
 }
 
