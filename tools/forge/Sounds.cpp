@@ -41,6 +41,8 @@ FORGE_WRITER(SoundsFile, 20) {
     sounds.Put(40, Effect("thunder.wav", 0, 400, 70));
     sounds.Put(81, Effect("chime.wav", 880, 150, 50));
     sounds.Put(85, Effect("page.wav", 0, 80, 25));
+    sounds.Put(297, Effect("step3.wav", 0, 50, 45));
+    sounds.Put(298, Effect("step4.wav", 0, 50, 40));
     sounds.Put(299, Effect("step1.wav", 110, 60, 60));
     sounds.Put(300, Effect("step2.wav", 98, 60, 60));
     // Sound 2 is an entry too short to play (the header alone).
