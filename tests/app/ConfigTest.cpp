@@ -373,8 +373,8 @@ TEST_F(ConfigTest, UnreadableCharacterFileFallsBackToTheMainFile) {
     CharacterFolder::setShardName("Shard");
     auto path = CharacterFolder::path("kv.cfg");
     ASSERT_TRUE(path.has_value());
-    // A file too large to read stands in for one that cannot be read.
-    WriteText(*path, "Music=off\r\n" + std::string(2 << 20, 'x'));
+    // A folder in the file's place cannot be read as a file.
+    fs::create_directories(*path);
     readConfig("kv.cfg", true);
     EXPECT_FALSE(settings.Sound);
     EXPECT_TRUE(settings.Music);
@@ -510,7 +510,7 @@ TEST_F(ConfigTest, GetKVCfgDirectiveTakesTheLastLineUpToASpace) {
 }
 
 TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
-    WriteText(install / "kv.cfg", "Sound=on\r\nAcctPassword=x\r\n");
+    WriteText(install / "kv.cfg", "Sound=on\r\nRememberAcctPW=on\r\n");
     settings.AcctID = "acct";
     settings.PlayerName = "Ann";
     CharacterFolder::setShardName("Shard");
@@ -519,31 +519,53 @@ TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
     // Without the folder the write falls back to the main file.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::DefaultChar, "2"));
     EXPECT_FALSE(fs::exists(*path));
-    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nRememberAcctPW=on\r\nDefaultChar=2\r\n");
     fs::create_directories(path->parent_path());
     const std::string mainText = ReadText(UserConfig());
     // A key the main file lacks starts a character file of its own.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, "Ann"));
     EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
     // Account-remembering keys never go there.
-    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::RememberAcctPW, "on"));
     EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
     // A key the main file has starts the character file as a copy of the main file.
     fs::remove(*path);
     ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
-    EXPECT_EQ(ReadText(*path), "Sound=off\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
-    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nRememberAcctPW=on\r\nDefaultChar=2\r\n");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::RememberAcctPW, "on"));
     EXPECT_EQ(ReadText(*path), "Sound=off\r\nDefaultChar=2\r\n");
     EXPECT_EQ(ReadText(UserConfig()), mainText);
 }
 
-TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
-    // A file too large to read stands in for one that cannot be read.
-    const std::string big = "Sound=on\r\n" + std::string(2 << 20, 'x');
+TEST_F(ConfigTest, OversizedFileIsReadUpToTheLimitAndNeverReplaced) {
+    // Lines within the reader's limit apply; the line the limit cuts and those after it do not.
+    std::string big = "Sound=off\r\n";
+    while (big.size() < (1u << 20) - 4) {
+        big += "x\r\n";
+    }
+    big += "Music=off\r\nMusic=off\r\n" + std::string(1000, 'x') + "\r\nFootsteps=off\r\n";
     WriteText(UserConfig(), big);
-    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
-    EXPECT_TRUE(Reported("saveConfigDirective: cannot open 'kv.cfg'.\n"));
+    readConfig("kv.cfg", true);
+    EXPECT_FALSE(settings.Sound);
+    EXPECT_TRUE(settings.Music);
+    EXPECT_TRUE(settings.Footsteps);
+    EXPECT_TRUE(Reported("CApp::readConfig: 'kv.cfg' is larger than 1048576 bytes; the lines after that are "
+                         "skipped.\n"));
+    EXPECT_FALSE(Reported("File:config, Function:CApp::readConfig: cannot open file ''.\n"));
+    std::string value;
+    EXPECT_TRUE(getKVCfgDirective(ConfigKey::Sound, value));
+    // A save would lose the lines the reader skips: the file is left alone, and the save says so.
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_TRUE(Reported("saveConfigDirective: 'kv.cfg' is larger than 1048576 bytes; it is not rewritten and "
+                         "Sound is not saved.\n"));
     EXPECT_EQ(ReadText(UserConfig()), big);
+}
+
+TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
+    // A folder in the file's place: it is there but cannot be read.
+    fs::create_directories(UserConfig() / "x");
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_TRUE(fs::is_directory(UserConfig() / "x"));
 }
 
 TEST_F(ConfigTest, HostileNamesNeverLeaveTheUserFolder) {
