@@ -122,8 +122,9 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
     }
     std::string text(bytes->begin(), bytes->end());
     if (cut) {
-        KVReport::warning("CApp::readConfig: '%s' is larger than %d bytes; the lines after that are skipped.\n",
-                          path.filename().c_str(), static_cast<int>(MAX_CONFIG_FILE));
+        KVReport::warning(
+            "CApp::readConfig: '%s' is larger than %d bytes; the lines after that are skipped.\n",
+            path.filename().c_str(), static_cast<int>(MAX_CONFIG_FILE));
         // A line cut by the limit is not a line of the file.
         size_t lastEnd = text.find_last_of("\r\n");
         text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
@@ -338,7 +339,8 @@ WriteResult RewriteFile(const std::filesystem::path& target,
         base = ProtectOldPasswords(base);
     }
     std::string text = rewriteConfigText(base, id, line, dropLine);
-    if (platform::WriteUserFile(platform::ConfigDir(), target, text, true) == platform::WriteStatus::Written) {
+    if (platform::WriteUserFile(platform::ConfigDir(), target, text, true) ==
+        platform::WriteStatus::Written) {
         return WriteResult::Written;
     }
     return found ? WriteResult::ReplaceFailed : WriteResult::AppendFailed;
@@ -395,9 +397,10 @@ bool SaveDirective(int id, const char* value, bool toCharacterFile) {
         KVReport::error("saveConfigDirective: cannot open 'kv.cfg'.\n");
         return false;
     case WriteResult::TooLarge:
-        KVReport::error("saveConfigDirective: 'kv.cfg' is larger than %d bytes; it is not rewritten and %s is "
-                        "not saved.\n",
-                        static_cast<int>(MAX_CONFIG_FILE), name);
+        KVReport::error(
+            "saveConfigDirective: 'kv.cfg' is larger than %d bytes; it is not rewritten and %s is "
+            "not saved.\n",
+            static_cast<int>(MAX_CONFIG_FILE), name);
         return false;
     }
     return false;

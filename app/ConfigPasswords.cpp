@@ -44,7 +44,8 @@ std::optional<std::vector<uint8_t>> LoadOrCreateKey() {
         return key;
     }
     if (!platform::StaysUnder(platform::ConfigDir(), keyFile)) {
-        KVReport::error("ProtectPassword: the key file '%s' is not a file of the config folder.\n", KEY_FILE_NAME);
+        KVReport::error("ProtectPassword: the key file '%s' is not a file of the config folder.\n",
+                        KEY_FILE_NAME);
         return std::nullopt;
     }
     std::vector<uint8_t> key(KEY_SIZE);
@@ -62,7 +63,8 @@ std::optional<std::vector<uint8_t>> LoadOrCreateKey() {
         if (auto existing = LoadKey()) {
             return existing;
         }
-        if (auto damaged = platform::ReadWholeFile(keyFile, 64 * KEY_SIZE); damaged && damaged->size() != KEY_SIZE) {
+        if (auto damaged = platform::ReadWholeFile(keyFile, 64 * KEY_SIZE);
+            damaged && damaged->size() != KEY_SIZE) {
             // A key of the wrong size can decrypt nothing; a new one takes its place.
             KVReport::warning("ProtectPassword: the key file '%s' is damaged; a new key replaces it.\n",
                               KEY_FILE_NAME);

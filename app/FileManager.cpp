@@ -167,7 +167,8 @@ void CopyForWriting(const std::string& from, const std::string& to) {
     if (bytes) {
         text = std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     }
-    if (!bytes || cut || platform::WriteUserFile(platform::ConfigDir(), to, text) != platform::WriteStatus::Written) {
+    if (!bytes || cut ||
+        platform::WriteUserFile(platform::ConfigDir(), to, text) != platform::WriteStatus::Written) {
         KVReport::warning("FileManager::open: cannot copy '%s' to '%s'.\n", from.c_str(), to.c_str());
     }
 }

@@ -83,7 +83,8 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 // could not be created, -2 when it was created but could not be written (it is removed).
 int WriteTemporary(const std::filesystem::path& path, std::string_view bytes, bool privateFile,
                    std::vector<char>& name) {
-    std::string temp = (FolderOf(path) / ("." + path.filename().string() + std::string(TEMP_MARK) + "XXXXXX")).string();
+    std::string temp =
+        (FolderOf(path) / ("." + path.filename().string() + std::string(TEMP_MARK) + "XXXXXX")).string();
     name.assign(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -123,7 +124,8 @@ WriteStatus WriteAtomic(const std::filesystem::path& path, std::string_view byte
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& path, size_t maxBytes, bool& cut) {
+std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& path, size_t maxBytes,
+                                                 bool& cut) {
     cut = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -246,7 +248,8 @@ FILE* OpenUserFileForWriting(const std::filesystem::path& root, const std::files
     return stream;
 }
 
-CreateStatus CreateFileExclusive(const std::filesystem::path& path, std::string_view bytes, bool privateFile) {
+CreateStatus CreateFileExclusive(const std::filesystem::path& path, std::string_view bytes,
+                                 bool privateFile) {
     // The file is written under a temporary name and linked into place: the link fails when
     // the name exists, and a reader never sees a part of the file.
     std::vector<char> name;
@@ -267,7 +270,8 @@ CreateStatus CreateFileExclusive(const std::filesystem::path& path, std::string_
         return CreateStatus::Failed;
     }
     // A file system without hard links: an exclusive create, written in place.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFile ? 0600 : 0644);
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFile ? 0600 : 0644);
     if (fd < 0) {
         return errno == EEXIST ? CreateStatus::Exists : CreateStatus::Failed;
     }

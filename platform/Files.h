@@ -19,7 +19,8 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 // The first maxBytes bytes of a regular file; cut says whether the file was longer. nullopt
 // when it is missing, unreadable or not a regular file.
-std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& path, size_t maxBytes, bool& cut);
+std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& path, size_t maxBytes,
+                                                 bool& cut);
 
 // Flush a file's bytes, or a folder's entries, to the disk. Every sync the program makes goes
 // through one of these two.

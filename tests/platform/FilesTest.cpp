@@ -86,7 +86,8 @@ TEST(WriteFileAtomicTest, LinksAreRefusedNeverFollowed) {
     EXPECT_TRUE(fs::is_symlink(root / "kv.cfg"));
     // A linked folder would put the file outside its root.
     fs::create_directory_symlink(outside, root / "Desktop");
-    EXPECT_EQ(platform::WriteUserFile(root, root / "Desktop" / "layout", "new"), platform::WriteStatus::Refused);
+    EXPECT_EQ(platform::WriteUserFile(root, root / "Desktop" / "layout", "new"),
+              platform::WriteStatus::Refused);
     EXPECT_EQ(platform::OpenUserFileForWriting(root, root / "Desktop" / "layout", "a"), nullptr);
     EXPECT_FALSE(fs::exists(outside / "layout"));
     EXPECT_EQ(testsupport::ReadFileBytes(outside / "target").size(), 4u);
@@ -114,7 +115,8 @@ TEST(CreateFileExclusiveTest, OnlyTheFirstCreateWins) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // A dangling link in its place is an existing name, not a way out.
     fs::create_symlink(dir.Path() / "elsewhere", dir.Path() / "linked.key");
-    EXPECT_EQ(platform::CreateFileExclusive(dir.Path() / "linked.key", "k", true), platform::CreateStatus::Exists);
+    EXPECT_EQ(platform::CreateFileExclusive(dir.Path() / "linked.key", "k", true),
+              platform::CreateStatus::Exists);
     EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
     // Racing creators: exactly one succeeds and the file holds its bytes whole.
     const fs::path raced = dir.Path() / "raced";

@@ -99,7 +99,8 @@ TEST_F(WebPageTest, OnlyHttpAndHttpsPagesOpenThroughXdgOpen) {
 }
 
 TEST_F(WebPageTest, AddressesWithAHostOpen) {
-    for (const char* url : {"https://user@korvane.example:8443/x", "http://[::1]:8080/", "https://a?q", "http://a#b"}) {
+    for (const char* url :
+         {"https://user@korvane.example:8443/x", "http://[::1]:8080/", "https://a?q", "http://a#b"}) {
         EXPECT_TRUE(platform::OpenWebPage(url)) << url;
     }
     EXPECT_EQ(calls.size(), 4u);
