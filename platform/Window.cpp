@@ -5,6 +5,9 @@
 #include "platform/Internal.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <strings.h>
 
 namespace platform {
 namespace {
@@ -177,9 +180,53 @@ Size Window::DesktopSize() {
     return {mode.w, mode.h};
 }
 
+namespace {
+
+// The default depth of the X display named by DISPLAY, asked of the X library itself (loaded
+// when needed, so the program does not depend on it elsewhere). 0 when there is no X display.
+int X11DisplayDepth() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return 0;
+    }
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) {
+        return 0;
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using DefaultScreen = int (*)(void*);
+    using DefaultDepth = int (*)(void*, int);
+    using CloseDisplay = int (*)(void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay"));
+    auto defaultScreen = reinterpret_cast<DefaultScreen>(::dlsym(x11, "XDefaultScreen"));
+    auto defaultDepth = reinterpret_cast<DefaultDepth>(::dlsym(x11, "XDefaultDepth"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(x11, "XCloseDisplay"));
+    int depth = 0;
+    if (openDisplay && defaultScreen && defaultDepth && closeDisplay) {
+        if (void* connection = openDisplay(nullptr)) {
+            depth = defaultDepth(connection, defaultScreen(connection));
+            closeDisplay(connection);
+        }
+    }
+    // The library stays loaded: it may register handlers that outlive this call.
+    return depth;
+}
+
+bool VideoDriverIsX11() {
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    return !wanted || !*wanted || ::strcasecmp(wanted, "x11") == 0;
+}
+
+} // namespace
+
 int Window::DesktopBitsPerPixel() {
     const SDL_DisplayMode mode = DesktopMode();
-    return mode.format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    if (mode.format != SDL_PIXELFORMAT_UNKNOWN) {
+        return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    }
+    // SDL names no format for displays it will not drive (an 8-bit X server has no display SDL
+    // accepts): the depth then comes from the display itself.
+    return VideoDriverIsX11() ? X11DisplayDepth() : 0;
 }
 
 } // namespace platform
