@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <strings.h>
 
 namespace platform {
@@ -28,8 +30,53 @@ SdlVideoRef::SdlVideoRef() {
     }
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+
+// Parts of the names of the display libraries SDL loads and unloads itself (the D-Bus client,
+// Mesa's GL and DRI drivers).
+constexpr const char* DISPLAY_LIBRARIES[] = {"libdbus-1.so", "libGLX_mesa.so", "libEGL_mesa.so", "_dri.so",
+                                             "libgallium"};
+
+int PinDisplayLibrary(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || !*name) {
+        return 0;
+    }
+    for (const char* library : DISPLAY_LIBRARIES) {
+        if (std::strstr(name, library)) {
+            // Already loaded: the call only marks it to stay until the process ends.
+            ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+    return 0;
+}
+
+// In the sanitizer builds the leak report at exit names the module of each allocation; memory
+// the display libraries keep for the process (and their suppressions) can only be matched while
+// they are still loaded, so they are kept loaded when SDL lets go of them.
+void KeepDisplayLibrariesForLeakReport() {
+    if (LEAK_CHECKED_BUILD) {
+        ::dl_iterate_phdr(PinDisplayLibrary, nullptr);
+    }
+}
+
+} // namespace
+
 SdlVideoRef::~SdlVideoRef() {
     if (ok) {
+        KeepDisplayLibrariesForLeakReport();
         videoUsers.fetch_sub(1);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
