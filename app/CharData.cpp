@@ -6,6 +6,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
+#include "platform/UserFolders.h"
 
 #include <string>
 
@@ -65,6 +66,12 @@ void LoadCharData() {
     h.emoteHue = h.emoteHues[slot];
 }
 
+namespace {
+bool WriteUserFile(const std::filesystem::path& path, std::string_view bytes) {
+    return platform::WriteUserFile(platform::ConfigDir(), path, bytes) == platform::WriteStatus::Written;
+}
+} // namespace
+
 bool SaveCharData() {
     std::string bytes;
     auto put = [&](uint16_t v) {
@@ -77,10 +84,10 @@ bool SaveCharData() {
     for (uint16_t v : characterHues.emoteHues) {
         put(v);
     }
-    if (auto own = CharacterFolder::path(CHAR_DATA_NAME); own && platform::WriteFileAtomic(*own, bytes)) {
+    if (auto own = CharacterFolder::path(CHAR_DATA_NAME); own && WriteUserFile(*own, bytes)) {
         return true;
     }
-    if (auto main = FileManager::userPath(CHAR_DATA_NAME); main && platform::WriteFileAtomic(*main, bytes)) {
+    if (auto main = FileManager::userPath(CHAR_DATA_NAME); main && WriteUserFile(*main, bytes)) {
         return true;
     }
     KVReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", CHAR_DATA_NAME, "wb");

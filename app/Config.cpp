@@ -8,11 +8,13 @@
 #include "app/ParseColor.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace {
 constexpr const char* MAIN_CONFIG_NAME = "kv.cfg";
 constexpr size_t MAX_LINE_LENGTH = 255;
 constexpr size_t MAX_CONFIG_FILE = 1 << 20;
+constexpr const char* SETTINGS_LOCK_NAME = "settings.lock";
 
 std::vector<ConfigListener>& Listeners() {
     static std::vector<ConfigListener> listeners;
@@ -109,12 +112,24 @@ std::vector<LineSpan> SplitLines(std::string_view text) {
     return lines;
 }
 
+// The text a reader takes from a settings file: all of it, or, for a file larger than any
+// settings file should be, its lines within the first MAX_CONFIG_FILE bytes (after a warning).
 std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    auto bytes = platform::ReadWholeFile(path, MAX_CONFIG_FILE);
+    bool cut = false;
+    auto bytes = platform::ReadFileHead(path, MAX_CONFIG_FILE, cut);
     if (!bytes) {
         return std::nullopt;
     }
-    return std::string(bytes->begin(), bytes->end());
+    std::string text(bytes->begin(), bytes->end());
+    if (cut) {
+        KVReport::warning(
+            "CApp::readConfig: '%s' is larger than %d bytes; the lines after that are skipped.\n",
+            path.filename().c_str(), static_cast<int>(MAX_CONFIG_FILE));
+        // A line cut by the limit is not a line of the file.
+        size_t lastEnd = text.find_last_of("\r\n");
+        text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    return text;
 }
 
 bool IsPasswordKey(int id) {
@@ -240,14 +255,60 @@ std::string rewriteConfigText(const std::string& old, int id, const std::string&
 
 namespace {
 
-enum class WriteResult { Written, ReplaceFailed, AppendFailed };
+enum class WriteResult { Written, ReplaceFailed, AppendFailed, TooLarge };
 
-// The text of a file that exists; nullopt when it cannot be read. A missing file reads as empty.
-std::optional<std::string> ExistingText(const std::filesystem::path& path) {
+enum class TextStatus { Read, Unreadable, TooLarge };
+
+// The whole text of a file that exists; a missing file reads as empty. A file larger than the
+// reader's limit is never rewritten: the writer would lose what the reader skips.
+TextStatus ExistingText(const std::filesystem::path& path, std::string& text) {
+    text.clear();
     if (!platform::IsRegularFile(path)) {
-        return std::string();
+        return TextStatus::Read;
     }
-    return ReadText(path);
+    bool cut = false;
+    auto bytes = platform::ReadFileHead(path, MAX_CONFIG_FILE, cut);
+    if (!bytes) {
+        return TextStatus::Unreadable;
+    }
+    if (cut) {
+        return TextStatus::TooLarge;
+    }
+    text.assign(bytes->begin(), bytes->end());
+    return TextStatus::Read;
+}
+
+// A copy of a settings file keeps no password in the older shifted form: each such line is
+// rewritten in the protected form, or left out (after a warning) when that cannot be made.
+std::string ProtectOldPasswords(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const LineSpan& span : SplitLines(text)) {
+        std::string_view line = text.substr(span.start, span.end - span.start);
+        std::string_view ending = text.substr(span.end, span.next - span.end);
+        std::string_view key;
+        std::string_view value;
+        int id = -1;
+        if (ParseConfigLine(line, key, value)) {
+            id = FindConfigDirective(key.data(), static_cast<int>(key.size()));
+        }
+        if (!IsPasswordKey(id) || value.empty() || IsProtectedPassword(std::string(value))) {
+            out.append(text.substr(span.start, span.next - span.start));
+            continue;
+        }
+        std::optional<std::string> stored;
+        if (auto plain = UnprotectPassword(std::string(value))) {
+            stored = ProtectPassword(*plain);
+        }
+        if (!stored) {
+            KVReport::warning("saveConfigDirective: an old-form %s cannot be protected; it is not copied.\n",
+                              ConfigDirectiveName(id));
+            continue;
+        }
+        out.append(ConfigDirectiveName(id)).append("=").append(*stored);
+        out.append(ending.empty() ? std::string_view("\r\n") : ending);
+    }
+    return out;
 }
 
 // Writes one key into target. When target does not exist yet, the key is looked for in the
@@ -258,20 +319,37 @@ WriteResult RewriteFile(const std::filesystem::path& target,
                         const std::optional<std::filesystem::path>& fallback, bool appendToFallback, int id,
                         const std::string& line, bool dropLine) {
     const bool exists = platform::IsRegularFile(target);
-    std::optional<std::string> own = ExistingText(target);
-    std::optional<std::string> source = own;
-    if (!exists && fallback && *fallback != target) {
-        source = ExistingText(*fallback);
+    std::string own;
+    TextStatus ownStatus = ExistingText(target, own);
+    std::string source = own;
+    TextStatus sourceStatus = ownStatus;
+    const bool copying = !exists && fallback && *fallback != target;
+    if (copying) {
+        sourceStatus = ExistingText(*fallback, source);
     }
-    if (!own || !source) {
+    if (ownStatus == TextStatus::TooLarge || sourceStatus == TextStatus::TooLarge) {
+        return WriteResult::TooLarge;
+    }
+    if (ownStatus != TextStatus::Read || sourceStatus != TextStatus::Read) {
         return WriteResult::AppendFailed;
     }
-    const bool found = FindKeyLine(*source, id).has_value();
-    const std::string& base = found || appendToFallback ? *source : *own;
-    if (platform::WriteFileAtomic(target, rewriteConfigText(base, id, line, dropLine), true)) {
+    const bool found = FindKeyLine(source, id).has_value();
+    std::string base = found || appendToFallback ? source : own;
+    if (copying && (found || appendToFallback)) {
+        base = ProtectOldPasswords(base);
+    }
+    std::string text = rewriteConfigText(base, id, line, dropLine);
+    if (platform::WriteUserFile(platform::ConfigDir(), target, text, true) ==
+        platform::WriteStatus::Written) {
         return WriteResult::Written;
     }
     return found ? WriteResult::ReplaceFailed : WriteResult::AppendFailed;
+}
+
+// The settings files are read, changed and replaced under this lock, so two processes saving
+// at once cannot lose each other's lines.
+std::unique_ptr<platform::FileLock> LockSettings() {
+    return platform::FileLock::Acquire(platform::ConfigDir() / SETTINGS_LOCK_NAME);
 }
 
 bool SaveDirective(int id, const char* value, bool toCharacterFile) {
@@ -294,13 +372,18 @@ bool SaveDirective(int id, const char* value, bool toCharacterFile) {
         return false;
     }
     std::string line = std::string(name) + "=" + *stored + "\r\n";
+    auto lock = LockSettings();
+    if (!lock) {
+        KVReport::warning("saveConfigDirective: the settings lock '%s' cannot be taken; saving without it.\n",
+                          SETTINGS_LOCK_NAME);
+    }
     WriteResult result = WriteResult::AppendFailed;
     if (characterFile) {
         // A new character file holds only the keys written for the character, unless the key
         // already had a line in the main file.
         result = RewriteFile(*characterFile, MainConfigReadPath(), false, id, line, dropLine);
     }
-    if (result != WriteResult::Written) {
+    if (result != WriteResult::Written && result != WriteResult::TooLarge) {
         // The player's copy of the main file starts as a copy of the install folder's.
         result = RewriteFile(MainConfigWritePath(), MainConfigReadPath(), true, id, line, dropLine);
     }
@@ -312,6 +395,12 @@ bool SaveDirective(int id, const char* value, bool toCharacterFile) {
         return false;
     case WriteResult::AppendFailed:
         KVReport::error("saveConfigDirective: cannot open 'kv.cfg'.\n");
+        return false;
+    case WriteResult::TooLarge:
+        KVReport::error(
+            "saveConfigDirective: 'kv.cfg' is larger than %d bytes; it is not rewritten and %s is "
+            "not saved.\n",
+            static_cast<int>(MAX_CONFIG_FILE), name);
         return false;
     }
     return false;
@@ -857,4 +946,13 @@ void AddConfigListener(ConfigListener listener) {
 
 void ResetConfigForTests() {
     Listeners().clear();
+}
+
+int removeInterruptedWrites() {
+    auto lock = LockSettings();
+    const int removed = platform::RemoveInterruptedWrites(platform::ConfigDir());
+    if (removed > 0) {
+        KVReport::warning("WinMain: removed %d temporary file(s) left by an interrupted save.\n", removed);
+    }
+    return removed;
 }

@@ -59,6 +59,10 @@ std::filesystem::path MainConfigWritePath();
 // The file a read of the main file uses: the player's copy, else the install folder's.
 std::optional<std::filesystem::path> MainConfigReadPath();
 
+// Removes the temporary files that saves interrupted by a crash or a power cut left in the
+// player's folders (under the settings lock); the number removed.
+int removeInterruptedWrites();
+
 // Parts above this layer (graphics, lights, the translation link) learn of applied keys here and
 // read the new value from the settings.
 using ConfigListener = std::function<void(int id)>;

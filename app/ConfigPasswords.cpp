@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,15 @@ std::optional<std::vector<uint8_t>> LoadKey() {
 }
 
 std::optional<std::vector<uint8_t>> LoadOrCreateKey() {
+    const std::filesystem::path keyFile = platform::ConfigDir() / KEY_FILE_NAME;
     if (auto key = LoadKey()) {
-        platform::MakePrivate(platform::ConfigDir() / KEY_FILE_NAME);
+        platform::MakePrivate(keyFile);
         return key;
+    }
+    if (!platform::StaysUnder(platform::ConfigDir(), keyFile)) {
+        KVReport::error("ProtectPassword: the key file '%s' is not a file of the config folder.\n",
+                        KEY_FILE_NAME);
+        return std::nullopt;
     }
     std::vector<uint8_t> key(KEY_SIZE);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
@@ -47,11 +54,32 @@ std::optional<std::vector<uint8_t>> LoadOrCreateKey() {
         return std::nullopt;
     }
     std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
-    if (!platform::WriteFileAtomic(platform::ConfigDir() / KEY_FILE_NAME, bytes, true)) {
-        KVReport::error("ProtectPassword: cannot write the key file '%s'.\n", KEY_FILE_NAME);
+    // Created only where none exists: a second process making its own key at the same moment
+    // must not replace the key the first one has already used.
+    switch (platform::CreateFileExclusive(keyFile, bytes, true)) {
+    case platform::CreateStatus::Created:
+        return key;
+    case platform::CreateStatus::Exists:
+        if (auto existing = LoadKey()) {
+            return existing;
+        }
+        if (auto damaged = platform::ReadWholeFile(keyFile, 64 * KEY_SIZE);
+            damaged && damaged->size() != KEY_SIZE) {
+            // A key of the wrong size can decrypt nothing; a new one takes its place.
+            KVReport::warning("ProtectPassword: the key file '%s' is damaged; a new key replaces it.\n",
+                              KEY_FILE_NAME);
+            if (platform::WriteUserFile(platform::ConfigDir(), keyFile, bytes, true) ==
+                platform::WriteStatus::Written) {
+                return key;
+            }
+        }
+        KVReport::error("ProtectPassword: the key file '%s' cannot be read.\n", KEY_FILE_NAME);
         return std::nullopt;
+    case platform::CreateStatus::Failed:
+        break;
     }
-    return key;
+    KVReport::error("ProtectPassword: cannot write the key file '%s'.\n", KEY_FILE_NAME);
+    return std::nullopt;
 }
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {

@@ -39,6 +39,13 @@ FileManagerState& State() {
     return state;
 }
 
+// The files the program writes into the player's config folder.
+constexpr const char* USER_FILE_NAMES[] = {"kv.cfg",       "chardata.mul", "ignore.lst",
+                                           "kvbscene.lst", "macros.txt",   "skillgrp.mul"};
+constexpr const char* USER_DESKTOP_FOLDER = "Desktop";
+// An install file copied into the config folder to be changed there is at most this large.
+constexpr size_t MAX_COPY_BYTES = 64u << 20;
+
 const char* INSTALL_MESSAGE =
     "Korvane does not appear to be installed correctly on your system. Please re-install KV by "
     "running the setup.exe program located on your KV CD-ROM";
@@ -102,8 +109,32 @@ std::optional<std::string> FindOnSearchPath(const std::string& searchPath, const
     return std::nullopt;
 }
 
-// The player's own copy of a name in the config folder, when there is one.
+// True for the names the program itself writes into the config folder: the settings copy, the
+// lists, the character data, the macros, the skill groups and everything below "Desktop". Only
+// these are looked for there before the search paths, so a stray data file in the config folder
+// (a HUES.MUL, say) never replaces the install's.
+bool IsUserFileName(const std::string& name) {
+    auto parts = platform::SplitRelativeName(name);
+    if (!parts || parts->empty()) {
+        return false;
+    }
+    if (parts->size() > 1) {
+        return ::strcasecmp(parts->front().c_str(), USER_DESKTOP_FOLDER) == 0;
+    }
+    for (const char* userName : USER_FILE_NAMES) {
+        if (::strcasecmp(parts->front().c_str(), userName) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The player's own copy of a name in the config folder, when there is one and the name is one
+// the program writes there.
 std::optional<std::string> FindUserCopy(const std::string& name) {
+    if (!IsUserFileName(name)) {
+        return std::nullopt;
+    }
     auto found = platform::FindPathNoCase(platform::ConfigDir(), name);
     if (found && platform::IsRegularFile(*found)) {
         return found->string();
@@ -130,9 +161,14 @@ void CopyForWriting(const std::string& from, const std::string& to) {
     if (from == to || platform::IsRegularFile(to) || !platform::IsRegularFile(from)) {
         return;
     }
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, ec);
-    if (ec) {
+    bool cut = false;
+    auto bytes = platform::ReadFileHead(from, MAX_COPY_BYTES, cut);
+    std::string_view text;
+    if (bytes) {
+        text = std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    }
+    if (!bytes || cut ||
+        platform::WriteUserFile(platform::ConfigDir(), to, text) != platform::WriteStatus::Written) {
         KVReport::warning("FileManager::open: cannot copy '%s' to '%s'.\n", from.c_str(), to.c_str());
     }
 }
@@ -149,10 +185,19 @@ void CloseStream(OpenFileRecord& r, FILE* stream) {
     r.streams.erase(std::find(r.streams.begin(), r.streams.end(), stream));
 }
 
-// Opens a file recorded before once more, at path; null when that fails.
+// Opens a file: for writing only inside the config folder and never through a symbolic link.
+FILE* OpenStream(const std::string& path, const char* mode) {
+    if (IsWriteMode(mode)) {
+        return platform::OpenUserFileForWriting(platform::ConfigDir(), path, mode);
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
+// Opens a file recorded before once more, at path; null when that fails. A name found through
+// the search paths is written only in the config folder; an absolute path as given.
 FILE* Reopen(OpenFileRecord& r, const std::string& path, const char* name, const char* mode,
-             const char* caller) {
-    FILE* stream = std::fopen(path.c_str(), mode);
+             const char* caller, bool inConfigFolder) {
+    FILE* stream = inConfigFolder ? OpenStream(path, mode) : std::fopen(path.c_str(), mode);
     if (!stream) {
         return nullptr;
     }
@@ -196,7 +241,11 @@ void FileManager::startup() {
     queryExePath();
     setCDPath();
     addSearchPath((s.hdPath + "tutorial" + SEPARATOR).c_str());
-    addSearchPath((s.cdPath + "tutorial" + SEPARATOR).c_str());
+    // Without a CD folder there is no CD "tutorial" folder either (not one relative to the
+    // working folder).
+    if (!s.cdPath.empty()) {
+        addSearchPath((s.cdPath + "tutorial" + SEPARATOR).c_str());
+    }
     KVReport::print("FileManager::startup: search paths are:\n");
     ListSearchPaths();
     s.started = true;
@@ -372,7 +421,7 @@ FILE* FileManager::open(const char* name, const char* mode) {
                 path = *copy;
             }
         }
-        if (FILE* stream = Reopen(*r, path, name, mode, "FileManager::open")) {
+        if (FILE* stream = Reopen(*r, path, name, mode, "FileManager::open", true)) {
             return stream;
         }
         if (writing) {
@@ -400,7 +449,7 @@ FILE* FileManager::open(const char* name, const char* mode) {
             }
             KVReport::print("FileManager::open: trying to open '%s' with mode '%s'.\n", target->c_str(),
                             mode);
-            stream = std::fopen(target->c_str(), mode);
+            stream = OpenStream(*target, mode);
             if (stream) {
                 addFile(name, target->c_str(), mode, stream);
                 KVReport::print("FileManager::open: opened '%s' with mode '%s'.\n", target->c_str(), mode);
@@ -445,7 +494,7 @@ FILE* FileManager::openAbsolute(const char* path, const char* mode) {
     }
     KVReport::print("FileManager::openAbsolute: begin. filename='%s'\n", path);
     if (OpenFileRecord* r = RecordNamed(path)) {
-        if (FILE* stream = Reopen(*r, r->actualName, path, mode, "FileManager::openAbsolute")) {
+        if (FILE* stream = Reopen(*r, r->actualName, path, mode, "FileManager::openAbsolute", false)) {
             return stream;
         }
         if (IsWriteMode(mode)) {

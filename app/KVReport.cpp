@@ -1,6 +1,7 @@
 #include "app/KVReport.h"
 
 #include "app/MonochromeMonitor.h"
+#include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
@@ -42,7 +43,8 @@ std::string KVReport::OpenFile(const std::string& name) {
         std::fclose(s.file);
     }
     std::string path = (platform::StateDir() / name).string();
-    s.file = std::fopen(path.c_str(), "w");
+    // Never through a link someone left in the state folder.
+    s.file = platform::OpenUserFileForWriting(platform::StateDir(), path, "w");
     s.filePath = s.file ? path : std::string();
     return path;
 }

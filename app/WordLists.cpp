@@ -5,6 +5,7 @@
 #include "app/KVReport.h"
 #include "app/WideStr.h"
 #include "platform/Files.h"
+#include "platform/UserFolders.h"
 
 #include <cstring>
 
@@ -149,10 +150,20 @@ int SaveList(int which) {
         return 0;
     }
     auto path = FileManager::userPath(name);
-    if (!path || !platform::WriteFileAtomic(*path, bytes)) {
-        return -1;
+    platform::WriteStatus status =
+        path ? platform::WriteUserFile(platform::ConfigDir(), *path, bytes) : platform::WriteStatus::Refused;
+    switch (status) {
+    case platform::WriteStatus::Written:
+        return 0;
+    case platform::WriteStatus::Refused:
+    case platform::WriteStatus::OpenFailed:
+        KVReport::warning("CApp::SaveList: cannot open file '%s' with mode '%s'.\n", name, "wb");
+        return 0;
+    case platform::WriteStatus::WriteFailed:
+        break;
     }
-    return 0;
+    KVReport::warning("CApp::SaveList: writing '%s' failed; the old file is kept.\n", name);
+    return SAVE_LIST_CLOSE_FAILED;
 }
 
 bool IsIgnored(uint32_t serial) {

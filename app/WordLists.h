@@ -33,8 +33,11 @@ bool AddObsceneWord(const std::u16string& word);
 // Reads both lists (through the search paths, the player's copies first). Entries beyond the
 // limits are skipped; longer names and words are cut.
 void LoadLists();
-// 0 writes the obscenity list, 1 the ignore list, into the player's config folder. 0 when
-// written (or when which is neither), -1 when the file could not be written.
+// 0 writes the obscenity list, 1 the ignore list, into the player's config folder. Returns the
+// close result: 0 when written, SAVE_LIST_CLOSE_FAILED when the file was opened but its bytes did
+// not reach the disk (the old file is kept); 0 as well when the file cannot be opened, and for a
+// which that is neither list. Both failures are reported.
+inline constexpr int SAVE_LIST_CLOSE_FAILED = -1; // the C library's EOF
 int SaveList(int which);
 
 bool IsIgnored(uint32_t serial);

@@ -5,19 +5,110 @@
 #include "platform/KeyTranslation.h"
 #include "platform/Utf16.h"
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
 
 namespace platform {
 namespace {
 
 // Events posted by any thread (and by tests), waiting for the main thread.
 std::mutex postedMutex;
-std::condition_variable postedChanged;
 std::deque<Event> posted;
 bool wakeRequested = false;
+
+// The longest sleep between two looks at a socket the wait cannot watch itself (under the
+// window system's own wait, or a test's socket backend), and between two looks at the input of
+// a video driver that cannot wait for it.
+constexpr int SOCKET_SLICE_MS = 5;
+constexpr int INPUT_SLICE_MS = 10;
+
+// How the main thread sleeps until the next event.
+enum class WaitMode {
+    WindowSystem, // SDL blocks on the window system's own connection (X11, Wayland)
+    OwnOnly,      // no outside input at all (dummy, offscreen): only what we post wakes us
+    Sliced,       // outside input SDL cannot wait for: our own wait, cut in INPUT_SLICE_MS slices
+};
+
+WaitMode CurrentWaitMode() {
+    if (!SdlEventsReady()) {
+        return WaitMode::OwnOnly;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) {
+        return WaitMode::OwnOnly;
+    }
+    const std::string_view name(driver);
+    if (name == "x11" || name == "wayland") {
+        return WaitMode::WindowSystem;
+    }
+    if (name == "dummy" || name == "offscreen") {
+        return WaitMode::OwnOnly;
+    }
+    return WaitMode::Sliced;
+}
+
+// The main thread's own wake-up descriptor: PostEvent and WakeEventWait write a byte to it, and
+// the wait sleeps in poll() on it. Never closed: other threads may post until the process ends.
+class WakePipe {
+public:
+    WakePipe() {
+        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+            fds[0] = fds[1] = -1;
+        }
+    }
+    void Signal() const {
+        if (fds[1] >= 0) {
+            const char byte = 1;
+            // A full pipe already wakes the reader; the byte is not needed then.
+            [[maybe_unused]] ssize_t put = ::write(fds[1], &byte, 1);
+        }
+    }
+    void Drain() const {
+        char bytes[64];
+        while (fds[0] >= 0 && ::read(fds[0], bytes, sizeof(bytes)) > 0) {
+        }
+    }
+    int ReadEnd() const { return fds[0]; }
+
+private:
+    int fds[2] = {-1, -1};
+};
+
+const WakePipe& Wake() {
+    static const WakePipe* pipe = new WakePipe();
+    return *pipe;
+}
+
+bool SocketReady(const WaitSocket& socket) {
+    const SocketReadiness ready = SocketPoll(socket.handle, socket.wantWrite, 0);
+    return ready.readable || ready.exception || ready.failed || (socket.wantWrite && ready.writable);
+}
+
+// Sleeps up to ms on the wake-up descriptor and, when it is a real one, the socket.
+void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket) {
+    pollfd fds[2] = {};
+    nfds_t count = 0;
+    if (Wake().ReadEnd() >= 0) {
+        fds[count++] = {Wake().ReadEnd(), POLLIN, 0};
+    }
+    if (watchSocket) {
+        fds[count++] = {socket.handle,
+                        static_cast<short>(POLLIN | POLLPRI | (socket.wantWrite ? POLLOUT : 0)), 0};
+    }
+    if (count == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    ::poll(fds, count, ms);
+    Wake().Drain();
+}
 
 // Main thread: translated events not yet handed out (one SDL event can make several).
 std::deque<Event> pending;
@@ -322,9 +413,19 @@ bool PollEvent(Event& event) {
     }
 }
 
-bool WaitEvent(Event& event, uint32_t timeoutMs) {
+bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
     using namespace std::chrono;
+    bool hasSocket = socket.handle != kInvalidSocket;
+    if (hasSocket && SocketReady(socket)) {
+        // Ready before the wait began: the caller could not take what waits there (a full input
+        // buffer, a connection under way). The wait ends after one slice, so such a socket costs
+        // one pass of the loop per slice, not a spinning core.
+        hasSocket = false;
+        timeoutMs = std::min<uint32_t>(timeoutMs, SOCKET_SLICE_MS);
+    }
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    // poll() can watch the socket itself only when it is one of the system's.
+    const bool realSocket = hasSocket && &GetSocketBackend() == &SystemSocketBackend();
     for (;;) {
         if (PollEvent(event)) {
             return true;
@@ -332,21 +433,32 @@ bool WaitEvent(Event& event, uint32_t timeoutMs) {
         if (TakeWake()) {
             return false;
         }
+        if (hasSocket && SocketReady(socket)) {
+            return false;
+        }
         const auto now = steady_clock::now();
         if (now >= deadline) {
             return false;
         }
-        const int remaining = static_cast<int>(duration_cast<milliseconds>(deadline - now).count()) + 1;
-        if (SdlEventsReady()) {
+        int remaining = static_cast<int>(duration_cast<milliseconds>(deadline - now).count()) + 1;
+        const WaitMode mode = CurrentWaitMode();
+        if (mode == WaitMode::WindowSystem) {
+            if (hasSocket) {
+                remaining = std::min(remaining, SOCKET_SLICE_MS);
+            }
             SDL_Event s;
             if (SDL_WaitEventTimeout(&s, remaining)) {
                 Translate(s, pending);
             }
-        } else {
-            std::unique_lock<std::mutex> lock(postedMutex);
-            postedChanged.wait_for(lock, milliseconds(remaining),
-                                   [] { return !posted.empty() || wakeRequested; });
+            continue;
         }
+        if (mode == WaitMode::Sliced) {
+            remaining = std::min(remaining, INPUT_SLICE_MS);
+        }
+        if (hasSocket && !realSocket) {
+            remaining = std::min(remaining, SOCKET_SLICE_MS);
+        }
+        SleepOnOwnDescriptors(remaining, socket, realSocket);
     }
 }
 
@@ -355,7 +467,7 @@ void PostEvent(const Event& event) {
         std::lock_guard<std::mutex> lock(postedMutex);
         posted.push_back(event);
     }
-    postedChanged.notify_all();
+    Wake().Signal();
     PushWake();
 }
 
@@ -378,7 +490,7 @@ void WakeEventWait() {
         std::lock_guard<std::mutex> lock(postedMutex);
         wakeRequested = true;
     }
-    postedChanged.notify_all();
+    Wake().Signal();
     PushWake();
 }
 

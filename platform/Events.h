@@ -4,6 +4,8 @@
 //
 // All functions here are for the main thread, except PostEvent, PostMusicNotify, PostQuit and
 // WakeEventWait, which any thread may call.
+#include "platform/Socket.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -62,8 +64,18 @@ struct Event {
 
 // Takes the next event without waiting; false when there is none.
 bool PollEvent(Event& event);
-// Waits at most timeoutMs for the next event; false on time-out or when WakeEventWait was called.
-bool WaitEvent(Event& event, uint32_t timeoutMs);
+
+// A socket whose readiness also ends a wait: bytes (or an end, or an error) to read, or, with
+// wantWrite, room to send.
+struct WaitSocket {
+    SocketHandle handle = kInvalidSocket;
+    bool wantWrite = false;
+};
+// Waits at most timeoutMs for the next event; false on time-out, when WakeEventWait was called
+// or when the socket (if one is given) became ready. The thread sleeps until one of those:
+// in the window system's own wait where it has one, else on the program's own wake-up
+// descriptor (and the socket) with the deadline.
+bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket = {});
 
 // Queues an event as if the window system had sent it (other threads, and tests injecting input).
 void PostEvent(const Event& event);

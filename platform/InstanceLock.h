@@ -1,6 +1,7 @@
 #pragma once
 // Advisory single-instance locks: a held lock is a file in the runtime folder locked with flock.
 // The lock is released when the object goes away or the process ends.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,20 @@ public:
 
 private:
     explicit InstanceLock(int fd) : fd(fd) {}
+    int fd;
+};
+
+// An exclusive advisory lock on a file (created when missing), held for the life of the object.
+// Acquire waits while another process, or another FileLock of this process, holds it.
+class FileLock {
+public:
+    static std::unique_ptr<FileLock> Acquire(const std::filesystem::path& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    explicit FileLock(int fd) : fd(fd) {}
     int fd;
 };
 

@@ -104,7 +104,7 @@ bool Registry::Set(std::string_view name, std::string_view value) {
     if (!replaced) {
         out.append(name).append("=").append(value).append("\n");
     }
-    return WriteFileAtomic(FilePath(), out);
+    return WriteUserFile(ConfigDir(), FilePath(), out) == WriteStatus::Written;
 }
 
 } // namespace platform

@@ -1,15 +1,22 @@
 #include "platform/Spawn.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace platform {
 namespace {
+
+constexpr const char* kWebPageOpener = "xdg-open";
+// The search list when the environment has no PATH.
+constexpr const char* kDefaultSystemPath = "/usr/local/bin:/usr/bin:/bin";
 
 std::mutex spawnMutex;
 Spawner fakeSpawner;
@@ -120,24 +127,76 @@ bool IsWebAddress(std::string_view url) {
     if (!http) {
         return false;
     }
-    const size_t schemeEnd = url.find("//") + 2;
-    if (url.size() <= schemeEnd) {
-        return false; // no host
-    }
     for (char c : url) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7F) {
             return false;
         }
     }
-    return true;
+    // The host: the authority after "//" up to the path, query or fragment, without the user
+    // part and the port. An address without one is refused.
+    std::string_view authority = url.substr(url.find("//") + 2);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    std::string_view host = authority;
+    if (host.starts_with('[')) {
+        const size_t close = host.find(']');
+        return close != std::string_view::npos && close > 1;
+    }
+    host = host.substr(0, host.find(':'));
+    return !host.empty();
+}
+
+std::optional<std::string> FindOnSystemPath(std::string_view program, std::string_view pathList) {
+    if (program.empty() || program.find('/') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    size_t start = 0;
+    while (start <= pathList.size()) {
+        size_t end = pathList.find(':', start);
+        if (end == std::string_view::npos) {
+            end = pathList.size();
+        }
+        const std::string_view dir = pathList.substr(start, end - start);
+        start = end + 1;
+        // An empty or relative entry names the working folder or a folder below it: skipped.
+        if (dir.empty() || dir.front() != '/') {
+            continue;
+        }
+        std::string candidate(dir);
+        if (candidate.back() != '/') {
+            candidate.push_back('/');
+        }
+        candidate.append(program);
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
 }
 
 bool OpenWebPage(const std::string& url) {
     if (!IsWebAddress(url)) {
         return false;
     }
-    return Spawn("xdg-open", {url}).has_value();
+    Spawner fake;
+    {
+        std::lock_guard<std::mutex> lock(spawnMutex);
+        fake = fakeSpawner;
+    }
+    if (fake) {
+        return fake(kWebPageOpener, {url}).has_value();
+    }
+    const char* pathList = std::getenv("PATH");
+    auto program = FindOnSystemPath(kWebPageOpener, pathList ? pathList : kDefaultSystemPath);
+    if (!program) {
+        return false;
+    }
+    return Spawn(*program, {url}).has_value();
 }
 
 void SetSpawnerForTests(Spawner spawner) {

@@ -18,10 +18,14 @@ std::optional<ProcessId> Spawn(const std::string& program, const std::vector<std
 // nullopt for a process that is not ours.
 std::optional<int> WaitForExit(ProcessId pid);
 
-// True for an http:// or https:// address without spaces or control characters.
+// True for an http:// or https:// address with a host and without spaces or control characters.
 bool IsWebAddress(std::string_view url);
-// Opens a web page with xdg-open; refuses anything IsWebAddress rejects.
+// Opens a web page with xdg-open, found only in the absolute folders of PATH; refuses anything
+// IsWebAddress rejects.
 bool OpenWebPage(const std::string& url);
+// The executable program in the first absolute folder of pathList (":"-separated) that holds
+// it; empty and relative entries, which would name the working folder, are skipped.
+std::optional<std::string> FindOnSystemPath(std::string_view program, std::string_view pathList);
 
 // Tests: replaces the real spawner (nullptr restores it). It sees every Spawn, including
 // OpenWebPage's.

@@ -5,6 +5,11 @@
 #include "platform/Internal.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <strings.h>
 
 namespace platform {
 namespace {
@@ -25,8 +30,53 @@ SdlVideoRef::SdlVideoRef() {
     }
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool LEAK_CHECKED_BUILD = true;
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+#else
+constexpr bool LEAK_CHECKED_BUILD = false;
+#endif
+
+// Parts of the names of the display libraries SDL loads and unloads itself (the D-Bus client,
+// Mesa's GL and DRI drivers).
+constexpr const char* DISPLAY_LIBRARIES[] = {"libdbus-1.so", "libGLX_mesa.so", "libEGL_mesa.so", "_dri.so",
+                                             "libgallium"};
+
+int PinDisplayLibrary(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || !*name) {
+        return 0;
+    }
+    for (const char* library : DISPLAY_LIBRARIES) {
+        if (std::strstr(name, library)) {
+            // Already loaded: the call only marks it to stay until the process ends.
+            ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+    return 0;
+}
+
+// In the sanitizer builds the leak report at exit names the module of each allocation; memory
+// the display libraries keep for the process (and their suppressions) can only be matched while
+// they are still loaded, so they are kept loaded when SDL lets go of them.
+void KeepDisplayLibrariesForLeakReport() {
+    if (LEAK_CHECKED_BUILD) {
+        ::dl_iterate_phdr(PinDisplayLibrary, nullptr);
+    }
+}
+
+} // namespace
+
 SdlVideoRef::~SdlVideoRef() {
     if (ok) {
+        KeepDisplayLibrariesForLeakReport();
         videoUsers.fetch_sub(1);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
@@ -177,9 +227,53 @@ Size Window::DesktopSize() {
     return {mode.w, mode.h};
 }
 
+namespace {
+
+// The default depth of the X display named by DISPLAY, asked of the X library itself (loaded
+// when needed, so the program does not depend on it elsewhere). 0 when there is no X display.
+int X11DisplayDepth() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return 0;
+    }
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) {
+        return 0;
+    }
+    using OpenDisplay = void* (*)(const char*);
+    using DefaultScreen = int (*)(void*);
+    using DefaultDepth = int (*)(void*, int);
+    using CloseDisplay = int (*)(void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay"));
+    auto defaultScreen = reinterpret_cast<DefaultScreen>(::dlsym(x11, "XDefaultScreen"));
+    auto defaultDepth = reinterpret_cast<DefaultDepth>(::dlsym(x11, "XDefaultDepth"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(x11, "XCloseDisplay"));
+    int depth = 0;
+    if (openDisplay && defaultScreen && defaultDepth && closeDisplay) {
+        if (void* connection = openDisplay(nullptr)) {
+            depth = defaultDepth(connection, defaultScreen(connection));
+            closeDisplay(connection);
+        }
+    }
+    // The library stays loaded: it may register handlers that outlive this call.
+    return depth;
+}
+
+bool VideoDriverIsX11() {
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    return !wanted || !*wanted || ::strcasecmp(wanted, "x11") == 0;
+}
+
+} // namespace
+
 int Window::DesktopBitsPerPixel() {
     const SDL_DisplayMode mode = DesktopMode();
-    return mode.format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    if (mode.format != SDL_PIXELFORMAT_UNKNOWN) {
+        return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    }
+    // SDL names no format for displays it will not drive (an 8-bit X server has no display SDL
+    // accepts): the depth then comes from the display itself.
+    return VideoDriverIsX11() ? X11DisplayDepth() : 0;
 }
 
 } // namespace platform

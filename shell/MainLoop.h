@@ -8,7 +8,8 @@ public:
     virtual ~LoopHost() = default;
     // Takes one message from the queue and dispatches it; false when the queue is empty.
     virtual bool DispatchNextMessage() = 0;
-    // Waits up to ms milliseconds, returning early when a message arrives.
+    // Waits up to ms milliseconds, returning early when a message arrives or the client socket
+    // has bytes to read or room for queued bytes.
     virtual void Wait(uint32_t ms) = 0;
 };
 

@@ -111,6 +111,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     if (exitCode != KEEP_GOING) {
         return exitCode;
     }
+    // Now that no other copy runs, the temporary files of saves that never finished can go.
+    removeInterruptedWrites();
     int bitsPerPixel = platform::Window::DesktopBitsPerPixel();
     if (bitsPerPixel > 0 && bitsPerPixel < 16) {
         platform::ShowMessageBox("Error: Color Mode", COLOR_MODE_TEXT);

@@ -6,6 +6,8 @@
 #include "app/KVReport.h"
 #include "app/ParseColor.h"
 #include "app/Settings.h"
+#include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
@@ -14,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -373,8 +378,8 @@ TEST_F(ConfigTest, UnreadableCharacterFileFallsBackToTheMainFile) {
     CharacterFolder::setShardName("Shard");
     auto path = CharacterFolder::path("kv.cfg");
     ASSERT_TRUE(path.has_value());
-    // A file too large to read stands in for one that cannot be read.
-    WriteText(*path, "Music=off\r\n" + std::string(2 << 20, 'x'));
+    // A folder in the file's place cannot be read as a file.
+    fs::create_directories(*path);
     readConfig("kv.cfg", true);
     EXPECT_FALSE(settings.Sound);
     EXPECT_TRUE(settings.Music);
@@ -465,6 +470,120 @@ TEST_F(ConfigTest, OldShiftedPasswordIsStillRead) {
     EXPECT_EQ(ReadText(UserConfig()).find(text), std::string::npos);
 }
 
+TEST_F(ConfigTest, OldShiftedPasswordsAreProtectedWhenTheInstallFileIsCopied) {
+    char account[] = "hunter22";
+    char character[] = "sword fish";
+    ScrambleAccountText(account);
+    ScrambleAccountText(character);
+    WriteText(install / "kv.cfg", std::string("Sound=on\r\nacctpassword=") + account +
+                                      "\r\nPassword=" + character + "\nFilterPassword=\r\nMusic=on");
+    // The first write makes the player's copy; no old-form password reaches it.
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    const std::string copy = ReadText(UserConfig());
+    EXPECT_EQ(copy.find(account), std::string::npos) << copy;
+    EXPECT_EQ(copy.find(character), std::string::npos) << copy;
+    EXPECT_EQ(copy.rfind("Sound=off\r\nAcctPassword={KVP1}", 0), 0u) << copy;
+    EXPECT_NE(copy.find("\nPassword={KVP1}"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("\nFilterPassword=\r\nMusic=on"), std::string::npos) << copy;
+    // Read back, they are the same passwords.
+    ResetSettingsForTests();
+    readConfig("kv.cfg", true);
+    EXPECT_EQ(settings.AcctPassword, "hunter22");
+    EXPECT_EQ(settings.Password, "sword fish");
+    EXPECT_FALSE(settings.Sound);
+    // The install's file is not touched.
+    EXPECT_NE(ReadText(install / "kv.cfg").find(account), std::string::npos);
+}
+
+TEST_F(ConfigTest, AnOldPasswordThatCannotBeProtectedIsDroppedFromTheCopy) {
+    char account[] = "hunter22";
+    ScrambleAccountText(account);
+    WriteText(install / "kv.cfg", std::string("AcctPassword=") + account + "\r\nSound=on\r\n");
+    // A folder where the key file belongs: no key can be made.
+    fs::create_directories(platform::ConfigDir() / "password.key" / "x");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Music, "off"));
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nMusic=off\r\n");
+    EXPECT_TRUE(
+        Reported("saveConfigDirective: an old-form AcctPassword cannot be protected; it is not copied.\n"));
+}
+
+TEST_F(ConfigTest, TheKeyFileIsNeverWrittenThroughALink) {
+    const fs::path outside = folders.Root() / "outside.key";
+    fs::create_symlink(outside, platform::ConfigDir() / "password.key");
+    EXPECT_FALSE(ProtectPassword("pw"));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_symlink(platform::ConfigDir() / "password.key"));
+}
+
+TEST_F(ConfigTest, PasswordsProtectedAtOnceByTwoWritersStayReadable) {
+    // Writers that find no key at the same moment must end up with one key: a key replaced
+    // after another writer used it would make that writer's password unreadable.
+    for (int round = 0; round < 5; ++round) {
+        fs::remove(platform::ConfigDir() / "password.key");
+        std::atomic<int> ready{0};
+        std::vector<std::optional<std::string>> stored(8);
+        std::vector<std::thread> writers;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            writers.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < static_cast<int>(stored.size())) {
+                }
+                stored[i] = ProtectPassword("pw" + std::to_string(i));
+            });
+        }
+        for (auto& w : writers) {
+            w.join();
+        }
+        for (size_t i = 0; i < stored.size(); ++i) {
+            ASSERT_TRUE(stored[i]);
+            EXPECT_EQ(UnprotectPassword(*stored[i]), "pw" + std::to_string(i)) << "round " << round;
+        }
+    }
+}
+
+TEST_F(ConfigTest, ADamagedKeyIsReplaced) {
+    auto stored = ProtectPassword("secret");
+    ASSERT_TRUE(stored);
+    const auto key = testsupport::ReadFileBytes(platform::ConfigDir() / "password.key");
+    ASSERT_EQ(key.size(), 32u);
+    ASSERT_TRUE(ProtectPassword("other"));
+    EXPECT_EQ(testsupport::ReadFileBytes(platform::ConfigDir() / "password.key"), key);
+    // A key of the wrong size can decrypt nothing: a new one takes its place.
+    WriteText(platform::ConfigDir() / "password.key", "short");
+    ASSERT_TRUE(ProtectPassword("third"));
+    EXPECT_EQ(testsupport::ReadFileBytes(platform::ConfigDir() / "password.key").size(), 32u);
+    EXPECT_TRUE(
+        Reported("ProtectPassword: the key file 'password.key' is damaged; a new key replaces it.\n"));
+}
+
+TEST_F(ConfigTest, SavesWaitForTheSettingsLock) {
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "on"));
+    auto held = platform::FileLock::Acquire(platform::ConfigDir() / "settings.lock");
+    ASSERT_TRUE(held);
+    std::atomic<bool> saved{false};
+    std::thread other([&] { saved = saveConfigDirective(ConfigKey::Music, "off"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(saved.load());
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\n");
+    held.reset();
+    other.join();
+    EXPECT_TRUE(saved.load());
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nMusic=off\r\n");
+}
+
+TEST_F(ConfigTest, InterruptedSavesLeaveNoTemporaryFilesAfterTheNextStart) {
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "on"));
+    WriteText(platform::ConfigDir() / ".kv.cfg.kvtmp-q1W2e3", "Sound=o");
+    WriteText(platform::ConfigDir() / "Desktop" / "a" / "s" / "c" / ".kv.cfg.kvtmp-A1b2C3", "half");
+    EXPECT_EQ(removeInterruptedWrites(), 2);
+    EXPECT_TRUE(Reported("WinMain: removed 2 temporary file(s) left by an interrupted save.\n"));
+    const auto files = FilesBelow(platform::ConfigDir());
+    for (const fs::path& f : files) {
+        EXPECT_FALSE(platform::IsInterruptedWriteName(f.filename().string())) << f;
+    }
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\n");
+}
+
 TEST(ScrambleTest, EveryPrintableCharacterRoundTrips) {
     std::string all;
     for (int c = 32; c < 128; ++c) {
@@ -510,7 +629,7 @@ TEST_F(ConfigTest, GetKVCfgDirectiveTakesTheLastLineUpToASpace) {
 }
 
 TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
-    WriteText(install / "kv.cfg", "Sound=on\r\nAcctPassword=x\r\n");
+    WriteText(install / "kv.cfg", "Sound=on\r\nRememberAcctPW=on\r\n");
     settings.AcctID = "acct";
     settings.PlayerName = "Ann";
     CharacterFolder::setShardName("Shard");
@@ -519,31 +638,54 @@ TEST_F(ConfigTest, CharacterWritesGoToTheCharacterFileWhenItsFolderExists) {
     // Without the folder the write falls back to the main file.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::DefaultChar, "2"));
     EXPECT_FALSE(fs::exists(*path));
-    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
+    EXPECT_EQ(ReadText(UserConfig()), "Sound=on\r\nRememberAcctPW=on\r\nDefaultChar=2\r\n");
     fs::create_directories(path->parent_path());
     const std::string mainText = ReadText(UserConfig());
     // A key the main file lacks starts a character file of its own.
     ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, "Ann"));
     EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
     // Account-remembering keys never go there.
-    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::RememberAcctPW, "on"));
     EXPECT_EQ(ReadText(*path), "PlayerName=Ann\r\n");
     // A key the main file has starts the character file as a copy of the main file.
     fs::remove(*path);
     ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
-    EXPECT_EQ(ReadText(*path), "Sound=off\r\nAcctPassword=x\r\nDefaultChar=2\r\n");
-    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, "pw"));
+    EXPECT_EQ(ReadText(*path), "Sound=off\r\nRememberAcctPW=on\r\nDefaultChar=2\r\n");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::RememberAcctPW, "on"));
     EXPECT_EQ(ReadText(*path), "Sound=off\r\nDefaultChar=2\r\n");
     EXPECT_EQ(ReadText(UserConfig()), mainText);
 }
 
-TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
-    // A file too large to read stands in for one that cannot be read.
-    const std::string big = "Sound=on\r\n" + std::string(2 << 20, 'x');
+TEST_F(ConfigTest, OversizedFileIsReadUpToTheLimitAndNeverReplaced) {
+    // Lines within the reader's limit apply; the line the limit cuts and those after it do not.
+    std::string big = "Sound=off\r\n";
+    while (big.size() < (1u << 20) - 4) {
+        big += "x\r\n";
+    }
+    big += "Music=off\r\nMusic=off\r\n" + std::string(1000, 'x') + "\r\nFootsteps=off\r\n";
     WriteText(UserConfig(), big);
-    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
-    EXPECT_TRUE(Reported("saveConfigDirective: cannot open 'kv.cfg'.\n"));
+    readConfig("kv.cfg", true);
+    EXPECT_FALSE(settings.Sound);
+    EXPECT_TRUE(settings.Music);
+    EXPECT_TRUE(settings.Footsteps);
+    EXPECT_TRUE(Reported("CApp::readConfig: 'kv.cfg' is larger than 1048576 bytes; the lines after that are "
+                         "skipped.\n"));
+    EXPECT_FALSE(Reported("File:config, Function:CApp::readConfig: cannot open file ''.\n"));
+    std::string value;
+    EXPECT_TRUE(getKVCfgDirective(ConfigKey::Sound, value));
+    // A save would lose the lines the reader skips: the file is left alone, and the save says so.
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_TRUE(
+        Reported("saveConfigDirective: 'kv.cfg' is larger than 1048576 bytes; it is not rewritten and "
+                 "Sound is not saved.\n"));
     EXPECT_EQ(ReadText(UserConfig()), big);
+}
+
+TEST_F(ConfigTest, UnreadableFileIsNeverReplaced) {
+    // A folder in the file's place: it is there but cannot be read.
+    fs::create_directories(UserConfig() / "x");
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_TRUE(fs::is_directory(UserConfig() / "x"));
 }
 
 TEST_F(ConfigTest, HostileNamesNeverLeaveTheUserFolder) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,22 @@ void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+std::string WithSlashes(std::string name) {
+    for (char& c : name) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return name;
+}
+
+std::string Upper(std::string name) {
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
 }
 
 std::string ReadAll(FILE* f) {
@@ -78,6 +95,74 @@ TEST_F(FileManagerTest, ExePathIsCutAfterItsLastSeparator) {
     EXPECT_EQ(std::string(FileManager::getHDPath()), install.string());
     EXPECT_EQ(std::string(FileManager::getCDPath()), "");
     EXPECT_TRUE(Reported("FileManager::setCDPath: CDPath not set\n"));
+}
+
+TEST_F(FileManagerTest, EmptyCdPathAddsNoRelativeSearchPath) {
+    ASSERT_TRUE(platform::Registry::Set("InstCDPath", ""));
+    FileManager::startup();
+    ASSERT_EQ(FileManager::getNumSearchPaths(), 2);
+    EXPECT_EQ(std::string(FileManager::getSearchPath(0)), install.string());
+    EXPECT_EQ(std::string(FileManager::getSearchPath(1)), (install / "tutorial" / "").string());
+    // A "tutorial" folder in the working folder is never a search path.
+    for (int i = 0; i < FileManager::getNumSearchPaths(); ++i) {
+        EXPECT_EQ(FileManager::getSearchPath(i)[0], '/') << FileManager::getSearchPath(i);
+    }
+}
+
+TEST_F(FileManagerTest, ConfigFolderComesFirstOnlyForTheProgramsOwnFiles) {
+    // The program's own files: the player's copy wins.
+    const char* own[] = {"kv.cfg",
+                         "chardata.mul",
+                         "ignore.lst",
+                         "kvbscene.lst",
+                         "macros.txt",
+                         "skillgrp.mul",
+                         "Desktop\\acct\\shard\\Ann\\layout.txt"};
+    // Data files: the install's wins over a stray copy in the config folder.
+    const char* data[] = {"hues.mul", "tiledata.mul", "login.cfg", "verdata.mul", "music\\intro.wve"};
+    for (const char* name : own) {
+        WriteText(install / WithSlashes(name), "install");
+        WriteText(platform::ConfigDir() / WithSlashes(name), "player");
+    }
+    for (const char* name : data) {
+        WriteText(install / WithSlashes(name), "install");
+        WriteText(platform::ConfigDir() / Upper(WithSlashes(name)), "stray");
+    }
+    FileManager::startup();
+    for (const char* name : own) {
+        FILE* f = FileManager::open(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(ReadAll(f), "player") << name;
+        FileManager::close(f);
+    }
+    for (const char* name : data) {
+        FILE* f = FileManager::open(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(ReadAll(f), "install") << name;
+        FileManager::close(f);
+        // Opened again, and asked for by path: still the install's.
+        f = FileManager::open(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(ReadAll(f), "install") << name;
+        FileManager::close(f);
+        auto found = FileManager::findFile(name);
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(found->string(), (install / WithSlashes(name)).string());
+    }
+}
+
+TEST_F(FileManagerTest, WritesNeverFollowALinkOutOfTheConfigFolder) {
+    const fs::path outside = folders.Root() / "outside";
+    WriteText(outside / "victim", "keep");
+    FileManager::startup();
+    fs::create_symlink(outside / "victim", platform::ConfigDir() / "macros.txt");
+    fs::create_directory_symlink(outside, platform::ConfigDir() / "Desktop");
+    for (const char* mode : {"wb", "ab", "r+b", "w+"}) {
+        EXPECT_EQ(FileManager::open("macros.txt", mode), nullptr) << mode;
+        EXPECT_EQ(FileManager::open("Desktop\\layout.txt", mode), nullptr) << mode;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(outside / "victim").size(), 4u);
+    EXPECT_FALSE(fs::exists(outside / "layout.txt"));
 }
 
 TEST_F(FileManagerTest, FoundPathIsReusedEvenWhenAnEarlierPathGetsTheName) {

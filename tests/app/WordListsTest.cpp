@@ -122,6 +122,23 @@ TEST_F(PlayerDataTest, ListsRoundTripThroughThePlayersFolder) {
     EXPECT_EQ(obscenityList[1], u"\u00e9vil");
 }
 
+TEST_F(PlayerDataTest, SaveListReturnsTheCloseResult) {
+    AddIgnoredPlayer("Some One", 7);
+    AddObsceneWord(u"badword");
+    // A file that cannot be opened (a link in its place is never followed): 0, and reported.
+    const fs::path outside = platform::ConfigDir().parent_path() / "outside";
+    fs::create_symlink(outside, platform::ConfigDir() / "ignore.lst");
+    EXPECT_EQ(SaveList(1), 0);
+    EXPECT_FALSE(fs::exists(outside));
+    // A file opened whose bytes do not reach their place (a folder in the way of the rename):
+    // the failed close result, and the folder is kept.
+    fs::create_directories(platform::ConfigDir() / "kvbscene.lst" / "x");
+    EXPECT_EQ(SaveList(0), SAVE_LIST_CLOSE_FAILED);
+    EXPECT_TRUE(fs::is_directory(platform::ConfigDir() / "kvbscene.lst" / "x"));
+    // Neither list: nothing to write.
+    EXPECT_EQ(SaveList(2), 0);
+}
+
 TEST_F(PlayerDataTest, ObscenityListSkipsEmptyLinesAndCutsLongWords) {
     Bytes b = ShiftedWords({u"one", u"", u"two", std::u16string(40, u'x')});
     PutU16(b, static_cast<uint16_t>(u'\r' + OBSCENITY_LIST_SHIFT));

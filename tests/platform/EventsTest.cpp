@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -466,6 +469,45 @@ TEST_F(EventsTest, WaitEndsOnTimeOutOrWake) {
     });
     EXPECT_FALSE(platform::WaitEvent(e, 10000)); // returns at the wake, long before the time-out
     waker.join();
+}
+
+// Voluntary context switches of the calling thread so far: each sleep and wake-up counts one.
+long ThreadWakeUps() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+TEST_F(EventsTest, AnIdleWaitSleepsUnderTheDummyDriver) {
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+    Event e;
+    const long before = ThreadWakeUps();
+    EXPECT_FALSE(platform::WaitEvent(e, 200));
+    // One sleep to the deadline, not one per millisecond.
+    EXPECT_LT(ThreadWakeUps() - before, 20);
+}
+
+TEST_F(EventsTest, ASocketEndsTheWaitWhenItBecomesReadable) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    });
+    Event e;
+    const long before = ThreadWakeUps();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(ThreadWakeUps() - before, 20);
+    writer.join();
+    // A socket ready before the wait (bytes the caller did not take) ends it after one short
+    // slice instead of at once, so the loop cannot spin on it.
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false}));
+    // Room to send ends the wait when asked for.
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[1], true}));
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 TEST(EventsWithoutWindow, PostedEventsStillArrive) {

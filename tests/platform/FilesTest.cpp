@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
 #include "platform/MappedFile.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
@@ -6,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +70,126 @@ TEST(WriteFileAtomicTest, FailureKeepsTheOldFile) {
     fs::create_directories(dir.Path() / "taken" / "inside");
     EXPECT_FALSE(platform::WriteFileAtomic(dir.Path() / "taken", "x"));
     EXPECT_TRUE(fs::is_directory(dir.Path() / "taken" / "inside"));
+}
+
+TEST(WriteFileAtomicTest, LinksAreRefusedNeverFollowed) {
+    testsupport::TempDir dir;
+    const fs::path root = dir.Path() / "config";
+    const fs::path outside = dir.Path() / "outside";
+    Touch(outside / "target", "keep");
+    fs::create_directories(root);
+    // A link in the file's place: neither the file it names nor the link changes.
+    fs::create_symlink(outside / "target", root / "kv.cfg");
+    EXPECT_FALSE(platform::WriteFileAtomic(root / "kv.cfg", "new"));
+    EXPECT_EQ(platform::WriteUserFile(root, root / "kv.cfg", "new"), platform::WriteStatus::Refused);
+    EXPECT_EQ(platform::OpenUserFileForWriting(root, root / "kv.cfg", "wb"), nullptr);
+    EXPECT_TRUE(fs::is_symlink(root / "kv.cfg"));
+    // A linked folder would put the file outside its root.
+    fs::create_directory_symlink(outside, root / "Desktop");
+    EXPECT_EQ(platform::WriteUserFile(root, root / "Desktop" / "layout", "new"),
+              platform::WriteStatus::Refused);
+    EXPECT_EQ(platform::OpenUserFileForWriting(root, root / "Desktop" / "layout", "a"), nullptr);
+    EXPECT_FALSE(fs::exists(outside / "layout"));
+    EXPECT_EQ(testsupport::ReadFileBytes(outside / "target").size(), 4u);
+    // Inside the root both write.
+    EXPECT_EQ(platform::WriteUserFile(root, root / "ignore.lst", "abc"), platform::WriteStatus::Written);
+    FILE* f = platform::OpenUserFileForWriting(root, root / "macros.txt", "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_EQ(testsupport::ReadFileBytes(root / "macros.txt").size(), 1u);
+    // The status tells a file that cannot be opened from one whose bytes did not land.
+    EXPECT_EQ(platform::WriteUserFile(root, root / "missing" / "f", "x"), platform::WriteStatus::Refused);
+    fs::create_directories(root / "taken" / "inside");
+    EXPECT_EQ(platform::WriteUserFile(root, root / "taken", "x"), platform::WriteStatus::WriteFailed);
+}
+
+TEST(CreateFileExclusiveTest, OnlyTheFirstCreateWins) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "password.key";
+    EXPECT_EQ(platform::CreateFileExclusive(path, "first", true), platform::CreateStatus::Created);
+    EXPECT_EQ(platform::CreateFileExclusive(path, "second", true), platform::CreateStatus::Exists);
+    EXPECT_EQ(testsupport::ReadFileBytes(path).size(), 5u);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A dangling link in its place is an existing name, not a way out.
+    fs::create_symlink(dir.Path() / "elsewhere", dir.Path() / "linked.key");
+    EXPECT_EQ(platform::CreateFileExclusive(dir.Path() / "linked.key", "k", true),
+              platform::CreateStatus::Exists);
+    EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
+    // Racing creators: exactly one succeeds and the file holds its bytes whole.
+    const fs::path raced = dir.Path() / "raced";
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0};
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            if (platform::CreateFileExclusive(raced, std::string(100, static_cast<char>('a' + i)), false) ==
+                platform::CreateStatus::Created) {
+                ++created;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(created.load(), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(raced).size(), 100u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3); // no temporary file is left
+}
+
+TEST(InterruptedWritesTest, OnlyTheWritersTemporaryFilesAreRemoved) {
+    testsupport::TempDir dir;
+    const fs::path root = dir.Path() / "config";
+    Touch(root / ".kv.cfg.kvtmp-Ab12Cd", "half");
+    Touch(root / "Desktop" / "a" / ".layout.kvtmp-xyzXYZ", "half");
+    Touch(root / ".hidden", "keep");
+    Touch(root / ".kv.cfg.kvtmp-toolong1", "keep");
+    Touch(root / "kv.cfg.kvtmp-Ab12Cd", "keep");
+    Touch(root / "kv.cfg", "keep");
+    // A linked folder is not walked.
+    Touch(dir.Path() / "outside" / ".x.kvtmp-123456", "keep");
+    fs::create_directory_symlink(dir.Path() / "outside", root / "link");
+    EXPECT_EQ(platform::RemoveInterruptedWrites(root), 2);
+    EXPECT_FALSE(fs::exists(root / ".kv.cfg.kvtmp-Ab12Cd"));
+    EXPECT_FALSE(fs::exists(root / "Desktop" / "a" / ".layout.kvtmp-xyzXYZ"));
+    for (const char* kept : {".hidden", ".kv.cfg.kvtmp-toolong1", "kv.cfg.kvtmp-Ab12Cd", "kv.cfg"}) {
+        EXPECT_TRUE(fs::exists(root / kept)) << kept;
+    }
+    EXPECT_TRUE(fs::exists(dir.Path() / "outside" / ".x.kvtmp-123456"));
+}
+
+TEST(ReadFileHeadTest, TakesTheFirstBytesAndSaysWhetherMoreFollow) {
+    testsupport::TempDir dir;
+    Touch(dir.Path() / "f", "12345");
+    bool cut = true;
+    EXPECT_EQ(platform::ReadFileHead(dir.Path() / "f", 5, cut)->size(), 5u);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(platform::ReadFileHead(dir.Path() / "f", 3, cut)->size(), 3u);
+    EXPECT_TRUE(cut);
+    EXPECT_FALSE(platform::ReadFileHead(dir.Path(), 100, cut));
+    EXPECT_FALSE(platform::ReadFileHead(dir.Path() / "none", 100, cut));
+}
+
+TEST(FileLockTest, ASecondHolderWaitsForTheFirst) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "settings.lock";
+    auto first = platform::FileLock::Acquire(path);
+    ASSERT_TRUE(first);
+    std::atomic<bool> got{false};
+    std::thread second([&] {
+        auto lock = platform::FileLock::Acquire(path);
+        got = lock != nullptr;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(got.load());
+    first.reset();
+    second.join();
+    EXPECT_TRUE(got.load());
 }
 
 TEST(ReadWholeFileTest, HonoursTheSizeCap) {

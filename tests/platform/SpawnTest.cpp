@@ -1,6 +1,15 @@
 #include "platform/Spawn.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,11 +84,70 @@ TEST_F(WebPageTest, OnlyHttpAndHttpsPagesOpenThroughXdgOpen) {
         "",
         "xdg-open https://x",
         "https://korvane.example\x7F",
+        // No host.
+        "http:///etc/passwd",
+        "https://:443/",
+        "http://user@/page",
+        "https://?q=1",
+        "http://#top",
+        "https://[]/",
     };
     for (const char* url : refused) {
         EXPECT_FALSE(platform::OpenWebPage(url)) << url;
     }
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(WebPageTest, AddressesWithAHostOpen) {
+    for (const char* url :
+         {"https://user@korvane.example:8443/x", "http://[::1]:8080/", "https://a?q", "http://a#b"}) {
+        EXPECT_TRUE(platform::OpenWebPage(url)) << url;
+    }
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(SystemPathTest, OnlyAbsoluteFoldersAreSearched) {
+    testsupport::TempDir dir;
+    const fs::path bin = dir.Path() / "bin";
+    fs::create_directories(bin);
+    testsupport::WriteFileBytes(bin / "xdg-open", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    testsupport::WriteFileBytes(bin / "plain", {'x'});
+    const std::string abs = bin.string();
+    EXPECT_EQ(platform::FindOnSystemPath("xdg-open", "/nonexistent:" + abs), abs + "/xdg-open");
+    EXPECT_EQ(platform::FindOnSystemPath("xdg-open", abs + "/"), abs + "/xdg-open");
+    EXPECT_FALSE(platform::FindOnSystemPath("plain", abs)); // not executable
+    EXPECT_FALSE(platform::FindOnSystemPath("xdg-open", ""));
+    EXPECT_FALSE(platform::FindOnSystemPath("bin/xdg-open", abs));
+    EXPECT_FALSE(platform::FindOnSystemPath("xdg-open", "/nonexistent"));
+}
+
+TEST(SystemPathTest, WebPagesNeverRunAProgramFromTheWorkingFolder) {
+    // An xdg-open in the working folder that leaves a mark when it runs; PATH names the working
+    // folder by an empty entry and by relative ones.
+    testsupport::TempDir dir;
+    const fs::path marker = dir.Path() / "ran";
+    const std::string script = "#!/bin/sh\ntouch '" + marker.string() + "'\n";
+    for (const fs::path& where : {dir.Path() / "xdg-open", dir.Path() / "bin" / "xdg-open"}) {
+        fs::create_directories(where.parent_path());
+        testsupport::WriteFileBytes(where, std::vector<unsigned char>(script.begin(), script.end()));
+        fs::permissions(where, fs::perms::owner_all);
+    }
+    const fs::path oldFolder = fs::current_path();
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    fs::current_path(dir.Path());
+    bool opened = false;
+    for (const char* path : {":/nonexistent", "/nonexistent::", "bin:.", "."}) {
+        ::setenv("PATH", path, 1);
+        opened = opened || platform::OpenWebPage("https://korvane.example/");
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    fs::current_path(oldFolder);
+    EXPECT_FALSE(opened);
+    // Give a wrongly started child time to leave its mark.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST_F(WebPageTest, TheFakeSpawnerSeesEverySpawn) {

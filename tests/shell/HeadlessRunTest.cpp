@@ -165,6 +165,27 @@ TEST(HeadlessRunTest, ReachesTheLoopWithOnlyTheRequiredFilesAndIdlesCheaply) {
     EXPECT_LT(after - before, 60) << "CPU ticks while idle for 3 s";
 }
 
+TEST(HeadlessRunTest, TheStartRemovesWhatInterruptedSavesLeft) {
+    HeadlessRun run;
+    const fs::path config = run.root.Path() / "config" / "korvane";
+    const fs::path left[] = {config / ".kv.cfg.kvtmp-Ab12Cd",
+                             config / "Desktop" / "a" / ".chardata.mul.kvtmp-zz99ZZ"};
+    for (const fs::path& file : left) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "Sound=o";
+    }
+    std::ofstream(config / "kv.cfg") << "Sound=on\r\n";
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForReport("WinMain: just before main program loop.", 20)) << run.Report();
+    for (const fs::path& file : left) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    EXPECT_TRUE(fs::exists(config / "kv.cfg"));
+    EXPECT_NE(run.Report().find("WinMain: removed 2 temporary file(s) left by an interrupted save."),
+              std::string::npos)
+        << run.Report();
+}
+
 TEST(HeadlessRunTest, ASecondCopyIsRefused) {
     HeadlessRun run;
     ASSERT_TRUE(run.Start());
