@@ -39,11 +39,12 @@ struct Screenshot {
 
     bool Load(const std::string& bytes) {
         auto u32 = [&](size_t at) {
-            return at + 4 <= bytes.size() ? (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
-                                                (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
-                                                (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
-                                                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]))
-                                          : 0u;
+            return at + 4 <= bytes.size()
+                       ? (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+                             (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+                             (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+                             static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]))
+                       : 0u;
         };
         const uint32_t headerSize = u32(0);
         width = static_cast<int>(u32(16));
@@ -62,16 +63,17 @@ struct Screenshot {
         rgb.resize(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const size_t at = data + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * step;
+                const size_t at =
+                    data + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * step;
                 uint32_t v = 0;
                 for (size_t i = 0; i < step; ++i) {
                     const uint32_t b = static_cast<uint8_t>(bytes[at + i]);
                     v |= byteOrder == 0 ? b << (8 * i) : b << (8 * (step - 1 - i));
                 }
                 // Normalise to 0xRRGGBB whatever the masks.
-                rgb[static_cast<size_t>(y) * width + x] = redMask == 0xFF0000u ? v & 0xFFFFFFu
-                                                                               : ((v & 0xFF) << 16) | (v & 0xFF00) |
-                                                                                     ((v >> 16) & 0xFF);
+                rgb[static_cast<size_t>(y) * width + x] =
+                    redMask == 0xFF0000u ? v & 0xFFFFFFu
+                                         : ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
             }
         }
         return true;
@@ -142,7 +144,9 @@ public:
         return false;
     }
 
-    void MoveMouse(int x, int y) { Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y)); }
+    void MoveMouse(int x, int y) {
+        Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
 
     bool Shoot(Screenshot& shot) {
         const fs::path file = root.Path() / "shot.xwd";
@@ -164,21 +168,23 @@ private:
     }
     std::string Output(const std::string& command) {
         const fs::path out = root.Path() / "out.txt";
-        std::system(("env DISPLAY=" + display + " " + command + " >" + out.string() + " 2>/dev/null").c_str());
+        std::system(
+            ("env DISPLAY=" + display + " " + command + " >" + out.string() + " 2>/dev/null").c_str());
         return ReadFile(out);
     }
     int Spawn(const std::string& command, const std::string& pidName) {
         const fs::path pidFile = root.Path() / pidName;
-        std::system(("env DISPLAY=" + display + " " + command + " >/dev/null 2>&1 & echo $! > " + pidFile.string())
-                        .c_str());
+        std::system(
+            ("env DISPLAY=" + display + " " + command + " >/dev/null 2>&1 & echo $! > " + pidFile.string())
+                .c_str());
         int pid = 0;
         std::ifstream(pidFile) >> pid;
         return pid;
     }
     static void Kill(int& pid) {
         if (pid > 0) {
-            std::system(("kill " + std::to_string(pid) + " 2>/dev/null; sleep 0.2; kill -9 " + std::to_string(pid) +
-                         " 2>/dev/null")
+            std::system(("kill " + std::to_string(pid) + " 2>/dev/null; sleep 0.2; kill -9 " +
+                         std::to_string(pid) + " 2>/dev/null")
                             .c_str());
             pid = 0;
         }
@@ -201,9 +207,7 @@ TEST(SoftwareCursorScreenshotTest, TheCursorIsDrawnAtTheMousePosition) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(run.StartProgram()) << "no Korvane window appeared";
-    const struct {
-        int x, y;
-    } spots[] = {{200, 150}, {450, 330}};
+    const struct { int x, y; } spots[] = {{200, 150}, {450, 330}};
     for (int i = 0; i < 2; ++i) {
         const auto& here = spots[i];
         const auto& there = spots[1 - i];
@@ -215,8 +219,9 @@ TEST(SoftwareCursorScreenshotTest, TheCursorIsDrawnAtTheMousePosition) {
             ASSERT_TRUE(run.Shoot(shot));
             seen = shot.LitAround(here.x, here.y, 16) > 10 && shot.LitAround(there.x, there.y, 16) == 0;
         }
-        EXPECT_TRUE(seen) << "no cursor at " << here.x << "," << here.y << " (lit " << shot.LitAround(here.x, here.y, 16)
-                          << ", at the other spot " << shot.LitAround(there.x, there.y, 16) << ")";
+        EXPECT_TRUE(seen) << "no cursor at " << here.x << "," << here.y << " (lit "
+                          << shot.LitAround(here.x, here.y, 16) << ", at the other spot "
+                          << shot.LitAround(there.x, there.y, 16) << ")";
     }
 }
 
