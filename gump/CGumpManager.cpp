@@ -49,7 +49,6 @@ const char* const kTutorialGumpName = "tutorial gump";
 CGumpManager::Counters counters;
 std::map<int, GumpFactory> factories;
 GumpHooks hooks;
-std::function<void(const Rect&)> presentHook;
 
 int ScreenWidth() {
     return BackBuffer::Pitch() > 0 ? BackBuffer::Pitch() : 640;
@@ -87,10 +86,6 @@ GumpHooks& GetGumpHooks() {
 
 void ResetGumpHooks() {
     hooks = GumpHooks{};
-}
-
-void SetGumpPresentHook(std::function<void(const Rect& area)> present) {
-    presentHook = std::move(present);
 }
 
 CGump* CGumpManager::pHead = nullptr;
@@ -421,13 +416,8 @@ void CGumpManager::PresentRect(const Rect& area) {
     if (noMemoryDC) {
         return;
     }
-    Rect clamped{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ScreenWidth()),
-                 std::min(area.bottom, ScreenHeight())};
-    if (presentHook) {
-        presentHook(clamped);
-    } else {
-        PresentFrame();
-    }
+    (void)area; // the whole frame is shown
+    PresentFrame();
 }
 
 void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
@@ -652,7 +642,6 @@ void CGumpManager::ResetForTests() {
     quitting = wasQuitting;
     counters = {};
     factories.clear();
-    presentHook = nullptr;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
     pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =

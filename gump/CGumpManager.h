@@ -127,6 +127,3 @@ private:
 // window's art in which contained items lie.
 int GetContainerGumpId(int graphic);
 void GetContainerItemArea(int gumpArtId, Rect* out);
-
-// The present step after the gumps are drawn (the shell's frame presentation); unset in tests.
-void SetGumpPresentHook(std::function<void(const Rect& area)> present);
