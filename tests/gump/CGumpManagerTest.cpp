@@ -295,3 +295,23 @@ TEST_F(GumpTest, ContainerArtTables) {
 }
 
 } // namespace
+
+namespace {
+
+// More gump pieces than the restore list's first size: every one of them is still restored.
+using gumptest::GumpTest;
+
+TEST_F(GumpTest, MoreRestoreEntriesThanTheListsSizeStillRestoreTheWorld) {
+    FillPattern();
+    const std::vector<uint16_t> before(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
+    const int count = CGumpManager::kRestoreListSize + 500;
+    for (int i = 0; i < count; ++i) {
+        gumptest::MakeSolidGump(i % 640, (i / 640) % 480, 2, 1, 0x7C00);
+    }
+    CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 0);
+    EXPECT_EQ(CGumpManager::RestoreCount(), static_cast<size_t>(count));
+    CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
+    EXPECT_EQ(std::vector<uint16_t>(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size()), before);
+}
+
+} // namespace
