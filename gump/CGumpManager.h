@@ -123,6 +123,9 @@ private:
     static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 };
 
+// Whether the mouse may rest on a bark: it belongs to a mobile or a corpse.
+bool BarkOwnerAcceptsHover(const CGump* bark);
+
 // Container art tables: the window art of a container item graphic and the area of a container
 // window's art in which contained items lie.
 int GetContainerGumpId(int graphic);
