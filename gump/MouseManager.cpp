@@ -7,7 +7,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/GumpHooks.h"
 #include "gump/MouseState.h"
-#include "gump/PopupHelpRequest.h"
+#include "net/ActionBuilders.h"
 #include "platform/Clock.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
@@ -262,7 +262,7 @@ void MouseManager::UpdateHelpHovering() {
         break;
     case 2:
         if (help.serial != 0 && settings.PopupHelpEnabled) {
-            SendPopupHelpRequest(help.serial);
+            SendPopupHelpRequestPacket(help.serial);
         }
         help.requestTick = now;
         help.state = 3;

@@ -192,3 +192,9 @@ void SendTextCommandPacket(uint8_t type, std::string_view text) {
     BuildTextCommandPacket(packet, type, text);
     SendOnClientSock(packet);
 }
+
+void SendPopupHelpRequestPacket(uint32_t serial) {
+    uint8_t packet[9];
+    BuildPopupHelpRequestPacket(packet, serial, 0);
+    SendOnClientSock(packet);
+}

@@ -1,7 +1,6 @@
 #include "GumpTestSupport.h"
 
 #include "app/Settings.h"
-#include "gump/PopupHelpRequest.h"
 #include "net/ClientSock.h"
 #include "platform/Cursor.h"
 #include "platform/FrontImage.h"
@@ -156,7 +155,7 @@ TEST_F(MouseManagerTest, HoveringAnObjectRequestsItsPopupHelpOnce) {
     EXPECT_EQ(MouseManager::HelpState(), 2);
     MouseManager::UpdateHelpHovering(); // sends
     EXPECT_EQ(MouseManager::HelpState(), 3);
-    ASSERT_EQ(pClientSock->sendLen, static_cast<int>(kPopupHelpRequestLength));
+    ASSERT_EQ(pClientSock->sendLen, 9);
     EXPECT_EQ(pClientSock->sendBuf[0], 0xB6);
     EXPECT_EQ(pClientSock->sendBuf[1], 0x00);
     EXPECT_EQ(pClientSock->sendBuf[3], 0x12);
@@ -190,16 +189,6 @@ TEST_F(MouseManagerTest, AnOpenHelpWindowClosesWhenTheMouseLeavesIt) {
     MouseManager::OnRButtonDown(120, 120);
     MouseManager::OnRButtonUp(120, 120);
     EXPECT_FALSE(IsLiveGump(help));
-}
-
-TEST(PopupHelpRequestTest, TheRequestCarriesSerialFlagAndLanguage) {
-    std::array<uint8_t, 16> bytes{};
-    BuildPopupHelpRequest(PacketSpan(bytes), 0x01020304, 0);
-    EXPECT_EQ(PacketGetLength(PacketSpan(bytes)), kPopupHelpRequestLength);
-    EXPECT_EQ(bytes[0], 0xB6);
-    EXPECT_EQ(bytes[1], 1);
-    EXPECT_EQ(bytes[4], 4);
-    EXPECT_EQ(bytes[5], 0);
 }
 
 } // namespace
