@@ -3,6 +3,7 @@
 #include "app/Verdata.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"
+#include "world/TileData.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,4 +51,5 @@ void ApplyVerdataTablePatches() {
     }
     ApplyHuePatches();
     FontManager::ApplyVerdataPatches();
+    TileData::ApplyVerdataPatches();
 }
