@@ -73,6 +73,14 @@ protected:
         MapManager::ResetForTests();
     }
     void TearDown() override {
+        // Hooks that captured a test's locals go before the objects are released; the texts'
+        // hooks stay, so the texts go with their objects.
+        WorldHooks& hooks = GetWorldHooks();
+        WorldHooks texts;
+        texts.NextBark = hooks.NextBark;
+        texts.IsBarkPinned = hooks.IsBarkPinned;
+        texts.DeleteBark = hooks.DeleteBark;
+        hooks = texts;
         ReleaseEverything();
         MapManager::ResetForTests();
         CDHDCache::ResetForTests();
