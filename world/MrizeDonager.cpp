@@ -44,6 +44,11 @@ bool MrizeDonager::LoadMulti(int multiNumber, CDynamicObj* obj) {
     if (!obj || !ReadMulti(multiNumber, records)) {
         return false;
     }
+    LoadRecords(multiNumber, records, obj);
+    return true;
+}
+
+void MrizeDonager::LoadRecords(int multiNumber, const std::vector<MultiRecord>& records, CDynamicObj* obj) {
     if (obj->pMultiComps) {
         ReleaseComponents(obj->pMultiComps);
         delete obj->pMultiComps;
@@ -76,7 +81,6 @@ bool MrizeDonager::LoadMulti(int multiNumber, CDynamicObj* obj) {
         c->extent = std::max(c->extent, std::max(std::abs(static_cast<int>(m.dx)), std::abs(static_cast<int>(m.dy))));
     }
     c->placed = 0;
-    return true;
 }
 
 void MrizeDonager::PlaceMulti(CDynamicObj* obj, const WorldPosition& position, int multiNumber) {

@@ -247,3 +247,23 @@ TEST_F(WorldTest, LandPoolsGiveBackTheirCells) {
 }
 
 } // namespace
+
+#ifdef KORVANE_POOL_ASAN
+namespace {
+
+// Under AddressSanitizer a released pool slot is poisoned until it is handed out again, so a
+// stale pointer to a released static is caught at its first read.
+TEST(PoolPoisonDeathTest, ReadingAReleasedStaticIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CObj* o = NewStaticObj(0x40);
+    o->Release();
+    EXPECT_DEATH(
+        {
+            volatile uint16_t g = o->graphic;
+            (void)g;
+        },
+        "use-after-poison");
+}
+
+} // namespace
+#endif
