@@ -29,7 +29,6 @@ int MapManager::zLimit = 0;
 namespace {
 
 constexpr int kFarAway = 9999;
-constexpr int kBlocksInWindow = MapManager::kWindowBlocks * MapManager::kWindowBlocks;
 int invalidateCount = 0;
 
 struct MapCell {
