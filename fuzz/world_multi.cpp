@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     for (size_t i = 0; i < records.size(); ++i) {
-        if (again[i].graphic != records[i].graphic || again[i].dx != records[i].dx || again[i].flags != records[i].flags) {
+        if (again[i].graphic != records[i].graphic || again[i].dx != records[i].dx ||
+            again[i].flags != records[i].flags) {
             __builtin_trap();
         }
     }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int i = 0; i < TileData::kRecords; i += 97) {
         const ItemTileData& item = TileData::Item(i);
-        if (item.name[20] != 0 || TileData::Land(i).name[20] != 0 || NormalizeHue(item.hueValue) != item.hueValue) {
+        if (item.name[20] != 0 || TileData::Land(i).name[20] != 0 ||
+            NormalizeHue(item.hueValue) != item.hueValue) {
             __builtin_trap();
         }
     }

@@ -31,7 +31,8 @@ std::vector<MultiRecord> MrizeDonager::ParseRecords(const uint8_t* data, size_t 
 bool MrizeDonager::ReadMulti(int multiNumber, std::vector<MultiRecord>& out) {
     int length = 0;
     uint32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(CDHDCache::MULTIIDX, CDHDCache::MULTI, multiNumber, &length, &extra);
+    const uint8_t* data =
+        CDHDCache::GetCacheItem(CDHDCache::MULTIIDX, CDHDCache::MULTI, multiNumber, &length, &extra);
     if (!data || length <= 0) {
         return false;
     }
@@ -78,7 +79,8 @@ void MrizeDonager::LoadRecords(int multiNumber, const std::vector<MultiRecord>& 
         }
         c->pTail = node;
         AddMultiComp(piece);
-        c->extent = std::max(c->extent, std::max(std::abs(static_cast<int>(m.dx)), std::abs(static_cast<int>(m.dy))));
+        c->extent =
+            std::max(c->extent, std::max(std::abs(static_cast<int>(m.dx)), std::abs(static_cast<int>(m.dy))));
     }
     c->placed = 0;
 }
