@@ -5,6 +5,8 @@
 #include "render/CacheRecordSource.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 AnimDataRecord AnimData::table[AnimData::kRecords];
@@ -14,10 +16,16 @@ constexpr const char* kAnimDataFile = "animdata.mul";
 }
 
 void AnimData::Reset() {
-    for (AnimDataRecord& r : table) {
-        r = AnimDataRecord{};
-        r.interval = kDefaultInterval;
-    }
+    // One copy of a prepared table: the reset runs for every load.
+    static const std::vector<AnimDataRecord> defaults = [] {
+        std::vector<AnimDataRecord> d(kRecords);
+        for (AnimDataRecord& r : d) {
+            r.interval = kDefaultInterval;
+        }
+        return d;
+    }();
+    static_assert(std::is_trivially_copyable_v<AnimDataRecord>);
+    std::memcpy(table, defaults.data(), sizeof table);
 }
 
 void AnimData::LoadFromMemory(const uint8_t* data, size_t size) {
