@@ -11,6 +11,7 @@
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "shell/ClientPackets.h"
+#include "world/CMultiPreview.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -32,6 +33,13 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    // The placement preview is drawn while it has a component set; its pieces go after each frame.
+    render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
+    render.HideMultiPreview = [] {
+        if (pMultiPreview) {
+            pMultiPreview->Hide();
+        }
+    };
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };
