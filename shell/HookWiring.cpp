@@ -16,6 +16,7 @@
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "shell/CApp.h"
+#include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
 
 void InstallLayerHooks() {
@@ -41,6 +42,13 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    // The placement preview is drawn while it has a component set; its pieces go after each frame.
+    render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
+    render.HideMultiPreview = [] {
+        if (pMultiPreview) {
+            pMultiPreview->Hide();
+        }
+    };
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };

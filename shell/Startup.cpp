@@ -43,7 +43,6 @@
 
 namespace {
 
-CMultiPreview* pMultiPreview = nullptr;
 std::unique_ptr<CNetInfo> netInfo;
 
 const char* const COLOR_MODE_TEXT =

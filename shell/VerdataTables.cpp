@@ -3,6 +3,8 @@
 #include "app/Verdata.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"
+#include "world/AnimData.h"
+#include "world/TileData.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,4 +52,6 @@ void ApplyVerdataTablePatches() {
     }
     ApplyHuePatches();
     FontManager::ApplyVerdataPatches();
+    TileData::ApplyVerdataPatches();
+    AnimData::ApplyVerdataPatches();
 }

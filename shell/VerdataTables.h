@@ -1,5 +1,4 @@
 #pragma once
 // Copies the patches of "verdata.mul" for the tables loaded whole at start into those tables:
-// the hue records and the fonts. (The tile-data and animation-data patches wait for the owners
-// of those tables.)
+// the hue records, the fonts, the tile data and the animation data.
 void ApplyVerdataTablePatches();

@@ -1,17 +1,386 @@
 #include "world/MapManager.h"
 
+#include "app/ByteReader.h"
+#include "app/CDHDCache.h"
 #include "app/KVReport.h"
+#include "render/CDrawItem.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
+#include "world/LandTiles.h"
+#include "world/NormalizeHue.h"
+#include "world/ObjectLists.h"
+#include "world/Seasons.h"
+#include "world/TileData.h"
+#include "world/WorldHooks.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+int MapManager::centerX = 0;
+int MapManager::centerY = 0;
+int MapManager::centerZ = 0;
+int MapManager::staticsBlocks[MapManager::kWindowBlocks * MapManager::kWindowBlocks];
+int MapManager::windowBlockX = MapManager::kNoWindow;
+int MapManager::windowBlockY = MapManager::kNoWindow;
+int MapManager::mapNumber = -1;
+bool MapManager::zLimitMode = false;
+int MapManager::zLimit = 0;
 
 namespace {
+
+constexpr int kFarAway = 9999;
 int invalidateCount = 0;
+
+struct MapCell {
+    bool inside = false;
+    uint16_t tile = 0;
+    int8_t z = 0;
+};
+
+bool InsideMap(int x, int y) {
+    return x >= 0 && x < MapManager::kMapWidth && y >= 0 && y < MapManager::kMapHeight;
+}
+
+MapCell ReadCell(int x, int y) {
+    MapCell cell;
+    if (!InsideMap(x, y)) {
+        return cell;
+    }
+    cell.inside = true;
+    const int block = (x >> 3) * MapManager::kBlocksHigh + (y >> 3);
+    const uint8_t* data = CDHDCache::GetRecord(CDHDCache::MAP0, block);
+    if (!data) {
+        return cell;
+    }
+    ByteReader r(data, MapManager::kMapBlockSize);
+    r.Seek(4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3));
+    cell.tile = r.U16LE();
+    cell.z = r.I8();
+    return cell;
+}
+
+int WrapCoord(int v, int size) {
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+void InvalidateView() {
+    if (GetWorldHooks().InvalidateView) {
+        GetWorldHooks().InvalidateView();
+    }
+}
+
+CLandTile* LandItemAt(int x, int y) {
+    for (CDrawItem* item = DrawGrid::Cell(x, y); item; item = item->cellNext) {
+        if (item->IsLand() && item->x == x && item->y == y) {
+            return static_cast<CLandTile*>(item);
+        }
+    }
+    return nullptr;
+}
+
+bool IsMapStatic(const CObj* o) {
+    return !o->IsDynamic() && !o->IsMultiComponent() && !dynamic_cast<const CPreviewObj*>(o);
+}
+
+void ReleaseStatics() {
+    for (CObj* o = pWorldHead; o;) {
+        CObj* next = o->worldNext;
+        if (IsMapStatic(o)) {
+            o->Release();
+        }
+        o = next;
+    }
+}
+
+bool PlayerInWorld() {
+    return pPlayerObject && pPlayerObject->IsInWorld();
+}
+
 } // namespace
 
 void MapManager::startup() {
     KVReport::message("MapManager::startup: begin.\n");
+    centerX = 0;
+    centerY = 0;
+    centerZ = 0;
+    std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+    windowBlockX = kNoWindow;
+    windowBlockY = kNoWindow;
+    mapNumber = -1;
+}
+
+void MapManager::SetCenter(int x, int y, int z, int newMapNumber) {
+    InvalidateView();
+    if (x != -1) {
+        centerX = x;
+        centerY = y;
+        centerZ = z;
+    }
+    mapNumber = newMapNumber;
+    if (PlayerInWorld() && x != -1) {
+        Update();
+        if (GetWorldHooks().CloseMissileGumps) {
+            GetWorldHooks().CloseMissileGumps();
+        }
+    }
+}
+
+void MapManager::Scroll(int dx, int dy, int z) {
+    const bool wrapping = centerX < kWrapWidth;
+    centerX += dx;
+    centerY += dy;
+    centerZ = z;
+    if (wrapping) {
+        int moveX = 0;
+        int moveY = 0;
+        if (centerX > kWrapWidth - 1) {
+            moveX = -kWrapWidth;
+        } else if (centerX < 0) {
+            moveX = kWrapWidth;
+        }
+        if (centerY > kMapHeight - 1) {
+            moveY = -kMapHeight;
+        } else if (centerY < 0) {
+            moveY = kMapHeight;
+        }
+        if (moveX || moveY) {
+            centerX += moveX;
+            centerY += moveY;
+            InvalidateView();
+            DrawGrid::MoveAll(moveX, moveY);
+            // The loaded blocks are numbered in the old coordinates: the window is loaded again
+            // from the new ones, so no block can be read twice.
+            ReleaseStatics();
+            windowBlockX = kNoWindow;
+            windowBlockY = kNoWindow;
+            std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+        }
+    }
+    if (PlayerInWorld()) {
+        Update();
+    }
+}
+
+void MapManager::Update() {
+    // The grid keeps the land square only: cells that left it are purged.
+    DrawGrid::ForEach([](CDrawItem* item) {
+        if (item->IsLand() &&
+            (std::abs(item->x - centerX) > kViewRadius || std::abs(item->y - centerY) > kViewRadius)) {
+            item->RemoveFromDrawList();
+            item->Release();
+        }
+    });
+    LoadStatics();
+    MakeLandCells();
+    if (GetWorldHooks().RenderRadar) {
+        GetWorldHooks().RenderRadar();
+    }
+    UpdateZLimit();
 }
 
 void MapManager::Invalidate() {
     ++invalidateCount;
+    windowBlockX = kNoWindow;
+    windowBlockY = kNoWindow;
+    mapNumber = -1;
+    std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+    DrawGrid::PurgeAll();
+    // The statics of the forgotten blocks go too, so that loading them again cannot double them.
+    ReleaseStatics();
+}
+
+bool MapManager::IsBlockLoaded(int blockNumber) {
+    return std::find(std::begin(staticsBlocks), std::end(staticsBlocks), blockNumber) !=
+           std::end(staticsBlocks);
+}
+
+int MapManager::LoadedBlockCount() {
+    return static_cast<int>(
+        std::count_if(std::begin(staticsBlocks), std::end(staticsBlocks), [](int b) { return b != -1; }));
+}
+
+void MapManager::LoadStatics() {
+    const int left = (centerX - kViewRadius) >> 3;
+    const int top = (centerY - kViewRadius) >> 3;
+    if (left == windowBlockX && top == windowBlockY) {
+        return;
+    }
+    auto inWindow = [&](int bx, int by) {
+        return bx >= left && bx < left + kWindowBlocks && by >= top && by < top + kWindowBlocks;
+    };
+    for (CObj* o = pWorldHead; o;) {
+        CObj* next = o->worldNext;
+        if (IsMapStatic(o) && !inWindow(o->x >> 3, o->y >> 3)) {
+            o->Release();
+        }
+        o = next;
+    }
+    for (int& b : staticsBlocks) {
+        if (b != -1 && !inWindow(b / kBlocksHigh, b % kBlocksHigh)) {
+            b = -1;
+        }
+    }
+    // The two parts of the world are never mixed: the window reads the blocks of its own part.
+    const bool wrapping = centerX < kWrapWidth;
+    const int firstColumn = wrapping ? 0 : kWrapWidth / 8;
+    const int endColumn = wrapping ? kWrapWidth / 8 : kBlocksWide;
+    for (int by = top; by < top + kWindowBlocks; ++by) {
+        for (int bx = left; bx < left + kWindowBlocks; ++bx) {
+            if (bx < firstColumn || bx >= endColumn || by < 0 || by >= kBlocksHigh) {
+                continue;
+            }
+            const int block = bx * kBlocksHigh + by;
+            if (IsBlockLoaded(block)) {
+                continue;
+            }
+            int length = 0;
+            uint32_t extra = 0;
+            const uint8_t* data =
+                CDHDCache::GetCacheItem(CDHDCache::STAIDX0, CDHDCache::STATICS0, block, &length, &extra);
+            ByteReader r(data, data && length > 0 ? static_cast<size_t>(length) : 0);
+            while (r.Remaining() >= kStaticRecordSize) {
+                uint16_t graphic = r.U16LE();
+                // The position inside the block is 0-7 whatever the byte says.
+                const int sx = r.U8() & 7;
+                const int sy = r.U8() & 7;
+                const int sz = r.I8();
+                const uint16_t recordHue = r.U16LE();
+                if (graphic >= 0x4000) {
+                    graphic = 1;
+                }
+                CObj* o = NewStaticObj(graphic);
+                if (TileData::Item(o->graphic).flags & TileFlags::LightSource) {
+                    o->direction = TileData::Item(o->graphic).quality;
+                }
+                o->hue = NormalizeHue(recordHue);
+                o->AddToWorld(bx * 8 + sx, by * 8 + sy, sz);
+            }
+            int* slot = std::find(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+            if (slot != std::end(staticsBlocks)) {
+                *slot = block;
+            }
+        }
+    }
+    windowBlockX = left;
+    windowBlockY = top;
+}
+
+void MapManager::MakeLandCells() {
+    const bool wrapping = centerX < kWrapWidth;
+    for (int y = centerY - kViewRadius; y <= centerY + kViewRadius; ++y) {
+        for (int x = centerX - kViewRadius; x <= centerX + kViewRadius; ++x) {
+            if (LandItemAt(x, y)) {
+                continue;
+            }
+            int mx = x;
+            int my = y;
+            uint16_t land;
+            if (wrapping) {
+                mx = WrapCoord(x, kWrapWidth);
+                my = WrapCoord(y, kMapHeight);
+            }
+            if (!wrapping && (mx < kWrapWidth || mx >= kMapWidth || my < 0 || my >= kMapHeight)) {
+                land = kBeyondEdgeLand;
+            } else {
+                const MapCell cell = ReadCell(mx, my);
+                land = cell.inside ? SeasonRemapLand(cell.tile) : kOffMapLand;
+            }
+            const CornerZ c = GetCornerZ(mx, my);
+            bool flat = TileData::Land(land).texture == 0;
+            if (!flat) {
+                const bool cornersEqual = c.z[0] == c.z[1] && c.z[0] == c.z[2] && c.z[0] == c.z[3];
+                bool neighboursEqual = cornersEqual;
+                bool neighbourOutside = false;
+                for (int ny = my - 1; ny <= my + 2 && neighboursEqual; ++ny) {
+                    for (int nx = mx - 1; nx <= mx + 2; ++nx) {
+                        const MapCell n = ReadCell(nx, ny);
+                        if (!n.inside) {
+                            neighbourOutside = true;
+                        } else if (n.z != c.z[0]) {
+                            neighboursEqual = false;
+                            break;
+                        }
+                    }
+                }
+                flat = neighboursEqual || neighbourOutside;
+            }
+            CDrawItem* item;
+            if (flat) {
+                item = NewLandTile(static_cast<uint16_t>(land & 0x7FFF), x, y, c.z[0]);
+            } else {
+                const int z = (c.z[0] + c.z[1] + c.z[2] + c.z[3]) >> 2;
+                item = NewStretchedLandTile(land, x, y, z, c.z);
+            }
+            item->AddToDrawList();
+        }
+    }
+}
+
+void MapManager::UpdateZLimit() {
+    const CLandTile* land = LandItemAt(centerX, centerY);
+    const int landZ = land ? land->z : 0;
+    const int limit = centerZ + kZLimitAbove;
+    if (limit < landZ) {
+        if (!zLimitMode) {
+            if (GetWorldHooks().ClearGameArea) {
+                GetWorldHooks().ClearGameArea();
+            }
+            zLimitMode = true;
+            zLimit = limit;
+            InvalidateView();
+        } else if (zLimit != limit) {
+            zLimit = limit;
+            InvalidateView();
+        }
+    } else if (zLimitMode) {
+        zLimitMode = false;
+        InvalidateView();
+    }
+}
+
+CornerZ MapManager::GetCornerZ(int x, int y) {
+    CornerZ c;
+    if (!InsideMap(x, y)) {
+        return c;
+    }
+    const int x1 = (x + 1) % kMapWidth;
+    const int y1 = (y + 1) % kMapHeight;
+    c.z[0] = ReadCell(x, y).z;
+    c.z[1] = ReadCell(x1, y).z;
+    c.z[2] = ReadCell(x1, y1).z;
+    c.z[3] = ReadCell(x, y1).z;
+    return c;
+}
+
+uint16_t MapManager::GetLandTile(int x, int y) {
+    const MapCell cell = ReadCell(x, y);
+    return cell.inside ? SeasonRemapLand(cell.tile) : kOffMapLand;
+}
+
+bool MapManager::LineOfSight(int x0, int y0, int z0, int x1, int y1, int z1, uint32_t mask) {
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    if ((x0 == x1 && y0 == y1 && z0 == z1) || n == 0) {
+        return true;
+    }
+    // 16.16 fixed point in 64 bits, so no coordinate from outside can overflow it.
+    int64_t px = static_cast<int64_t>(x0) * 65536;
+    int64_t py = static_cast<int64_t>(y0) * 65536;
+    int64_t pz = static_cast<int64_t>(z0) * 65536;
+    const int64_t sx = static_cast<int64_t>(x1 - x0) * 65536 / n;
+    const int64_t sy = static_cast<int64_t>(y1 - y0) * 65536 / n;
+    const int64_t sz = static_cast<int64_t>(z1 - z0) * 65536 / n;
+    for (int i = 1; i < n; ++i) {
+        px += sx;
+        py += sy;
+        pz += sz;
+        const CObj* o = CObjectManager::GetObjAt(static_cast<int>(px >> 16), static_cast<int>(py >> 16),
+                                                 static_cast<int>(pz >> 16));
+        if (o && (o->GetTileFlags() & mask)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int MapManager::InvalidateCount() {
@@ -20,4 +389,31 @@ int MapManager::InvalidateCount() {
 
 void MapManager::ResetForTests() {
     invalidateCount = 0;
+    DrawGrid::ResetForTests();
+    startup();
+    zLimitMode = false;
+    zLimit = 0;
+}
+
+int GetDistance(int ax, int ay, int bx, int by) {
+    const bool aWraps = ax < MapManager::kWrapWidth;
+    const bool bWraps = bx < MapManager::kWrapWidth;
+    if (aWraps != bWraps) {
+        return kFarAway;
+    }
+    int dx = std::abs(ax - bx);
+    int dy = std::abs(ay - by);
+    if (aWraps) {
+        dx = std::min(dx, std::abs(MapManager::kWrapWidth - dx));
+        dy = std::min(dy, std::abs(MapManager::kMapHeight - dy));
+    }
+    return std::max(dx, dy);
+}
+
+int GetDistance(const CDrawItem* a, const CDrawItem* b) {
+    return GetDistance(a->x, a->y, b->x, b->y);
+}
+
+int GetDistanceXY(const CDrawItem* a, int x, int y) {
+    return GetDistance(a->x, a->y, x, y);
 }

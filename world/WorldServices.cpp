@@ -2,21 +2,13 @@
 
 int32_t globalLightLevel = 0;
 int32_t personalLightLevel = 0;
-int32_t season = 1;
 
 namespace {
 int updateWalkCount = 0;
 int resetWalkQueueCount = 0;
-int freeObjectNodesCount = 0;
 } // namespace
 
-void ResetObjectNodes() {}
-
-void FreeObjectNodes() {
-    ++freeObjectNodesCount;
-}
-
-void LoadSkillTable() {}
+int freeObjectNodesCount = 0;
 
 void UpdateWalk() {
     ++updateWalkCount;

@@ -130,7 +130,7 @@ TEST_F(CAppTest, PlayerFileMakesTheEmptyPlayer) {
     CApp::LoadPlayerFile();
     ASSERT_NE(pPlayerObject, nullptr);
     EXPECT_EQ(pPlayerObject->serial, 0u);
-    EXPECT_EQ(pPlayerObject->body, 0);
+    EXPECT_EQ(pPlayerObject->graphic, 0);
 }
 
 TEST_F(CAppTest, WarModeRequestAndServerAnswer) {

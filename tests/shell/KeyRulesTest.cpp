@@ -104,7 +104,7 @@ TEST_F(KeyRulesTest, TabOutsideTheWorldRequestsNothing) {
 }
 
 TEST_F(KeyRulesTest, AGhostFirstSendsTheDeathChoice) {
-    pPlayerObject->body = 402;
+    pPlayerObject->graphic = 402;
     TabDown(false);
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(Sent()[0], (Packet{0x2C, 0}));

@@ -22,6 +22,16 @@ inline bool InLandscape(int x, int y) {
            y >= kStartY - kLandscapeRadius && y < kStartY + kLandscapeRadius;
 }
 
+// A flat test ground of grass far from the landscape, with one raised cell, for the rules of
+// flat and stretched land cells; and the statics block inside it whose records carry odd
+// positions and hues.
+constexpr int kTestGroundX = 200;
+constexpr int kTestGroundY = 200;
+constexpr int kTestGroundSize = 16;
+constexpr int kTestGroundBumpX = 206;
+constexpr int kTestGroundBumpY = 200;
+constexpr int kTestGroundBumpZ = 10;
+
 struct LandCell {
     uint16_t tile = 0;
     int8_t z = 0;

@@ -54,17 +54,30 @@ LandCell LandscapeAt(int x, int y) {
     return cell;
 }
 
+namespace {
+
+void PutCell(std::vector<uint8_t>& map, int x, int y, LandCell c) {
+    size_t block = static_cast<size_t>((x >> 3) * kMapBlocksHigh + (y >> 3));
+    size_t at = block * 196 + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+    map[at] = static_cast<uint8_t>(c.tile);
+    map[at + 1] = static_cast<uint8_t>(c.tile >> 8);
+    map[at + 2] = static_cast<uint8_t>(c.z);
+}
+
+} // namespace
+
 FORGE_WRITER(MapFile, 20) {
     std::vector<uint8_t>& map = install.File("map0.mul");
     map.assign(static_cast<size_t>(kMapBlockCount) * 196, 0);
     for (int y = kStartY - kLandscapeRadius; y < kStartY + kLandscapeRadius; ++y) {
         for (int x = kStartX - kLandscapeRadius; x < kStartX + kLandscapeRadius; ++x) {
-            LandCell c = LandscapeAt(x, y);
-            size_t block = static_cast<size_t>((x >> 3) * kMapBlocksHigh + (y >> 3));
-            size_t at = block * 196 + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
-            map[at] = static_cast<uint8_t>(c.tile);
-            map[at + 1] = static_cast<uint8_t>(c.tile >> 8);
-            map[at + 2] = static_cast<uint8_t>(c.z);
+            PutCell(map, x, y, LandscapeAt(x, y));
+        }
+    }
+    for (int y = kTestGroundY; y < kTestGroundY + kTestGroundSize; ++y) {
+        for (int x = kTestGroundX; x < kTestGroundX + kTestGroundSize; ++x) {
+            const bool bump = x == kTestGroundBumpX && y == kTestGroundBumpY;
+            PutCell(map, x, y, LandCell{LandGrass, static_cast<int8_t>(bump ? kTestGroundBumpZ : 0)});
         }
     }
 }

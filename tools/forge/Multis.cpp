@@ -56,6 +56,8 @@ FORGE_WRITER(MultisFile, 20) {
                           {ItemRock, 1, 0, 0, 1},
                           {ItemRock, 0, -1, 0, 1},
                           {ItemRock, 0, 1, 0, 1}}));
+    // Multi 3: every piece hidden, so the world places the multi item alone.
+    multis.Put(3, Encode({{ItemSign, 0, 0, 0, 0}, {ItemFloor, 0, 0, 0, 0}, {ItemWallPost, 4, 4, 0, 0}}));
     if (multis.entryCount < 16) {
         multis.entryCount = 16;
     }

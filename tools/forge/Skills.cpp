@@ -6,7 +6,7 @@
 namespace forge {
 
 FORGE_WRITER(SkillsFile, 20) {
-    // The names are this install's own; a missing entry (offset -1) is a skill without a name.
+    // The names are this install's own, one for each of the 49 skills.
     static const char* const names[49] = {
         "Herbalism",     "Appraising",  "Armoury",       "Banner Bearing", "Beast Calming", "Bookbinding",
         "Bowyery",       "Tending",     "Carpentry",     "Mapmaking",      "Cooking",       "Lockpicking",
@@ -15,14 +15,11 @@ FORGE_WRITER(SkillsFile, 20) {
         "Tinkering",     "Magecraft",   "Warding",       "Dagger",         "Husbandry",     "Poisoning",
         "Archery",       "Spirit Lore", "Sneaking",      "Discovery",      "Taming",        "Taste Testing",
         "Pickpocketing", "Foraging",    "Tracking",      "Veterinary",     "Swordplay",     "Mace Fighting",
-        "Fencing",       "Wrestling",   "Lumberjacking", "Mining",         "Meditation",    nullptr,
+        "Fencing",       "Wrestling",   "Lumberjacking", "Mining",         "Meditation",    "Camping",
         "Trap Removal",
     };
     IndexedFile& skills = install.Indexed("skills.idx", "skills.mul");
     for (uint32_t i = 0; i < 49; ++i) {
-        if (!names[i]) {
-            continue;
-        }
         Bytes b;
         // Every third skill can be used actively.
         b.u8(i % 3 == 0 ? 1 : 0);
@@ -30,9 +27,8 @@ FORGE_WRITER(SkillsFile, 20) {
         b.raw(name.data(), name.size());
         skills.Put(i, std::move(b.data));
     }
-    if (skills.entryCount < 49) {
-        skills.entryCount = 49;
-    }
+    // A fiftieth entry stays empty: the client reads 49.
+    skills.entryCount = 50;
 }
 
 } // namespace forge

@@ -92,6 +92,17 @@ FORGE_WRITER(StaticsFile, 20) {
             .u8(static_cast<uint32_t>(static_cast<uint8_t>(st.z)))
             .u16(st.hue);
     }
+    // The test ground: a wall to look across, and records whose position bytes run past 7 and
+    // whose hues are past the hue table or bit 15 alone.
+    const int wallX = kTestGroundX + 8;
+    for (int y = kTestGroundY + 4; y < kTestGroundY + 7; ++y) {
+        uint32_t block = static_cast<uint32_t>((wallX >> 3) * kMapBlocksHigh + (y >> 3));
+        blocks[block].u16(ItemWallWest).u8(wallX & 7).u8(y & 7).u8(0).u16(0);
+    }
+    const uint32_t oddBlock =
+        static_cast<uint32_t>(((kTestGroundX + 8) >> 3) * kMapBlocksHigh + ((kTestGroundY + 8) >> 3));
+    blocks[oddBlock].u16(ItemRock).u8(9).u8(12).u8(0).u16(3000);
+    blocks[oddBlock].u16(ItemBush).u8(2).u8(2).u8(0).u16(0x8000);
     for (auto& [block, bytes] : blocks) {
         statics.Put(block, std::move(bytes.data));
     }

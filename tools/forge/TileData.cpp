@@ -59,6 +59,30 @@ const std::vector<ItemInfo>& KnownItems() {
 
 namespace {
 
+// Tile data without art: the graphics the world model's rules single out (charts, containers,
+// amount art, spellbooks, the vendor and board containers, canopies, named piles, weights at
+// the movable limit, a hue past the hue table).
+const std::vector<ItemInfo>& RuleItems() {
+    static const std::vector<ItemInfo> items = {
+        {0x0100, 0x100000 | FlagArticleA, 255, 0, 0, 0, 0, 0, 1, "map"},
+        {0x0101, 0x100000 | FlagContainer | FlagArticleA, 255, 0, 0, 0, 0, 0, 1, "sea chart"},
+        {0x0102, FlagArticleA, 90, 0, 0, 0, 0, 0, 1, "pebble"},
+        {0x0103, FlagArticleA, 91, 0, 0, 0, 0, 0, 1, "boulder"},
+        {0x0104, FlagStackable | FlagArticleAn, 1, 0, 0, 0, 0, 0, 1, "loa%ves/f%"},
+        {0x0105, FlagArticleA, 255, 0, 7, 0, 3000, 0, 1, "odd hue"},
+        {0x0106, FlagArticleA | FlagArticleAn, 255, 0, 0, 0, 0x8000, 0, 1, "moon"},
+        {0x0107, FlagStackable, 1, 0, 0, 0, 0, 0, 1, "arrow%s%"},
+        {654, FlagStackable, 1, 0, 0, 0, 0, 0, 1, "gold%s%"},
+        {3821, FlagStackable, 1, 0, 0, 0, 0, 0, 1, "coin%s%"},
+        {3834, FlagContainer | FlagArticleA, 3, 0, 0, 0, 0, 0, 2, "spellbook"},
+        {4006, FlagContainer | FlagArticleA, 255, 0, 0, 0, 0, 0, 10, "bulletin board"},
+        {11000, FlagContainer | FlagArticleA, 255, 0, 0, 0, 0, 0, 1, "vendor box"},
+        {15935, FlagFoliage | FlagArticleA, 255, 0, 0, 0, 0, 0, 20, "canopy"},
+        {15874, FlagArticleA, 255, 0, 0, 0, 0, 0, 5, "lit torch"},
+    };
+    return items;
+}
+
 void LandRecord(Bytes& b, const LandInfo* l) {
     b.u32(l ? l->flags : 0).u16(l ? l->texture : 0).text(l ? l->name : "", 20);
 }
@@ -81,6 +105,9 @@ FORGE_WRITER(TileDataFile, 10) {
     }
     std::vector<const ItemInfo*> items(16384, nullptr);
     for (const ItemInfo& i : KnownItems()) {
+        items[i.id] = &i;
+    }
+    for (const ItemInfo& i : RuleItems()) {
         items[i.id] = &i;
     }
     Bytes b;

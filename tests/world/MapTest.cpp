@@ -1,0 +1,236 @@
+#include "tests/world/WorldFixture.h"
+#include "world/LandTiles.h"
+#include "world/ObjectPools.h"
+
+#include <cstdlib>
+
+namespace {
+
+using worldtest::WorldTest;
+
+// The forge's landscape and test ground.
+constexpr int kStartX = 1496;
+constexpr int kStartY = 1624;
+constexpr int kGround = 200; // the test ground spans 200-215 in x and y
+constexpr uint16_t kLampPost = 0x50;
+constexpr uint16_t kWall = 0x10;
+
+CObj* StaticAt(int x, int y, uint16_t graphic) {
+    for (CObj* o = pWorldHead; o; o = o->worldNext) {
+        if (o->x == x && o->y == y && o->graphic == graphic && !o->IsDynamic()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+CDrawItem* LandAt(int x, int y) {
+    for (CDrawItem* i = DrawGrid::Cell(x, y); i; i = i->cellNext) {
+        if (i->IsLand() && i->x == x && i->y == y) {
+            return i;
+        }
+    }
+    return nullptr;
+}
+
+int StaticsInWorld() {
+    int n = 0;
+    for (CObj* o = pWorldHead; o; o = o->worldNext) {
+        n += !o->IsDynamic();
+    }
+    return n;
+}
+
+void CenterOn(int x, int y, int z) {
+    MapManager::SetCenter(x, y, z, 0);
+    MapManager::Update();
+}
+
+TEST(DistanceTest, TheLargerDifferenceAcrossTheWrappingEdges) {
+    struct Case {
+        int ax, ay, bx, by, distance;
+    };
+    const Case cases[] = {
+        {5119, 0, 5120, 0, 9999}, {0, 0, 5119, 0, 1},       {0, 0, 0, 4095, 1},
+        {10, 10, 13, 12, 3},      {5120, 0, 6143, 0, 1023}, {5200, 10, 5190, 4000, 3990},
+        {2, 2, 5118, 4094, 4},    {100, 0, 2660, 0, 2560},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetDistance(c.ax, c.ay, c.bx, c.by), c.distance)
+            << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
+    }
+}
+
+TEST(StretchedLandTest, HeightsComeFromTheFourCorners) {
+    const int8_t corners[4] = {0, 10, 20, 10};
+    CStretchedLandTile* t = NewStretchedLandTile(1, 5, 5, 10, corners);
+    // |c1 - c3| = 0 is below |c0 - c2| = 20: the other diagonal.
+    EXPECT_EQ(t->GetStandZ(), 10);
+    EXPECT_EQ(t->GetMinZ(), 0);
+    const int expected[8] = {5, 10, 15, 20, 15, 10, 5, 0};
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(t->GetZAt(d), expected[d]) << d;
+    }
+    t->Release();
+}
+
+TEST_F(WorldTest, TheStaticsWindowFollowsTheCentre) {
+    CenterOn(kStartX, kStartY, 0);
+    EXPECT_EQ(MapManager::WindowBlockX(), (kStartX - 18) >> 3);
+    EXPECT_EQ(MapManager::WindowBlockY(), (kStartY - 18) >> 3);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+    CObj* lamp = StaticAt(kStartX + 2, kStartY + 2, kLampPost);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->direction, 2); // a light source takes its light number
+    EXPECT_EQ(pLightHead != nullptr, true);
+    const int firstCount = StaticsInWorld();
+    EXPECT_GT(firstCount, 100);
+
+    // A second centre to the south-west: the out-of-range static there reads as graphic 1,
+    // and the lamp post's block left the window.
+    CenterOn(kStartX - 26, kStartY + 26, 0);
+    EXPECT_NE(StaticAt(kStartX - 30, kStartY + 30, 1), nullptr);
+    EXPECT_EQ(StaticAt(kStartX + 2, kStartY + 2, kLampPost), nullptr);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+    EXPECT_FALSE(MapManager::IsBlockLoaded(((kStartX + 2) >> 3) * 512 + ((kStartY + 2) >> 3)));
+
+    // Back again: the same statics, none doubled.
+    CenterOn(kStartX, kStartY, 0);
+    EXPECT_EQ(StaticsInWorld(), firstCount);
+}
+
+TEST_F(WorldTest, AWindowAtTheMapCornerReadsOnlyBlocksInsideTheMap) {
+    CenterOn(18, 18, 0);
+    EXPECT_EQ(MapManager::WindowBlockX(), 0);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+    for (int b = 0; b < 6; ++b) {
+        EXPECT_TRUE(MapManager::IsBlockLoaded(b * 512 + b));
+    }
+    CenterOn(10, 10, 0);
+    EXPECT_EQ(MapManager::WindowBlockX(), -1);
+    EXPECT_EQ(MapManager::WindowBlockY(), -1);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 25);
+}
+
+TEST_F(WorldTest, StaticRecordsAreMaskedIntoTheirBlockAndTheirHuesNormalised) {
+    CenterOn(kGround + 8, kGround + 8, 0);
+    // The record says x 9, y 12: it stands at 1, 4 of its block.
+    CObj* rock = StaticAt(kGround + 8 + 1, kGround + 8 + 4, 0x30);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->hue, 1);
+    CObj* bush = StaticAt(kGround + 10, kGround + 10, 0x22);
+    ASSERT_NE(bush, nullptr);
+    EXPECT_EQ(bush->hue, 0x8000);
+}
+
+TEST_F(WorldTest, LandCellsAreFlatUnlessTexturedAndUneven) {
+    CenterOn(kGround + 8, kGround + 8, 0);
+    // Equal corners, but the cell two tiles to the east is raised: stretched.
+    CDrawItem* nearBump = LandAt(204, 200);
+    ASSERT_NE(nearBump, nullptr);
+    EXPECT_NE(dynamic_cast<CStretchedLandTile*>(nearBump), nullptr);
+    CDrawItem* open = LandAt(210, 210);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(dynamic_cast<CStretchedLandTile*>(open), nullptr);
+    // Void land has no texture: flat even beside the ground's raised cell.
+    EXPECT_EQ(dynamic_cast<CStretchedLandTile*>(LandAt(199, 199)), nullptr);
+    EXPECT_EQ(static_cast<CLandTile*>(open)->graphic, 1);
+    EXPECT_EQ(DrawGrid::Count() >= 37 * 37, true);
+
+    // The same ground with an untextured grass: flat.
+    MapManager::Invalidate();
+    TileData::MutableLand(1).texture = 0;
+    CenterOn(kGround + 8, kGround + 8, 0);
+    EXPECT_EQ(dynamic_cast<CStretchedLandTile*>(LandAt(204, 200)), nullptr);
+}
+
+TEST_F(WorldTest, CornerHeightsAndLandTiles) {
+    const CornerZ c = MapManager::GetCornerZ(205, 200);
+    EXPECT_EQ(c.z[0], 0);
+    EXPECT_EQ(c.z[1], 10);
+    EXPECT_EQ(c.z[2], 0);
+    EXPECT_EQ(c.z[3], 0);
+    const CornerZ outside = MapManager::GetCornerZ(-1, 5);
+    EXPECT_EQ(outside.z[1], 0);
+    EXPECT_EQ(MapManager::GetLandTile(210, 210), 1);
+    EXPECT_EQ(MapManager::GetLandTile(6144, 0), MapManager::kOffMapLand);
+}
+
+TEST_F(WorldTest, ScrollingAcrossTheWrapMovesEverythingByTheWorldWidth) {
+    CenterOn(5119, 100, 0);
+    CDrawItem* edge = LandAt(5119, 100);
+    ASSERT_NE(edge, nullptr);
+    MapManager::Scroll(1, 0, 0);
+    EXPECT_EQ(MapManager::CenterX(), 0);
+    EXPECT_EQ(edge->x, -1);
+    EXPECT_EQ(LandAt(-1, 100), edge);
+    MapManager::Update();
+    EXPECT_EQ(LandAt(18, 100) != nullptr, true);
+    MapManager::Scroll(-1, -101, 0);
+    EXPECT_EQ(MapManager::CenterX(), 5119);
+    EXPECT_EQ(MapManager::CenterY(), 4095);
+}
+
+TEST_F(WorldTest, TheNonWrappingPartShowsTheEdgeLandBeyondItself) {
+    CenterOn(5125, 100, 0);
+    CDrawItem* beyond = LandAt(5110, 100);
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_EQ(static_cast<CLandTile*>(beyond)->graphic, MapManager::kBeyondEdgeLand);
+}
+
+TEST_F(WorldTest, LineOfSightIsCutByAnImpassableWall) {
+    CenterOn(kGround + 8, kGround + 8, 0);
+    ASSERT_NE(StaticAt(kGround + 8, kGround + 5, kWall), nullptr);
+    // Neighbours test no point between them.
+    EXPECT_TRUE(MapManager::LineOfSight(207, 205, 0, 208, 205, 0, 0x40));
+    EXPECT_FALSE(MapManager::LineOfSight(206, 205, 0, 210, 205, 0, 0x40));
+    EXPECT_FALSE(MapManager::LineOfSight(210, 205, 5, 206, 205, 5, 0x40));
+    EXPECT_TRUE(MapManager::LineOfSight(206, 205, 0, 210, 205, 0, 0x200));
+    // Over the wall's top.
+    EXPECT_TRUE(MapManager::LineOfSight(206, 205, 40, 210, 205, 40, 0x40));
+    // Beside it.
+    EXPECT_TRUE(MapManager::LineOfSight(206, 210, 0, 210, 210, 0, 0x40));
+    EXPECT_TRUE(MapManager::LineOfSight(5, 5, 5, 5, 5, 5, 0x40));
+}
+
+TEST_F(WorldTest, ZLimitModeComesOnUnderTheLandAndGoesOffAbove) {
+    int cleared = 0;
+    GetWorldHooks().ClearGameArea = [&] { ++cleared; };
+    // The hill's top: land at height 30.
+    const int hx = kStartX - 16;
+    const int hy = kStartY + 14;
+    CenterOn(hx, hy, 0);
+    EXPECT_TRUE(MapManager::ZLimitMode());
+    EXPECT_EQ(MapManager::ZLimit(), 16);
+    EXPECT_EQ(cleared, 1);
+    MapManager::SetCenter(hx, hy, 4, 0);
+    MapManager::UpdateZLimit();
+    EXPECT_EQ(MapManager::ZLimit(), 20);
+    EXPECT_EQ(cleared, 1);
+    MapManager::SetCenter(hx, hy, 30, 0);
+    MapManager::UpdateZLimit();
+    EXPECT_FALSE(MapManager::ZLimitMode());
+}
+
+TEST_F(WorldTest, AWorldResetForgetsTheWindowAndItsStatics) {
+    CenterOn(kStartX, kStartY, 0);
+    const int inUse = ObjectPools::Statics().inUse;
+    EXPECT_GT(StaticsInWorld(), 0);
+    MapManager::Invalidate();
+    EXPECT_EQ(StaticsInWorld(), 0);
+    EXPECT_LT(ObjectPools::Statics().inUse, inUse);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 0);
+    EXPECT_EQ(DrawGrid::Count(), 0);
+    EXPECT_EQ(MapManager::MapNumber(), -1);
+}
+
+TEST_F(WorldTest, TheWindowIsLoadedWhenThePlayerIsInTheWorld) {
+    MakePlayer(kStartX, kStartY, 0);
+    MapManager::SetCenter(kStartX, kStartY, 0, 0);
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+    MapManager::Scroll(8, 0, 0);
+    EXPECT_EQ(MapManager::WindowBlockX(), ((kStartX + 8 - 18) >> 3));
+    EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+}
+
+} // namespace
