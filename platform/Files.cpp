@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,32 @@
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::atomic<bool> fileSyncEnabled{true};
+
+} // namespace
+
+void SetFileSyncEnabled(bool enabled) {
+    fileSyncEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool FileSyncEnabled() {
+    return fileSyncEnabled.load(std::memory_order_relaxed);
+}
+
+bool SyncToDisk(int fd) {
+    if (!FileSyncEnabled()) {
+        return true;
+    }
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -72,7 +99,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         }
         done += static_cast<size_t>(put);
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && !SyncToDisk(fd)) {
         ok = false;
     }
     if (::close(fd) != 0) {

@@ -21,6 +21,18 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // 0600, others 0644. Returns false (and leaves the old file alone) on any failure.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, bool privateFile = false);
 
+// Whether this layer flushes what it writes to the disk (the file before its rename, the folder
+// after it). On unless turned off; one switch for the whole process. Only programs that write
+// thousands of throw-away files (the fuzz targets) turn it off: a crash then may lose the latest
+// writes, never half-write a file, as the rename stays atomic.
+void SetFileSyncEnabled(bool enabled);
+bool FileSyncEnabled();
+
+// For the platform layer's own files: every flush to the disk goes through here, so that the switch
+// above covers it. Flushes the open file or folder descriptor fd (true when it did, or when syncing
+// is off).
+bool SyncToDisk(int fd);
+
 // Makes a file readable and writable by its owner only.
 bool MakePrivate(const std::filesystem::path& path);
 

@@ -68,6 +68,22 @@ TEST(WriteFileAtomicTest, FailureKeepsTheOldFile) {
     EXPECT_TRUE(fs::is_directory(dir.Path() / "taken" / "inside"));
 }
 
+TEST(WriteFileAtomicTest, TheSyncSwitchSkipsOnlyTheFlush) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "registry.cfg";
+    Touch(path, "old");
+    ASSERT_TRUE(platform::FileSyncEnabled());
+    EXPECT_FALSE(platform::SyncToDisk(-1)); // a flush really happens, and its failure is seen
+    platform::SetFileSyncEnabled(false);
+    EXPECT_TRUE(platform::SyncToDisk(-1));
+    const bool written = platform::WriteFileAtomic(path, "replaced");
+    platform::SetFileSyncEnabled(true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(testsupport::ReadFileBytes(path).size(), 8u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(platform::SyncToDisk(-1));
+}
+
 TEST(ReadWholeFileTest, HonoursTheSizeCap) {
     testsupport::TempDir dir;
     Touch(dir.Path() / "f", "12345");
