@@ -69,6 +69,12 @@ std::vector<std::string> OtherKeyLines(std::string_view text, int id) {
     return lines;
 }
 
+// Puts the settings back when an input ends, so that nothing of the input's stays allocated
+// (libFuzzer looks for leaks, slowly, after every input that ends with more allocations).
+struct ResetSettingsAtEnd {
+    ~ResetSettingsAtEnd() { ResetSettingsForTests(); }
+};
+
 std::string ReadAll(const std::filesystem::path& path) {
     const auto bytes = platform::ReadWholeFile(path, 1 << 20);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -84,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
+    const ResetSettingsAtEnd reset;
     const uint8_t mode = data[0];
     std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
     DisarmSearchPathKey(text);

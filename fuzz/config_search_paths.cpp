@@ -68,6 +68,15 @@ std::vector<std::string> TakeSearchPathLines(std::string& text) {
     return values;
 }
 
+// Puts the file manager and the settings back when an input ends, so that nothing of the input's
+// stays allocated (libFuzzer looks for leaks, slowly, after every input that ends with more).
+struct ResetAtEnd {
+    ~ResetAtEnd() {
+        FileManager::ResetForTests();
+        ResetSettingsForTests();
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
+    const ResetAtEnd reset;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string> added = TakeSearchPathLines(text);
     FileManager::ResetForTests();

@@ -84,5 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    font & 2);
     }
     settings.ShadedFonts = false;
+    // Nothing of this input's stays allocated: libFuzzer looks for leaks in every input that ends
+    // with more allocations than it began with, and that check is slow.
+    FontManager::ResetForTests();
     return 0;
 }

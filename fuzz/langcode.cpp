@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 #include "app/LanguageManager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,10 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LanguageManager::SetSystemLanguageForTests(system);
     if (LanguageManager::loadLanguageCodes()) {
         LanguageManager::setLanguageDefaults();
-        (void)LanguageManager::getLanguageName();
-        (void)LanguageManager::getDefaultFileExtension();
         (void)LanguageManager::getLanguageNumber(system.c_str());
         (void)LanguageManager::getLanguageNumber(nullptr);
+        // Without the default language ("enu") the name and the extension are deliberate stops
+        // of the program; the fuzzer asks for them only when the file has it.
+        const auto& codes = LanguageManager::getLanguageCodes();
+        const bool hasDefault = std::any_of(codes.begin(), codes.end(), [](const LanguageCode& entry) {
+            return std::strcmp(entry.code, LanguageManager::DEFAULT_CODE) == 0;
+        });
+        if (hasDefault) {
+            (void)LanguageManager::getLanguageName();
+            (void)LanguageManager::getDefaultFileExtension();
+        }
     }
     for (const LanguageCode& entry : LanguageManager::getLanguageCodes()) {
         if (entry.code[3] != 0 || std::strlen(entry.code) > 3) {
