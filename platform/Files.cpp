@@ -18,26 +18,6 @@ std::atomic<bool> fileSyncEnabled{true};
 
 } // namespace
 
-void SetFileSyncEnabled(bool enabled) {
-    fileSyncEnabled.store(enabled, std::memory_order_relaxed);
-}
-
-bool FileSyncEnabled() {
-    return fileSyncEnabled.load(std::memory_order_relaxed);
-}
-
-bool SyncToDisk(int fd) {
-    if (!FileSyncEnabled()) {
-        return true;
-    }
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -74,6 +54,34 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
     return bytes;
 }
 
+void SetFileSyncEnabled(bool enabled) {
+    fileSyncEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool FileSyncEnabled() {
+    return fileSyncEnabled.load(std::memory_order_relaxed);
+}
+
+bool SyncFileData(int fd) {
+    if (!FileSyncEnabled()) {
+        return true;
+    }
+    return ::fsync(fd) == 0;
+}
+
+bool SyncFolder(const std::filesystem::path& dir) {
+    if (!FileSyncEnabled()) {
+        return true;
+    }
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, bool privateFile) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) {
@@ -99,7 +107,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         }
         done += static_cast<size_t>(put);
     }
-    if (ok && !SyncToDisk(fd)) {
+    if (ok && !SyncFileData(fd)) {
         ok = false;
     }
     if (::close(fd) != 0) {

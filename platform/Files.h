@@ -16,22 +16,22 @@ namespace platform {
 // larger than the cap.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes);
 
+// Whether the program flushes what it writes to the disk (SyncFileData and SyncFolder). On
+// unless turned off; one switch for the whole process. Only programs that write thousands of
+// throw-away files (the fuzz targets) turn it off: a crash may then lose the latest writes, never
+// half-write a file, as the rename stays atomic.
+void SetFileSyncEnabled(bool enabled);
+bool FileSyncEnabled();
+
+// Flush a file's bytes, or a folder's entries, to the disk. Every sync the program makes goes
+// through one of these two. True when it did, or when syncing is off.
+bool SyncFileData(int fd);
+bool SyncFolder(const std::filesystem::path& dir);
+
 // Replaces path with bytes: writes a temporary file next to it, syncs it and renames it into
 // place, so a reader sees either the old or the new file, never a part. A private file gets mode
 // 0600, others 0644. Returns false (and leaves the old file alone) on any failure.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, bool privateFile = false);
-
-// Whether this layer flushes what it writes to the disk (the file before its rename, the folder
-// after it). On unless turned off; one switch for the whole process. Only programs that write
-// thousands of throw-away files (the fuzz targets) turn it off: a crash then may lose the latest
-// writes, never half-write a file, as the rename stays atomic.
-void SetFileSyncEnabled(bool enabled);
-bool FileSyncEnabled();
-
-// For the platform layer's own files: every flush to the disk goes through here, so that the switch
-// above covers it. Flushes the open file or folder descriptor fd (true when it did, or when syncing
-// is off).
-bool SyncToDisk(int fd);
 
 // Makes a file readable and writable by its owner only.
 bool MakePrivate(const std::filesystem::path& path);
