@@ -5,7 +5,7 @@
 #include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
-#include "fuzz/support/FuzzUserRoot.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"

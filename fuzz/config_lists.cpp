@@ -3,7 +3,7 @@
 #include "app/CharData.h"
 #include "app/FileManager.h"
 #include "app/WordLists.h"
-#include "fuzz/support/FuzzUserRoot.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 

@@ -2,7 +2,7 @@
 // from the input's own bytes. A value that can be stored must read back unchanged, one that cannot
 // must be refused, and every other value must keep reading the same after the rewrite.
 #include "platform/Registry.h"
-#include "fuzz/support/FuzzUserRoot.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/UserFolders.h"
 
 #include <cstdint>

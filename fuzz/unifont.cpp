@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/CMMF.h"
-#include "fuzz/support/FuzzUserRoot.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "render/Bitmap16.h"
 #include "render/Rect.h"
 #include "render/UnicodeFont.h"

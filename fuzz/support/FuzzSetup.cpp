@@ -1,7 +1,7 @@
 // Linked into every fuzz target: before the first input, the process gets user folders of its
 // own in memory, and the report log goes nowhere (a target writes thousands of report lines a
 // second; kept, the log would fill the memory file system over a long run).
-#include "fuzz/support/FuzzUserRoot.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "platform/UserFolders.h"
 
 #include <filesystem>
