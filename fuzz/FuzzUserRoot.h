@@ -2,7 +2,8 @@
 // Gives a fuzz target user folders of its own: one per process, so targets running side by side
 // never share files, removed when the process ends. They lie in memory (/dev/shm) where the
 // system has it, and nothing the targets write is flushed to the disk: a target writes thousands
-// of throw-away files a second. Every target gets them before its first input (support/FuzzSetup.cpp).
+// of throw-away files a second. Every target gets them before its first input
+// (support/FuzzSetup.cpp).
 #include "platform/Files.h"
 #include "platform/UserFolders.h"
 
