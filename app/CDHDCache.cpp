@@ -347,7 +347,10 @@ void MakeLookupTable(int n) {
         s.nodes[static_cast<size_t>(i)].next = i + 1 < s.numBlocks ? i + 1 : -1;
     }
     s.freeNodes = 0;
-    s.buckets.assign(static_cast<size_t>(CDHDCache::NUM_FILES * kBuckets), -1);
+    // Every bucket empty (-1, all bits set): one memset, as the table is set up afresh on every
+    // start and the tests start it thousands of times.
+    s.buckets.resize(static_cast<size_t>(CDHDCache::NUM_FILES * kBuckets));
+    std::memset(s.buckets.data(), 0xFF, s.buckets.size() * sizeof(int32_t));
     s.blockNode.assign(static_cast<size_t>(s.numBlocks), -1);
     ForgetHeldBlocks();
 }
@@ -377,8 +380,20 @@ void FormatCache(int n) {
     Put(0, PREV, -1);
     Put(0, KEY, -1);
     KVReport::print("12. numBlockHeaders=%d\n", s.numBlocks);
-    for (int b = s.numBlocks - 1; b >= 1; --b) {
-        MakeSpare(b);
+    // Every other header is spare, linked in order: the list MakeSpare would build pushing them
+    // from the last down, written in one pass.
+    for (int b = 1; b < s.numBlocks; ++b) {
+        uint8_t* header = s.cache + kHeaderSize + static_cast<size_t>(b) * kBlockHeaderSize;
+        Store32(header + SIZE * 4, 0);
+        Store32(header + FILE_NUMBER * 4, -1);
+        Store32(header + DATA_OFFSET * 4, -1);
+        Store32(header + NEXT * 4, b + 1 < s.numBlocks ? b + 1 : -1);
+        Store32(header + PREV * 4, b > 1 ? b - 1 : -1);
+        Store32(header + KEY * 4, -1);
+    }
+    if (s.numBlocks > 1) {
+        SetHead(SPARE_HEAD, 1);
+        SetHead(SPARE_TAIL, s.numBlocks - 1);
     }
     progress(13, 15);
 }
@@ -551,9 +566,8 @@ void CDHDCache::shutdown() {
     s.blockNode.clear();
     s.freeNodes = -1;
     bool hadCache = s.cacheFile != nullptr;
-    s.cacheFile.reset(); // flushes and unmaps
-    s.memoryCache.clear();
-    s.memoryCache.shrink_to_fit();
+    s.cacheFile.reset();   // flushes and unmaps
+    s.memoryCache.clear(); // its memory is kept for the next in-memory set-up (tests only)
     s.cache = nullptr;
     s.numBlocks = 0;
     UnmapFiles();

@@ -40,6 +40,12 @@ State& S() {
     return state;
 }
 
+// Every bucket empty (-1, all bits set) in one memset: the patches are released and reloaded
+// thousands of times a second under the fuzz targets.
+void EmptyBuckets(std::vector<int32_t>& buckets) {
+    std::memset(buckets.data(), 0xFF, buckets.size() * sizeof(int32_t));
+}
+
 // The record size of a file served by record number, 0 for the item files.
 int FixedRecordSize(int file) {
     if (file >= CDHDCache::NUM_FILES) {
@@ -82,7 +88,7 @@ void Verdata::loadFromMemory(const uint8_t* data, size_t size) {
     State& s = S();
     // A second load replaces the first one's patches.
     s.records.clear();
-    std::fill(s.buckets.begin(), s.buckets.end(), -1);
+    EmptyBuckets(s.buckets);
     s.tables.clear();
     s.base = data;
     s.size = data ? size : 0;
@@ -324,7 +330,7 @@ bool Verdata::isLoaded() {
 void Verdata::release() {
     State& s = S();
     s.records.clear();
-    std::fill(s.buckets.begin(), s.buckets.end(), -1);
+    EmptyBuckets(s.buckets);
     s.tables.clear();
     s.mapping.reset();
     s.base = nullptr;

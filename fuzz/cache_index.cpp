@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    CDHDCache::ResetForTests();
+    // The next input's set-up shuts this cache down; nothing else needs undoing.
     return 0;
 }

@@ -6,14 +6,13 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "fuzz/FuzzUserRoot.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -29,6 +28,9 @@ void Init() {
         std::filesystem::create_directories(platform::ConfigDir());
         platform::Registry::Set("ExePath", (root / "install").string() + "/");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
+        // The settings text cannot change the file manager (its one key, the search path, is
+        // disarmed below), so it starts once for the whole run.
+        FileManager::startup();
     }
 }
 
@@ -67,23 +69,32 @@ std::vector<std::string> OtherKeyLines(std::string_view text, int id) {
     return lines;
 }
 
+// Puts the settings back when an input ends, so that nothing of the input's stays allocated
+// (libFuzzer looks for leaks, slowly, after every input that ends with more allocations).
+struct ResetSettingsAtEnd {
+    ~ResetSettingsAtEnd() { ResetSettingsForTests(); }
+};
+
 std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto bytes = platform::ReadWholeFile(path, 1 << 20);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 } // namespace
 
+// The first byte holds the flags: bits 0 and 1 for the reader, bit 2 for the writer's drop, bit 3
+// asks for the round trip through the player's file. The next two bytes pick the key the writer
+// rewrites and the key saved into the file; the settings text follows.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Init();
-    if (size == 0) {
+    if (size < 3) {
         return 0;
     }
+    const ResetSettingsAtEnd reset;
     const uint8_t mode = data[0];
-    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
     DisarmSearchPathKey(text);
     ResetSettingsForTests();
-    FileManager::ResetForTests();
     applyConfigText(text, (mode & 1) != 0, (mode & 2) != 0);
     if (settings.LoginServer.size() > KVSettings::MAX_LOGIN_SERVERS ||
         settings.BackupLoginServer.size() > KVSettings::MAX_LOGIN_SERVERS ||
@@ -91,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.DefaultChar > 4) {
         std::abort();
     }
-    int id = ConfigDirectiveTable[mode % ConfigDirectiveCount].id;
+    int id = ConfigDirectiveTable[data[1] % ConfigDirectiveCount].id;
     std::string line = std::string(ConfigDirectiveName(id)) + "=v\r\n";
     std::string out = rewriteConfigText(text, id, line, (mode & 4) != 0);
     if (out.size() > text.size() + line.size() + 2) {
@@ -100,16 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same text as the player's settings file, one key saved with a value taken from the
     // text: whatever the value holds, no other key's line may change.
-    if (text.size() > 4096) {
+    if (!(mode & 8) || text.size() > 4096) {
         return 0;
     }
     const std::filesystem::path file = MainConfigWritePath();
-    {
-        std::ofstream write(file, std::ios::binary | std::ios::trunc);
-        write.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!platform::WriteFileAtomic(file, text)) {
+        return 0;
     }
     const std::string value = text.substr(text.size() / 2, 40);
-    const int saved = ConfigDirectiveTable[(mode >> 3) % ConfigDirectiveCount].id;
+    const int saved = ConfigDirectiveTable[data[2] % ConfigDirectiveCount].id;
     saveMainConfigDirective(saved, value.c_str());
     if (OtherKeyLines(ReadAll(file), saved) != OtherKeyLines(text, saved)) {
         std::abort();

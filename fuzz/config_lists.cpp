@@ -60,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FilterObscenityW(wide.data());
+    // Nothing of this input's stays allocated: libFuzzer looks for leaks, slowly, after every
+    // input that ends with more allocations than it began with.
+    ResetWordListsForTests();
+    ResetCharDataForTests();
     return 0;
 }

@@ -1,6 +1,7 @@
 // A "fonts.mul" of any contents, then every present font measured, wrapped (with indents) and
 // drawn with and without hues and shading.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,28 +19,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HueManager::ResetForTests();
         started = true;
     }
-    // With the first byte's high bit set, a well-formed file is built around the input: one or
-    // two fonts of small glyphs whose sizes and pixels come from the input's bytes, so that measuring
-    // and drawing see glyphs of every shape. Otherwise the input is the file as it stands.
+    // With the first byte's high bit set, a well-formed file is built around the input: font 0 and,
+    // with bit 6 set, one more font of small glyphs whose sizes and pixels come from the input's
+    // bytes, so that measuring and drawing see glyphs of every shape (most glyphs are tiny, a size
+    // byte with its high bit set gives up to 11 x 13). Otherwise the input is the file as it stands.
     if (size > 1 && (data[0] & 0x80)) {
-        std::vector<uint8_t> file;
+        // Room for the largest file this can build, kept for the whole run.
+        constexpr size_t kMaxGlyphBytes = 3 + 11 * 13 * 2;
+        static std::vector<uint8_t> buffer(FontManager::kFontCount + 2 * CFont::kGlyphCount * kMaxGlyphBytes);
+        uint8_t* out = buffer.data();
         size_t at = 0;
         auto next = [&]() -> uint8_t { return data[1 + at++ % (size - 1)]; };
         for (int font = 0; font < FontManager::kFontCount; ++font) {
-            const bool present = font == 0 || font == (data[0] & 0x7F) % FontManager::kFontCount;
-            file.push_back(present ? 1 : 0);
+            const bool present =
+                font == 0 || ((data[0] & 0x40) && font == (data[0] & 0x3F) % FontManager::kFontCount);
+            *out++ = present ? 1 : 0;
             if (!present) {
                 continue;
             }
             for (int g = 0; g < CFont::kGlyphCount; ++g) {
-                const uint8_t width = next() % 12;
-                const uint8_t height = next() % 14;
-                file.insert(file.end(), {width, height, next()});
-                for (int p = 0; p < width * height; ++p) {
-                    file.insert(file.end(), {next(), next()});
+                const uint8_t widthByte = next();
+                const uint8_t heightByte = next();
+                const uint8_t width = widthByte % ((widthByte & 0x80) ? 12 : 4);
+                const uint8_t height = heightByte % ((heightByte & 0x80) ? 14 : 4);
+                *out++ = width;
+                *out++ = height;
+                *out++ = next();
+                for (int p = 0; p < width * height * 2; ++p) {
+                    *out++ = next();
                 }
             }
         }
+        const std::span<const uint8_t> file(buffer.data(), static_cast<size_t>(out - buffer.data()));
         FontManager::LoadFontsFromBytes(file.data(), file.size());
         // A verdata-style replacement of one font from the raw bytes.
         FontManager::ReplaceFontFromBytes(data[1] % FontManager::kFontCount, data, size);
@@ -73,5 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    font & 2);
     }
     settings.ShadedFonts = false;
+    // Nothing of this input's stays allocated: libFuzzer looks for leaks in every input that ends
+    // with more allocations than it began with, and that check is slow.
+    FontManager::ResetForTests();
     return 0;
 }

@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     constexpr int kWidth = 1100;
     constexpr int kHeight = 8;
-    std::vector<uint16_t> target(kWidth * kHeight, 0x7FFF);
+    // A fresh target for every input, copied from one built once.
+    static const std::vector<uint16_t> blank(kWidth * kHeight, 0x7FFF);
+    static std::vector<uint16_t> target;
+    target = blank;
     GraphicManager::SetUse565(size % 2 == 0);
     DrawGumpArt(SpanCopy, 1, -3, -2, target.data(), kWidth, kHeight);
     DrawGumpArt(SpanCopyOpaque, 1, kWidth - 5, kHeight - 3, target.data(), kWidth, kHeight);

@@ -1,40 +1,70 @@
 // Received bytes from a hostile server: Huffman decoding (game connections), cutting into
 // packets and dispatch, with the bytes arriving in pieces over several polls.
-#include "fuzz/FuzzUserRoot.h"
+//
+// The first byte's bit 0 picks a game connection. A first byte of 0xFE asks for a filling stream
+// on a login connection: the input is fed over and over in large pieces for as long as the stream
+// keeps most of what it is given (packets held by a pause, a packet longer than the buffer), up to
+// twice the receive buffer, so that the buffers' full states are reached. (On a game connection
+// that would mean decoding 64 KiB per input; the decoder's full output is fuzzed by the huffman
+// target.) Every other input is fed once, in pieces of 1 to 97 bytes picked by the second byte.
 #include "net/ClientSock.h"
-#include "platform/UserFolders.h"
 
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 namespace {
 
+constexpr uint8_t kFillMarker = 0xFE;
+constexpr size_t kFillLimit = 2 * CClientSock::kBufferSize;
+
 CClientSock& Sock() {
-    static CClientSock* sock = [] {
-        // Reports go to a folder of the fuzzer's own.
-        fuzzsupport::UseTemporaryUserRoot("net");
-        return new CClientSock();
-    }();
+    static CClientSock* sock = new CClientSock();
     return *sock;
+}
+
+int Pending(const CClientSock& s) {
+    return s.inLen + s.rawLen;
+}
+
+// The input repeated up to the fill limit.
+const uint8_t* Repeated(const uint8_t* data, size_t size) {
+    static std::vector<uint8_t> stream(kFillLimit);
+    size_t done = size < kFillLimit ? size : kFillLimit;
+    std::memcpy(stream.data(), data, done);
+    while (done < kFillLimit) {
+        const size_t more = done < kFillLimit - done ? done : kFillLimit - done;
+        std::memcpy(stream.data() + done, stream.data(), more);
+        done += more;
+    }
+    return stream.data();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) {
+    if (size < 3) {
         return 0;
     }
     CClientSock& s = Sock();
     s.DiscardReceived();
     s.gameMode = data[0] & 1;
-    // Repeated input reaches the sizes of the receive buffer (held packets filling it).
-    const int repeats = (data[0] & 2) ? 24 : 1;
-    const size_t piece = data[0] & 2 ? 1000 + data[1] * 16u : 1 + data[1] % 97u;
+    const bool fill = data[0] == kFillMarker;
+    const size_t piece = fill ? 1000 + data[1] * 16u : 1 + data[1] % 97u;
     data += 2;
     size -= 2;
-    const uint8_t* const start = data;
-    const size_t total = size * static_cast<size_t>(repeats);
+    const uint8_t* const source = fill ? Repeated(data, size) : data;
+    const size_t total = fill ? kFillLimit : size;
+    size_t checkedAt = 0;
+    int pendingAt = 0;
     for (size_t fed = 0; fed < total;) {
+        if (fill && fed >= checkedAt + size) {
+            // Stop once the stream takes what it is given: more copies would only repeat it.
+            if (2 * static_cast<size_t>(Pending(s) - pendingAt) < fed - checkedAt) {
+                break;
+            }
+            checkedAt = fed;
+            pendingAt = Pending(s);
+        }
         const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
         size_t n = piece < total - fed ? piece : total - fed;
         n = n < space ? n : space;
@@ -47,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             continue;
         }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = start[(fed + i) % size];
-        }
+        std::memcpy(s.rawBuf + s.rawLen, source + fed, n);
         s.rawLen += static_cast<int>(n);
         fed += n;
         s.ProcessInput();

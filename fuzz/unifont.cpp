@@ -4,12 +4,14 @@
 // headers and rows of every shape are read.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/CMMF.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "render/Bitmap16.h"
 #include "render/Rect.h"
 #include "render/UnicodeFont.h"
@@ -20,19 +22,52 @@ namespace {
 const char16_t kCharacters[16] = {u'a',   u'b',   u'c',   u'd',   u'e',   u'f',  u'g', u'h',
                                   0x4E00, 0x4E01, 0x3002, 0x300C, 0xAC00, u'\n', u'.', u'W'};
 
-std::filesystem::path FilePath() {
-    static const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                              ("korvane-fuzz-unifont-" + std::to_string(::getpid()) + ".mul");
+// The font file: the glyph table is written whole once; each input then rewrites only the sixteen
+// entries it sets and the bytes after the table, and cuts the file to its new length.
+const std::filesystem::path& FilePath() {
+    static std::filesystem::path path;
+    if (path.empty()) {
+        path = fuzzsupport::ScratchFile("unifont");
+        path += ".mul";
+        const std::vector<uint8_t> table(UNICODE_FONT_TABLE_BYTES, 0);
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(table.data(), 1, table.size(), out);
+            std::fclose(out);
+        }
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        });
+    }
     return path;
+}
+
+bool WriteFontFile(const uint8_t (&entries)[std::size(kCharacters)][4], const uint8_t* tail,
+                   size_t tailSize) {
+    FILE* out = std::fopen(FilePath().c_str(), "r+b");
+    if (!out) {
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < std::size(kCharacters) && ok; ++i) {
+        ok = std::fseek(out, static_cast<long>(kCharacters[i]) * 4, SEEK_SET) == 0 &&
+             std::fwrite(entries[i], 1, 4, out) == 4;
+    }
+    ok = ok && std::fseek(out, static_cast<long>(UNICODE_FONT_TABLE_BYTES), SEEK_SET) == 0 &&
+         std::fwrite(tail, 1, tailSize, out) == tailSize;
+    ok = std::fclose(out) == 0 && ok;
+    std::error_code ec;
+    std::filesystem::resize_file(FilePath(), UNICODE_FONT_TABLE_BYTES + tailSize, ec);
+    return ok && !ec;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> file(UNICODE_FONT_TABLE_BYTES, 0);
+    uint8_t entries[std::size(kCharacters)][4];
     size_t used = 0;
     auto next = [&]() -> uint8_t { return used < size ? data[used++] : 0; };
-    for (char16_t c : kCharacters) {
+    for (auto& entry : entries) {
         const uint8_t how = next();
         uint32_t offset = static_cast<uint32_t>(next()) | (static_cast<uint32_t>(next()) << 8);
         if (how & 0x80) {
@@ -41,27 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             offset += static_cast<uint32_t>(UNICODE_FONT_TABLE_BYTES);
         }
         for (int i = 0; i < 4; ++i) {
-            file[static_cast<size_t>(c) * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            entry[i] = static_cast<uint8_t>(offset >> (8 * i));
         }
     }
     const uint8_t style = next();
     const uint8_t spaceWidth = next();
     const uint8_t wrap = next();
-    file.insert(file.end(), data + used, data + size);
-
-    {
-        FILE* out = std::fopen(FilePath().c_str(), "wb");
-        if (!out) {
-            return 0;
-        }
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+    if (!WriteFontFile(entries, data + used, size - used)) {
+        return 0;
     }
     CMMF mapped(FilePath().c_str());
-    const bool open = mapped.open() != nullptr;
-    std::error_code ec;
-    std::filesystem::remove(FilePath(), ec); // the mapping stays valid
-    if (!open) {
+    if (!mapped.open()) {
         return 0;
     }
     UnicodeResetForTests();

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Verdata::applyTileDataPatches([](int, const Verdata::LandTileFields&) {},
                                   [](int, const Verdata::ItemTileFields&) {});
     Verdata::applyAnimDataPatches([](int, const Verdata::AnimDataFields&) {});
-    std::vector<uint16_t> hues(Verdata::NUM_HUES * Verdata::HUE_WORDS);
+    // The hue table is only written to; one for the whole run spares a large allocation per input.
+    static std::vector<uint16_t> hues(Verdata::NUM_HUES * Verdata::HUE_WORDS);
     Verdata::applyHuePatches(hues);
     Verdata::applyFontPatches([](int, const std::vector<Verdata::FontGlyph>&) {});
     Verdata::release();

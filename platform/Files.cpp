@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -168,11 +169,29 @@ std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& pa
     return bytes;
 }
 
+namespace {
+std::atomic<bool> fileSyncEnabled{true};
+} // namespace
+
+void SetFileSyncEnabled(bool enabled) {
+    fileSyncEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool FileSyncEnabled() {
+    return fileSyncEnabled.load(std::memory_order_relaxed);
+}
+
 bool SyncFileData(int fd) {
+    if (!FileSyncEnabled()) {
+        return true;
+    }
     return ::fsync(fd) == 0;
 }
 
 bool SyncFolder(const std::filesystem::path& dir) {
+    if (!FileSyncEnabled()) {
+        return true;
+    }
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;

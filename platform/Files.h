@@ -22,8 +22,15 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 std::optional<std::vector<uint8_t>> ReadFileHead(const std::filesystem::path& path, size_t maxBytes,
                                                  bool& cut);
 
+// Whether the program flushes what it writes to the disk (SyncFileData and SyncFolder). On
+// unless turned off; one switch for the whole process. Only programs that write thousands of
+// throw-away files (the fuzz targets) turn it off: a crash may then lose the latest writes, never
+// half-write a file, as the rename stays atomic.
+void SetFileSyncEnabled(bool enabled);
+bool FileSyncEnabled();
+
 // Flush a file's bytes, or a folder's entries, to the disk. Every sync the program makes goes
-// through one of these two.
+// through one of these two. True when it did, or when syncing is off.
 bool SyncFileData(int fd);
 bool SyncFolder(const std::filesystem::path& dir);
 

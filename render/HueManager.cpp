@@ -1,5 +1,7 @@
 #include "render/HueManager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/ByteReader.h"
@@ -34,25 +36,33 @@ void HueManager::ResetForTests() {
 }
 
 void HueManager::Load(const uint8_t* data, size_t length) {
-    table.fill(HueRecord{});
     ByteReader reader(data, length);
-    for (int i = 0; i < kRecordCount; ++i) {
-        if (i % 8 == 0) {
+    int loaded = 0;
+    for (; loaded < kRecordCount; ++loaded) {
+        if (loaded % 8 == 0) {
             reader.Skip(kGroupHeaderBytes);
         }
         if (!reader.Has(kRecordBytes)) {
-            KVReport::warning("HueManager::startup: hues.mul ends at record %d of %d.\n", i, kRecordCount);
+            KVReport::warning("HueManager::startup: hues.mul ends at record %d of %d.\n", loaded,
+                              kRecordCount);
             break;
         }
-        HueRecord& r = table[i];
+        HueRecord& r = table[loaded];
         for (uint16_t& c : r.colors) {
             c = reader.U16LE();
+            if (c == 0 || c > 0x7FFF) {
+                c = 1;
+            }
         }
         r.startColor = reader.U16LE();
         r.endColor = reader.U16LE();
         reader.Bytes(r.name, sizeof(r.name));
     }
-    Sanitise();
+    // The records past the end of the file are empty, their colours made drawable as Sanitise does;
+    // only the records read needed checking.
+    HueRecord empty;
+    std::fill(std::begin(empty.colors), std::end(empty.colors), uint16_t{1});
+    std::fill(table.begin() + loaded, table.end(), empty);
 }
 
 void HueManager::Sanitise() {

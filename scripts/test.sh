@@ -36,17 +36,28 @@ if ls fuzz/*.cpp >/dev/null 2>&1; then
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs"
     # Each target runs for a bounded time on its own corpus folder (plus the seeds under
-    # fuzz/corpus/NAME when there are any); several run side by side.
+    # fuzz/corpus/NAME when there are any); several run side by side. After each run its speed
+    # is printed: libFuzzer's count of executed inputs over the run's time (or, when the count
+    # is missing, the last exec/s libFuzzer logged).
     fuzz_one() {
         target=$1
         name=$(basename "$target")
+        log="build/fuzz/$name.log"
         mkdir -p "build/fuzz/corpus/$name"
         args=("build/fuzz/corpus/$name")
         [ -d "fuzz/corpus/${name#fuzz_}" ] && args+=("fuzz/corpus/${name#fuzz_}")
-        if "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "${args[@]}" >"build/fuzz/$name.log" 2>&1; then
-            echo "test: fuzzed $name"
+        start=$(date +%s.%N)
+        if "$target" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${args[@]}" >"$log" 2>&1; then
+            end=$(date +%s.%N)
+            units=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "$log" | tail -1)
+            if [ -n "$units" ]; then
+                speed=$(awk -v u="$units" -v s="$start" -v e="$end" 'BEGIN { t = e - s; printf "%d", (t > 0 ? u / t : 0) }')
+            else
+                speed=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+            fi
+            echo "test: fuzzed $name: ${speed:-unknown} exec/s${units:+ ($units inputs)}"
         else
-            tail -50 "build/fuzz/$name.log"
+            tail -50 "$log"
             echo "test: $name failed"
             return 1
         fi

@@ -192,6 +192,27 @@ TEST(FileLockTest, ASecondHolderWaitsForTheFirst) {
     EXPECT_TRUE(got.load());
 }
 
+TEST(WriteFileAtomicTest, TheSyncSwitchSkipsOnlyTheFlush) {
+    testsupport::TempDir dir;
+    const fs::path path = dir.Path() / "registry.cfg";
+    Touch(path, "old");
+    const fs::path noFolder = dir.Path() / "missing";
+    ASSERT_TRUE(platform::FileSyncEnabled());
+    // A flush really happens, and its failure is seen.
+    EXPECT_FALSE(platform::SyncFileData(-1));
+    EXPECT_FALSE(platform::SyncFolder(noFolder));
+    EXPECT_TRUE(platform::SyncFolder(dir.Path()));
+    platform::SetFileSyncEnabled(false);
+    EXPECT_TRUE(platform::SyncFileData(-1));
+    EXPECT_TRUE(platform::SyncFolder(noFolder));
+    const bool written = platform::WriteFileAtomic(path, "replaced");
+    platform::SetFileSyncEnabled(true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(testsupport::ReadFileBytes(path).size(), 8u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(platform::SyncFileData(-1));
+}
+
 TEST(ReadWholeFileTest, HonoursTheSizeCap) {
     testsupport::TempDir dir;
     Touch(dir.Path() / "f", "12345");

@@ -68,12 +68,18 @@ TEST_F(HueManagerTest, MissingFileIsLoggedAndEveryColourIsOne) {
 }
 
 TEST_F(HueManagerTest, ShortFileKeepsTheRecordsItHolds) {
+    // Loaded over a whole table: nothing of the earlier file stays past the short one's end.
+    const auto whole = MakeHues(3000);
+    HueManager::Load(whole.data(), whole.size());
     auto bytes = MakeHues(20);
     bytes.resize(bytes.size() - 10);
     HueManager::Load(bytes.data(), bytes.size());
     EXPECT_EQ(HueManager::Record(18).colors[1], 18 * 7 + 1);
     EXPECT_EQ(HueManager::Record(19).colors[1], 1);
+    EXPECT_EQ(HueManager::Record(19).startColor, 0);
+    EXPECT_STREQ(HueManager::Record(19).name, "");
     EXPECT_EQ(HueManager::Record(100).colors[1], 1);
+    EXPECT_EQ(HueManager::Record(2999).colors[31], 1);
 }
 
 TEST_F(HueManagerTest, TheOneAccessorMasksAndBounds) {
