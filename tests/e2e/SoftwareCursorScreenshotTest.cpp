@@ -135,7 +135,7 @@ public:
                                 "/state XDG_RUNTIME_DIR=" + r + "/run";
         programPid = Spawn(env + " " + std::string(KORVANE_BINARY_DIR) + "/shell/korvane", "korvane.pid");
         for (int i = 0; i < 200 && programPid > 0; ++i) {
-            window = Output("xdotool search --name Korvane");
+            window = Output("xdotool search --onlyvisible --name Korvane");
             if (!window.empty()) {
                 window = window.substr(0, window.find('\n'));
                 return true;
@@ -151,7 +151,16 @@ public:
 
     bool Shoot(Screenshot& shot) {
         const fs::path file = root.Path() / "shot.xwd";
-        if (Run("xwd -silent -id " + window + " -out " + file.string()) != 0) {
+        // A window that has just appeared may not be viewable for a moment (slow under the
+        // sanitizers), so xwd is given a few tries.
+        bool taken = false;
+        for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
+            taken = Run("xwd -silent -id " + window + " -out " + file.string()) == 0;
+            if (!taken) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        if (!taken) {
             ADD_FAILURE() << "xwd failed on window " << window;
             return false;
         }
