@@ -151,6 +151,10 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent) {
     if (!gump) {
         return;
     }
+    if (gump->pPrev || gump->pNext || gump == pHead || (gump->pParent && gump->pParent->pFirstChild == gump)) {
+        KVReport::error("CGumpManager::AddGump: gump '%s' is already linked, not added again.\n", gump->gumpName);
+        return;
+    }
     gump->pParent = parent;
     gump->pPrev = nullptr;
     if (parent) {
