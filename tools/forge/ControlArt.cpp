@@ -44,6 +44,10 @@ constexpr uint32_t kChatEdgeH = 2700;
 constexpr uint32_t kChatEdgeV = 2701;
 // The tooltip frame.
 constexpr uint32_t kToolTip = 3000;
+// The list highlight caps (left and right shapes), as tall as a list row: a row redrawn alone
+// restores only its own band, so a taller bar would leave traces on the next row.
+constexpr uint32_t kHighlightCaps = 5109;
+constexpr int kListRowHeight = 14;
 // Backgrounds of the tests' lists: the edit list (its ruled overlay one id below) and a
 // scroll-art list (top, three middle pieces, bottom).
 constexpr uint32_t kEditListOverlay = 0x0340;
@@ -174,6 +178,14 @@ FORGE_WRITER(ControlArtFile, 21) {
         Put(gumps, kChatEdgeV, v);
     }
     ToolTipFrame(gumps);
+    for (int side = 0; side < 2; ++side) {
+        Picture cap(6, kListRowHeight);
+        for (int y = 0; y < kListRowHeight; ++y) {
+            const int inset = (y < 7 ? 6 - y : y - 7) / 2;
+            cap.FillRect(side == 0 ? inset : 0, y, 6 - inset, 1, Rgb(31, 31, 31));
+        }
+        Put(gumps, kHighlightCaps + static_cast<uint32_t>(side), cap);
+    }
     // The edit list's background and its ruled overlay.
     {
         Picture background(180, 160, Rgb(27, 24, 18));
