@@ -76,6 +76,18 @@ int Search(const std::vector<T>& word, const Table& bad, const std::vector<size_
     return -1;
 }
 
+// WideToLower of every code unit, made once: the search lowers every character it looks at.
+const std::vector<char16_t>& WideLowerTable() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(kWideAlphabet);
+        for (size_t c = 0; c < kWideAlphabet; ++c) {
+            t[c] = WideToLower(static_cast<char16_t>(c));
+        }
+        return t;
+    }();
+    return table;
+}
+
 uint8_t LowerByte(char c) {
     return static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(c)));
 }
@@ -108,7 +120,8 @@ int NoCaseSearchW::Find(const char16_t* text, size_t length) const {
     if (!text) {
         return -1;
     }
-    return Search(lowered, bad, good, length, [&](size_t i) { return WideToLower(text[i]); });
+    const char16_t* lower = WideLowerTable().data();
+    return Search(lowered, bad, good, length, [&](size_t i) { return lower[text[i]]; });
 }
 
 int NoCaseSearchW::Find(const char16_t* text) const {
