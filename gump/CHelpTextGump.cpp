@@ -1,14 +1,51 @@
 #include "gump/CHelpTextGump.h"
 
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
+#include "app/LanguageManager.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/ChatTextBox.h"
 #include "gump/ChatWidgets.h"
 #include "render/GumpArt.h"
 
+#include <cctype>
+#include <string>
+
 int32_t helpWindowX = 0;
 int32_t helpWindowY = 0;
 bool helpTextRendering = false;
+
+namespace {
+// Popup help is on by default for every language but this one.
+const char* const kEnglish = "english";
+bool popupHelpInitialised = false;
+} // namespace
+
+void CGumpManager::InitPopupHelp() {
+    if (popupHelpInitialised) {
+        return;
+    }
+    popupHelpInitialised = true;
+    LanguageManager::startup();
+    std::string value;
+    if (getKVCfgDirective(ConfigKey::PopupHelpEnabled, value)) {
+        return;
+    }
+    const char* name = LanguageManager::getLanguageName();
+    std::string lowered = name ? name : "";
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    settings.PopupHelpEnabled = lowered != kEnglish;
+}
+
+void ResetPopupHelpForTests() {
+    popupHelpInitialised = false;
+    helpWindowX = 0;
+    helpWindowY = 0;
+    helpTextRendering = false;
+}
 
 namespace {
 

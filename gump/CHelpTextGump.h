@@ -16,6 +16,8 @@ extern int32_t helpWindowY;
 // Set while the help window adds or scrolls its text, so that its text box uses the popup help
 // font and colour.
 extern bool helpTextRendering;
+// Tests: the popup help's once-flag and the three values above back at their start.
+void ResetPopupHelpForTests();
 
 class CHelpTextGump : public ChatControl {
 public:
