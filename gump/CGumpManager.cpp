@@ -45,11 +45,13 @@ constexpr int kToolTipFlipX = 320;
 constexpr int kToolTipFlipY = 240;
 constexpr int kToolTipWideCursor = 250;
 const char* const kTutorialGumpName = "tutorial gump";
+// The entry fields' backgrounds with and without the focus.
+constexpr int kFocusedFieldArt = 2444;
+constexpr int kUnfocusedFieldArt = 2443;
 
 CGumpManager::Counters counters;
 std::map<int, GumpFactory> factories;
 GumpHooks hooks;
-std::function<void(const Rect&)> presentHook;
 
 int ScreenWidth() {
     return BackBuffer::Pitch() > 0 ? BackBuffer::Pitch() : 640;
@@ -89,10 +91,6 @@ void ResetGumpHooks() {
     hooks = GumpHooks{};
 }
 
-void SetGumpPresentHook(std::function<void(const Rect& area)> present) {
-    presentHook = std::move(present);
-}
-
 CGump* CGumpManager::pHead = nullptr;
 CGump* CGumpManager::pTail = nullptr;
 CGump* CGumpManager::pSafeNext = nullptr;
@@ -123,7 +121,8 @@ void CGumpManager::startup() {
     noMemoryDC = 1;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
-    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump = nullptr;
+    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =
+        nullptr;
     hoverStart = 0;
     restoreList.clear();
     restoreList.reserve(kRestoreListSize);
@@ -151,8 +150,10 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent) {
     if (!gump) {
         return;
     }
-    if (gump->pPrev || gump->pNext || gump == pHead || (gump->pParent && gump->pParent->pFirstChild == gump)) {
-        KVReport::error("CGumpManager::AddGump: gump '%s' is already linked, not added again.\n", gump->gumpName);
+    if (gump->pPrev || gump->pNext || gump == pHead ||
+        (gump->pParent && gump->pParent->pFirstChild == gump)) {
+        KVReport::error("CGumpManager::AddGump: gump '%s' is already linked, not added again.\n",
+                        gump->gumpName);
         return;
     }
     gump->pParent = parent;
@@ -312,6 +313,11 @@ CGump* CGumpManager::OpenGump(CObj* owner, int kind, CGump* parent, bool contain
     return gump;
 }
 
+bool BarkOwnerAcceptsHover(const CGump* bark) {
+    const CObj* owner = bark ? bark->pOwner : nullptr;
+    return owner && (OwnerIs(hooks.ownerIsMobile, owner) || OwnerIs(hooks.ownerIsCorpse, owner));
+}
+
 CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* first) {
     for (CGump* g = first; g; g = g->pNext) {
         if (!CheckGump(g, "CGumpManager::FindGumpForObject", "pGump", "returning NULL.")) {
@@ -321,7 +327,8 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
             if (g->IsCourseGump() || g->IsStackGump()) {
                 return g;
             }
-            if (OwnerIs(hooks.ownerIsContainer, object) && !wantPaperdoll && !wantShop && g->IsContainerGump()) {
+            if (OwnerIs(hooks.ownerIsContainer, object) && !wantPaperdoll && !wantShop &&
+                g->IsContainerGump()) {
                 return g;
             }
             if (OwnerIs(hooks.ownerIsMobile, object)) {
@@ -341,7 +348,6 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
 }
 
 CGump* CGumpManager::GetGumpAt(int x, int y, CGump* exclude, bool barkFilter) {
-    (void)barkFilter; // bark gumps count only with an owner that accepts hover; none exist here yet
     if (pModal) {
         if (!CheckGump(pModal, "CGumpManager::GetGumpAt", "pModal", "returning NULL.")) {
             pModal = nullptr;
@@ -360,6 +366,9 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* exclude, bool barkFilter) {
             return nullptr;
         }
         if (g == exclude || !g->visible) {
+            continue;
+        }
+        if (barkFilter && g->IsBarkGump() && !BarkOwnerAcceptsHover(g)) {
             continue;
         }
         int gx = x;
@@ -387,7 +396,8 @@ void CGumpManager::SaveUnder(const Rect& r) {
     restoreList.push_back(RestoreEntry{r, index});
     const size_t count = static_cast<size_t>(r.Width());
     for (int row = 0; row < r.Height(); ++row) {
-        const size_t at = static_cast<size_t>(index) + static_cast<size_t>(row) * static_cast<size_t>(s.pitch);
+        const size_t at =
+            static_cast<size_t>(index) + static_cast<size_t>(row) * static_cast<size_t>(s.pitch);
         std::memcpy(s.save + at, s.pixels + at, count * sizeof(uint16_t));
     }
 }
@@ -416,13 +426,8 @@ void CGumpManager::PresentRect(const Rect& area) {
     if (noMemoryDC) {
         return;
     }
-    Rect clamped{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ScreenWidth()),
-                 std::min(area.bottom, ScreenHeight())};
-    if (presentHook) {
-        presentHook(clamped);
-    } else {
-        PresentFrame();
-    }
+    (void)area; // the whole frame is shown
+    PresentFrame();
 }
 
 void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
@@ -439,7 +444,8 @@ void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
     const size_t start = EffectiveRingStart();
     if (size > 0 && pitch > 0 && start != 0) {
         const size_t seam = size - start;
-        const size_t first = static_cast<size_t>(std::max(area.top, 0)) * pitch + static_cast<size_t>(std::max(area.left, 0));
+        const size_t first =
+            static_cast<size_t>(std::max(area.top, 0)) * pitch + static_cast<size_t>(std::max(area.left, 0));
         const size_t last = static_cast<size_t>(std::max(area.bottom - 1, 0)) * pitch +
                             static_cast<size_t>(std::max(area.right - 1, 0));
         if ((first < seam) != (last < seam)) {
@@ -459,7 +465,8 @@ void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
             return;
         }
         // 3. Client coordinates address the ring directly during this pass.
-        const ptrdiff_t offset = first < seam ? static_cast<ptrdiff_t>(start) : static_cast<ptrdiff_t>(start) - static_cast<ptrdiff_t>(size);
+        const ptrdiff_t offset = first < seam ? static_cast<ptrdiff_t>(start)
+                                              : static_cast<ptrdiff_t>(start) - static_cast<ptrdiff_t>(size);
         SetGumpScreenFromBackBuffer(offset);
     } else {
         SetGumpScreenFromBackBuffer(0);
@@ -488,7 +495,8 @@ void CGumpManager::DrawPass(const Rect& area, int) {
             if (under != pHoverGump) {
                 pHoverGump = under;
                 hoverStart = now;
-            } else if (id != kToolTipNone && now - hoverStart > static_cast<uint32_t>(settings.ToolTipPreDelay)) {
+            } else if (id != kToolTipNone &&
+                       now - hoverStart > static_cast<uint32_t>(settings.ToolTipPreDelay)) {
                 const CUnicodeString* text = GetToolTipText(id);
                 if (text && !text->IsEmpty()) {
                     pToolTip = hooks.createToolTip(text->GetBuffer());
@@ -496,7 +504,8 @@ void CGumpManager::DrawPass(const Rect& area, int) {
             }
         }
         if (pToolTip) {
-            pToolTip->x = mx > kToolTipFlipX ? mx - pToolTip->width : (cw <= kToolTipWideCursor ? mx + cw : mx);
+            pToolTip->x =
+                mx > kToolTipFlipX ? mx - pToolTip->width : (cw <= kToolTipWideCursor ? mx + cw : mx);
             pToolTip->y = my > kToolTipFlipY ? my - pToolTip->height : my;
             if (pToolTip->x >= ScreenWidth() || pToolTip->y >= ScreenHeight()) {
                 delete pToolTip;
@@ -507,8 +516,9 @@ void CGumpManager::DrawPass(const Rect& area, int) {
     // 5. Save the world under every gump, back to front.
     for (CGump* g = pTail; g; g = g->pPrev) {
         if (!IsLiveGump(g)) {
-            KVReport::error("CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
-                            "to is not valid. deleting gump and breaking out of pre-draw loop.\n");
+            KVReport::error(
+                "CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
+                "to is not valid. deleting gump and breaking out of pre-draw loop.\n");
             break; // a gump that is not live has no memory of ours left to delete
         }
         g->PreDraw(area);
@@ -516,8 +526,9 @@ void CGumpManager::DrawPass(const Rect& area, int) {
     // 6. Draw them, back to front.
     for (CGump* g = pTail; g; g = g->pPrev) {
         if (!IsLiveGump(g)) {
-            KVReport::error("CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
-                            "to is not valid. deleting gump and breaking out of draw loop.\n");
+            KVReport::error(
+                "CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
+                "to is not valid. deleting gump and breaking out of draw loop.\n");
             break;
         }
         g->Draw(area);
@@ -583,8 +594,15 @@ void CGumpManager::ClearFocus() {
     if (quitting) {
         return;
     }
-    if (IsLiveGump(old) && hooks.drawWithoutFocus) {
-        hooks.drawWithoutFocus(old);
+    if (IsLiveGump(old)) {
+        // An entry field shows its unfocused background.
+        if ((old->IsInputControlGump() || old->IsUnicodeInputControlGump()) &&
+            old->gumpArt == kFocusedFieldArt) {
+            old->gumpArt = kUnfocusedFieldArt;
+        }
+        if (hooks.drawWithoutFocus) {
+            hooks.drawWithoutFocus(old);
+        }
     }
     const bool inWorld = hooks.inWorld ? hooks.inWorld() : inGameFlag;
     if (inWorld && hooks.redrawInputLine) {
@@ -641,10 +659,10 @@ void CGumpManager::ResetForTests() {
     quitting = wasQuitting;
     counters = {};
     factories.clear();
-    presentHook = nullptr;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
-    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump = nullptr;
+    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =
+        nullptr;
     containerX = kCascadeStart;
     containerY = kCascadeStart;
     noMemoryDC = 1;

@@ -80,8 +80,9 @@ TEST_F(GumpTest, OpenGumpMakesEachKindThroughItsFactory) {
 }
 
 TEST_F(GumpTest, ContainerWindowsCascadeAndWrap) {
-    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory,
-                                      [](CObj*, int kind, CGump*, int, int) { return new KindGump(kind, false); });
+    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, [](CObj*, int kind, CGump*, int, int) {
+        return new KindGump(kind, false);
+    });
     settings.OffsetGumps = true;
     // Art 0x0011 is 200 x 120.
     std::vector<int> xs;
@@ -121,8 +122,8 @@ TEST_F(GumpTest, AModalGumpBlocksEveryOtherGump) {
 
 TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
     // Sections with a given number of entries; entry i reads "<section>:<i>".
-    const std::map<std::string, int> counts = {{"gt_5400", 3}, {"gt_5000", 10}, {"gt_2310", 41},
-                                               {"gt_0000", 100}, {"tooltips", 6}};
+    const std::map<std::string, int> counts = {
+        {"gt_5400", 3}, {"gt_5000", 10}, {"gt_2310", 41}, {"gt_0000", 100}, {"tooltips", 6}};
     std::map<std::string, CUnicodeString> texts;
     CGumpManager::SetToolTipLookup([&](const char* section, int index) -> const CUnicodeString* {
         auto found = counts.find(section);
@@ -148,16 +149,11 @@ TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
         int id;
         const char* expected;
     } cases[] = {
-        {-1, "none"},
-        {5, "gt_0000:5"},
-        {2350, "gt_2310:40"},
-        {2351, "none"},     // past the end of gt_2310: a missing entry gives no tooltip
-        {5402, "gt_5400:2"},
-        {5403, "none"},     // not looked up in an earlier section
-        {5005, "gt_5000:5"},
-        {4001, "none"},     // gt_4000 is missing
-        {100005, "tooltips:5"},
-        {100006, "none"},
+        {-1, "none"},           {5, "gt_0000:5"},
+        {2350, "gt_2310:40"},   {2351, "none"}, // past the end of gt_2310: a missing entry gives no tooltip
+        {5402, "gt_5400:2"},    {5403, "none"}, // not looked up in an earlier section
+        {5005, "gt_5000:5"},    {4001, "none"}, // gt_4000 is missing
+        {100005, "tooltips:5"}, {100006, "none"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(c.id), c.expected) << c.id;
@@ -201,9 +197,9 @@ TEST_F(GumpTest, ClosedGumpsLeaveTheWorldExactlyAsBefore) {
         DrawFramedBackground(2600, *picture, 0);
         framed->x = 250;
         framed->y = 60;
-        MakeSolidGump(-20, 400, 100, 200, 0x4321);          // partly off the screen
+        MakeSolidGump(-20, 400, 100, 200, 0x4321); // partly off the screen
         CGump* parent = MakeSolidGump(500, 300, 100, 100, 0x1111);
-        MakeSolidGump(120, 50, 60, 30, 0x2222, parent);      // reaches outside its parent
+        MakeSolidGump(120, 50, 60, 30, 0x2222, parent); // reaches outside its parent
         CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 1);
         const std::vector<uint16_t> after(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
         EXPECT_EQ(after, before) << start;
@@ -296,6 +292,49 @@ TEST_F(GumpTest, ContainerArtTables) {
     EXPECT_EQ(r, (Rect{18, 105, 162, 178}));
     GetContainerItemArea(12345, &r);
     EXPECT_EQ(r, (Rect{0, 0, 200, 200}));
+}
+
+} // namespace
+
+namespace {
+
+// More gump pieces than the restore list's first size: every one of them is still restored.
+using gumptest::GumpTest;
+
+TEST_F(GumpTest, MoreRestoreEntriesThanTheListsSizeStillRestoreTheWorld) {
+    FillPattern();
+    const std::vector<uint16_t> before(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
+    const int count = CGumpManager::kRestoreListSize + 500;
+    for (int i = 0; i < count; ++i) {
+        gumptest::MakeSolidGump(i % 640, (i / 640) % 480, 2, 1, 0x7C00);
+    }
+    CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 0);
+    EXPECT_EQ(CGumpManager::RestoreCount(), static_cast<size_t>(count));
+    CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
+    EXPECT_EQ(std::vector<uint16_t>(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size()), before);
+}
+
+} // namespace
+
+namespace {
+
+class BarkGump : public CGump {
+public:
+    BarkGump() : CGump(0, 0, nullptr, nullptr, 1, 50, 20) { CreateFrame(0, 50, 20)->Fill(4); }
+    bool IsBarkGump() const override { return true; }
+};
+
+TEST_F(GumpTest, WithTheBarkFilterOnlyBarksOfMobilesAndCorpsesCount) {
+    CGump* behind = MakeSolidGump(0, 0, 100, 100, 1);
+    auto* bark = new BarkGump();
+    CGumpManager::AddGump(bark, nullptr);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, false), bark);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), behind); // no owner
+    static int mobile = 0;
+    bark->pOwner = reinterpret_cast<CObj*>(&mobile);
+    GetGumpHooks().ownerIsMobile = [](const CObj* o) { return o == reinterpret_cast<const CObj*>(&mobile); };
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), bark);
+    bark->pOwner = nullptr;
 }
 
 } // namespace
