@@ -193,6 +193,12 @@ void SendTextCommandPacket(uint8_t type, std::string_view text) {
     SendOnClientSock(packet);
 }
 
+void SendNameRequestPacket(uint32_t serial) {
+    uint8_t packet[7];
+    BuildNameRequestPacket(packet, serial);
+    SendOnClientSock(packet);
+}
+
 void SendPopupHelpRequestPacket(uint32_t serial) {
     uint8_t packet[9];
     BuildPopupHelpRequestPacket(packet, serial, 0);

@@ -53,5 +53,7 @@ void BuildBulletinPostPacket(PacketSpan packet, uint8_t subcommand, const Bullet
 void SendWarModePacket(uint8_t mode, const uint8_t style[3]);
 void SendDeathChoicePacket(uint8_t choice);
 void SendTextCommandPacket(uint8_t type, std::string_view text);
+// The name request for a picked mobile.
+void SendNameRequestPacket(uint32_t serial);
 // The popup help request for a world object, flag 0.
 void SendPopupHelpRequestPacket(uint32_t serial);
