@@ -1,5 +1,6 @@
 // Cutting and dispatching received packets: a full 64 KiB buffer of the smallest (1-byte)
-// packets, against a plain copy of the same bytes; and decoding 64 KiB of coded bytes.
+// packets, dispatched at once or held and released, against a plain copy of the same bytes; and
+// decoding 64 KiB of coded bytes.
 #include "net/ClientSock.h"
 #include "net/Huffman.h"
 #include "platform/UserFolders.h"
@@ -40,6 +41,27 @@ void BM_SplitAndDispatchOneBytePackets(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_SplitAndDispatchOneBytePackets)->RangeMultiplier(4)->Range(4096, 65536);
+
+// The same with dispatch paused: a pause, n - 4 one-byte packets held, and the resume that
+// releases them in arrival order. Linear in n, like the unpaused path.
+void BM_SplitHoldAndReleaseOneBytePackets(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    platform::SetUserFoldersRoot(std::filesystem::temp_directory_path() / "korvane-bench-net");
+    auto sock = std::make_unique<CClientSock>();
+    for (auto _ : state) {
+        std::memset(sock->rawBuf, 0x55, n);
+        sock->rawBuf[0] = 0x33;
+        sock->rawBuf[1] = 0x01;
+        sock->rawBuf[n - 2] = 0x33;
+        sock->rawBuf[n - 1] = 0x00;
+        sock->rawLen = static_cast<int>(n);
+        sock->groupedPackets = GroupedPackets(); // the held list grows from empty every time
+        sock->ProcessInput();
+        benchmark::DoNotOptimize(sock->rawLen);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_SplitHoldAndReleaseOneBytePackets)->RangeMultiplier(4)->Range(4096, 65536);
 
 void BM_HuffmanDecodeTo64K(benchmark::State& state) {
     // Zero bytes code as "00": 16 KiB of coded bytes decode to a full 64 KiB buffer.

@@ -159,11 +159,24 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
     return 1;
 }
 
-void CClientSock::QueueBytes(const uint8_t* bytes, size_t count) {
+bool CClientSock::QueueBytes(const uint8_t* bytes, size_t count) {
     // Nothing can be queued before the connection and its seed are up: the bytes would miss the
     // scrambler.
-    if (connecting || count > kBufferSize - static_cast<size_t>(sendLen)) {
-        return;
+    if (connecting) {
+        KVReport::warning("CClientSock::QueueBytes: the connection is not up yet; %zu bytes dropped.\n",
+                          count);
+        return false;
+    }
+    // A full buffer first tries to send what it holds, whatever the last poll said. A failed send
+    // only closes the socket here: the next poll reports the loss (reporting it here could delete
+    // this socket under its caller).
+    if (count > kBufferSize - static_cast<size_t>(sendLen) && sendLen > 0 && IsOpen() &&
+        g_connectsUnderWay == 0 && SendPending() == SendResult::Failed) {
+        Close();
+    }
+    if (count > kBufferSize - static_cast<size_t>(sendLen)) {
+        KVReport::warning("CClientSock::QueueBytes: the send buffer is full; %zu bytes dropped.\n", count);
+        return false;
     }
     const DeploymentData* d = GetDeployment();
     uint8_t* out = sendBuf + sendLen;
@@ -176,6 +189,7 @@ void CClientSock::QueueBytes(const uint8_t* bytes, size_t count) {
         std::memcpy(out, bytes, count);
     }
     sendLen += static_cast<int>(count);
+    return true;
 }
 
 void CClientSock::SendPacket(PacketSpan packet) {
@@ -209,15 +223,16 @@ void CClientSock::EncryptPending() {
         return;
     }
     while (encryptedLen < sendLen) {
-        if (bytesSinceKeyChange >= d->keyChangeInterval) {
-            pCrypt->Init(0, (pCrypt->keyIndex + d->keyIndexStep) % d->keyIndexModulus);
-            bytesSinceKeyChange = 0;
-        }
         const uint32_t chunk = std::min<uint32_t>(static_cast<uint32_t>(sendLen - encryptedLen),
                                                   d->keyChangeInterval - bytesSinceKeyChange);
         pCrypt->Encrypt(sendBuf + encryptedLen, sendBuf + encryptedLen, chunk);
         encryptedLen += static_cast<int>(chunk);
         bytesSinceKeyChange += chunk;
+        // The key changes as soon as the interval is reached, not at the next byte.
+        if (bytesSinceKeyChange >= d->keyChangeInterval) {
+            pCrypt->Init(0, (pCrypt->keyIndex + d->keyIndexStep) % d->keyIndexModulus);
+            bytesSinceKeyChange = 0;
+        }
     }
 }
 
@@ -236,6 +251,23 @@ bool CClientSock::FlushPending(bool& lost) {
     if (sendLen == 0) {
         return false;
     }
+    switch (SendPending()) {
+    case SendResult::WouldBlock:
+        return true;
+    case SendResult::Failed:
+        if (IsOpen()) {
+            Close();
+            lost = true;
+            ConnectionLost("socket error in send");
+        }
+        return false;
+    case SendResult::Sent:
+        break;
+    }
+    return sendLen > 0;
+}
+
+CClientSock::SendResult CClientSock::SendPending() {
     int pending = sendLen;
     if (gameMode) {
         EncryptPending();
@@ -244,24 +276,21 @@ bool CClientSock::FlushPending(bool& lost) {
             // Without a usable cipher nothing may leave in the clear.
             KVReport::error("CClientSock::Flush: the send cipher is not ready, closing the connection.\n");
             Close();
-            return false;
+            return SendResult::Failed;
         }
     }
     platform::SocketResult r = platform::SocketSend(m_sock, sendBuf, static_cast<size_t>(pending));
     if (r.status == platform::SocketStatus::WouldBlock) {
-        return true;
+        return SendResult::WouldBlock;
     }
     if (r.status != platform::SocketStatus::Ok) {
-        Close();
-        lost = true;
-        ConnectionLost("socket error in send");
-        return false;
+        return SendResult::Failed;
     }
     const int n = static_cast<int>(r.count);
     std::memmove(sendBuf, sendBuf + n, static_cast<size_t>(sendLen - n));
     sendLen -= n;
     encryptedLen = std::max(0, encryptedLen - n);
-    return sendLen > 0;
+    return SendResult::Sent;
 }
 
 bool CClientSock::Flush() {
@@ -339,8 +368,7 @@ void CClientSock::ConnectionLost(const char* reason) {
     if (--reconnectCountdown <= 0) {
         reconnectCountdown = 13;
         if (!hooks.playerInWorld()) {
-            delete pClientSock;
-            pClientSock = new CClientSock();
+            ReplaceClientSock(new CClientSock());
             uint32_t address = 0;
             uint16_t port = 0;
             if (hooks.chooseServer(0, address, port) && pClientSock->Connect(address, port)) {
@@ -350,4 +378,24 @@ void CClientSock::ConnectionLost(const char* reason) {
     }
     hooks.redrawFrame();
     platform::GetClock().Sleep(76);
+}
+
+void CClientSock::Dispose(CClientSock* sock) {
+    if (!sock) {
+        return;
+    }
+    if (sock->dispatching) {
+        sock->Close();
+        sock->retired = true;
+        return;
+    }
+    delete sock;
+}
+
+void ReplaceClientSock(CClientSock* next) {
+    CClientSock* old = pClientSock;
+    pClientSock = next;
+    if (old != next) {
+        CClientSock::Dispose(old);
+    }
 }

@@ -31,8 +31,10 @@ public:
 };
 
 // Packets held back while dispatch is paused, as positions in the packet buffer relative to the
-// start of the held region (the region moves when the buffer is compacted).
+// start of the held region (the region moves when the buffer is compacted). The list grows by
+// doubling, so holding stays linear in the number of held packets.
 struct GroupedPackets {
+    static constexpr int kFirstCapacity = 16;
     struct Entry {
         uint32_t offset;
         uint32_t length;
@@ -55,18 +57,20 @@ public:
     // Connects to an IPv4 address and port (host order) and sends the seed. 1 connected, 0 failed.
     int Connect(uint32_t address, uint16_t port);
     // Queues a packet built with the packet helpers (see Packet.h); a variable packet's bytes 1-2
-    // are turned into network order in place. A packet that does not fit is dropped.
+    // are turned into network order in place. A packet that does not fit is dropped with a report.
     void SendPacket(PacketSpan packet);
-    // Appends bytes to the send buffer (scrambled on a login connection); dropped when they do
-    // not fit.
-    void QueueBytes(const uint8_t* bytes, size_t count);
+    // Appends bytes to the send buffer (scrambled on a login connection). When they do not fit,
+    // one send without waiting makes room first; bytes that still do not fit are dropped with a
+    // report. False when they were dropped.
+    bool QueueBytes(const uint8_t* bytes, size_t count);
     // One poll of the socket with no waiting: receive, send, decode and dispatch.
     void SelectPoll();
     // Sends what is queued (one send); true while bytes remain.
     bool Flush();
     // Flushes until nothing is left (waiting for the socket between rounds, a few seconds at most).
     void FlushAll();
-    // Decodes and dispatches the received bytes.
+    // Decodes and dispatches the received bytes. A socket that a handler replaced or dropped meanwhile
+    // (see ReplaceClientSock) is deleted when this returns.
     void ProcessInput();
     // Holds, or hands to its handler, one complete packet of the packet buffer.
     void DispatchPacket(PacketSpan packet);
@@ -74,10 +78,17 @@ public:
     void ReleaseGroupedPackets();
     // Forgets every received byte, the decoder's bit position and the held packets; dispatch runs.
     void DiscardReceived();
+    // Deletes a client socket, or, when it is cutting and dispatching its own input (one of its
+    // handlers let it go), retires it: it is closed, its splitter stops at once, and it is deleted
+    // when its ProcessInput returns.
+    static void Dispose(CClientSock* sock);
+    // Set on a socket retired by Dispose.
+    bool Retired() const { return retired; }
 
     // The lost-connection handling: the message, and every 13th call (the first at once) a new
-    // connection to the login server when the player is not in the world. It may delete the
-    // current client socket, which may be the caller's own object.
+    // connection to the login server when the player is not in the world. It replaces the
+    // current client socket (ReplaceClientSock), which may be the caller's own object: the caller
+    // touches it no more.
     static void ConnectionLost(const char* reason);
     // Writes an error code's text to the debugger output.
     static void ReportWSAError(int code);
@@ -107,7 +118,9 @@ public:
     int readOffset = 0;
 
 private:
+    enum class SendResult { Sent, WouldBlock, Failed };
     bool FlushPending(bool& lost);
+    SendResult SendPending();
     void EncryptPending();
     void SplitPackets(uint8_t* buffer, int& length);
     void DropInput(const char* why, unsigned value);
@@ -117,10 +130,19 @@ private:
     // Set while Connect waits for this socket's connection.
     bool connecting = false;
     bool splitFailed = false;
+    // Set while ProcessInput runs on this socket.
+    bool dispatching = false;
+    bool retired = false;
+    // Bytes removed from the buffer behind the held packets during one split (second pauses); the
+    // split closes the gap when it ends.
+    int removedBytes = 0;
 };
 
 // The current client socket.
 extern CClientSock* pClientSock;
+// Makes next (which may be null) the current client socket and disposes of the one it replaces
+// (CClientSock::Dispose), so a handler may replace or drop the socket whose packet it handles.
+void ReplaceClientSock(CClientSock* next);
 // The seed of the next connection (the relay key after a relay; the local address when 0).
 extern uint32_t loginSeed;
 // Counts lost-connection reports down to the next reconnect.

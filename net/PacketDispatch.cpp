@@ -1,362 +1,101 @@
 #include "net/ClientSock.h"
 
 #include "app/KVReport.h"
-#include "net/ContainerPackets.h"
-#include "net/EnterWorldPackets.h"
-#include "net/ExtendedPackets.h"
 #include "net/Huffman.h"
-#include "net/LoginPackets.h"
 #include "net/NetHooks.h"
-#include "net/ObjectPackets.h"
-#include "net/SpeechPackets.h"
-#include "net/StatusPackets.h"
-#include "net/TargetPackets.h"
-#include "net/TradePackets.h"
-#include "net/UpperLayerHandlers.h"
-#include "net/WorldEditPackets.h"
-#include "net/WorldStatePackets.h"
+#include "net/PacketHandlers.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
-PacketHandler g_upperHandlers[static_cast<int>(UpperLayerHandler::Count)] = {};
+// The cases of the dispatch: the types that go to their handler, by handler group. Every other
+// type is cut by the splitter and has no effect; 0x33 pauses and resumes dispatch (below).
+constexpr std::array<bool, 256> MakeDispatchedSet() {
+    std::array<bool, 256> set{};
+    auto add = [&set](std::initializer_list<uint8_t> types) {
+        for (uint8_t t : types) {
+            set[t] = true;
+        }
+    };
+    // The login server.
+    add({0x53, 0x5C, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9});
+    // Entering the world.
+    add({0x1B, 0x55, 0x76, 0xB9, 0xBB, 0xBD, 0xBE});
+    // Objects and movement.
+    add({0x1A, 0x1D, 0x20, 0x21, 0x22, 0x2E, 0x38, 0x6E, 0x77, 0x78, 0x89, 0x97, 0xAF, 0xC4});
+    // Containers and items.
+    add({0x23, 0x24, 0x25, 0x27, 0x28, 0x29, 0x3C});
+    // Status, skills, combat.
+    add({0x11, 0x15, 0x2C, 0x2D, 0x2F, 0x30, 0x31, 0x39, 0x3A, 0x72, 0xA1, 0xA2, 0xA3, 0xAA});
+    // Speech, prompts, text windows.
+    add({0x1C, 0x7C, 0x8B, 0x98, 0x9A, 0xA5, 0xA6, 0xAB, 0xB7, 0xC1, 0xC2});
+    // World state, effects.
+    add({0x4E, 0x4F, 0x54, 0x56, 0x57, 0x5B, 0x65, 0x6D, 0x70, 0x7B, 0x90, 0xBA, 0xBC, 0xC0});
+    // Targets.
+    add({0x6C, 0x99, 0xB4});
+    // Trade, shops, books, boards, paperdoll, dyes.
+    add({0x3B, 0x66, 0x6F, 0x71, 0x74, 0x88, 0x93, 0x95, 0x9E});
+    // The extended command.
+    add({0xBF});
+    // World editing.
+    add({0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x92, 0x94});
+    // Server-described gumps.
+    add({0xB0});
+    // Unicode speech and the character profile (in-game windows).
+    add({0xAE, 0xB8});
+    // Chat and the GM help queue.
+    add({0xB2, 0xB3, 0xB5, 0xC3});
+    // Accepted without effect (0x73: the server's echo of the keep-alive).
+    add({0x69, 0x6A, 0x73});
+    return set;
+}
+
+constexpr std::array<bool, 256> kDispatched = MakeDispatchedSet();
+
+std::array<PacketHandler, 256> g_handlers = {};
 
 uint8_t ByteAt(PacketSpan packet, size_t i) {
     return i < packet.size() ? packet[i] : 0;
 }
 
-// The dispatch switch: every type with a handler.
 void CallHandler(PacketSpan packet) {
-    switch (packet[0]) {
-    case 0x11:
-        HandleMobileStatusPacket(packet);
-        break;
-    case 0x15:
-        HandleFollowPacket(packet);
-        break;
-    case 0x1A:
-        HandleWorldItemPacket(packet);
-        break;
-    case 0x1B:
-        HandleLoginConfirmPacket(packet);
-        break;
-    case 0x1C:
-        HandleAsciiSpeechPacket(packet);
-        break;
-    case 0x1D:
-        HandleDeleteObjectPacket(packet);
-        break;
-    case 0x20:
-        HandleUpdatePlayerPacket(packet);
-        break;
-    case 0x21:
-        HandleMoveRejectPacket(packet);
-        break;
-    case 0x22:
-        HandleMoveAckPacket(packet);
-        break;
-    case 0x23:
-        HandleDragAnimationPacket(packet);
-        break;
-    case 0x24:
-        HandleOpenContainerPacket(packet);
-        break;
-    case 0x25:
-        HandleAddToContainerPacket(packet);
-        break;
-    case 0x27:
-        HandlePickUpRejectPacket(packet);
-        break;
-    case 0x28:
-    case 0x29:
-        HandleDragDonePacket(packet);
-        break;
-    case 0x2C:
-        HandleDeathStatePacket(packet);
-        break;
-    case 0x2D:
-        HandleMobileAttributesPacket(packet);
-        break;
-    case 0x2E:
-        HandleEquipItemPacket(packet);
-        break;
-    case 0x2F:
-        HandleSwingPacket(packet);
-        break;
-    case 0x30:
-        HandleAttackTargetPacket(packet);
-        break;
-    case 0x31:
-        HandleAttackClearPacket(packet);
-        break;
-    case 0x38:
-        HandlePathfindPacket(packet);
-        break;
-    case 0x39:
-        HandleGroupPacket(packet);
-        break;
-    case 0x3A:
-        HandleSkillsPacket(packet);
-        break;
-    case 0x3B:
-        HandleBuyDonePacket(packet);
-        break;
-    case 0x3C:
-        HandleContainerContentsPacket(packet);
-        break;
-    case 0x3E:
-    case 0x3F:
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x43:
-    case 0x44:
-    case 0x45:
-        HandleWorldEditPacket(packet);
-        break;
-    case 0x4E:
-        HandlePersonalLightPacket(packet);
-        break;
-    case 0x4F:
-        HandleGlobalLightPacket(packet);
-        break;
-    case 0x53:
-        HandleErrorCodePacket(packet);
-        break;
-    case 0x54:
-        HandleSoundPacket(packet);
-        break;
-    case 0x55:
-        HandleLoginCompletePacket(packet);
-        break;
-    case 0x56:
-        HandleMapPlotPacket(packet);
-        break;
-    case 0x57:
-        HandleRegionPacket(packet);
-        break;
-    case 0x5B:
-        HandleGameTimePacket(packet);
-        break;
-    case 0x65:
-        HandleWeatherPacket(packet);
-        break;
-    case 0x66:
-        HandleBookPagesPacket(packet);
-        break;
-    case 0x6C:
-        HandleTargetRequestPacket(packet);
-        break;
-    case 0x6D:
-        HandleMusicPacket(packet);
-        break;
-    case 0x6E:
-        HandleAnimationPacket(packet);
-        break;
-    case 0x6F:
-        HandleSecureTradePacket(packet);
-        break;
-    case 0x70:
-        HandleEffectPacket(packet);
-        break;
-    case 0x71:
-        HandleBulletinBoardPacket(packet);
-        break;
-    case 0x72:
-        HandleWarModePacket(packet);
-        break;
-    case 0x74:
-        HandleBuyListPacket(packet);
-        break;
-    case 0x76:
-        HandleServerChangePacket(packet);
-        break;
-    case 0x77:
-        HandleMobileMovedPacket(packet);
-        break;
-    case 0x78:
-        HandleMobileAppearPacket(packet);
-        break;
-    case 0x7B:
-        HandleSequencePacket(packet);
-        break;
-    case 0x7C:
-        HandlePickerMenuPacket(packet);
-        break;
-    case 0x81:
-        HandleCharacterSelectPacket(packet);
-        break;
-    case 0x82:
-        HandleLoginDeniedPacket(packet);
-        break;
-    case 0x85:
-        HandleDeleteRefusedPacket(packet);
-        break;
-    case 0x86:
-        HandleCharacterListUpdatePacket(packet);
-        break;
-    case 0x88:
-        HandleOpenPaperdollPacket(packet);
-        break;
-    case 0x89:
-        HandleCorpseEquipmentPacket(packet);
-        break;
-    case 0x8B:
-        HandleSignPacket(packet);
-        break;
-    case 0x8C:
-        HandleServerRelayPacket(packet);
-        break;
-    case 0x90:
-        HandleMapGumpPacket(packet);
-        break;
-    case 0x92:
-        HandleWorldEditPacket(packet);
-        break;
-    case 0x93:
-        HandleBookHeaderPacket(packet);
-        break;
-    case 0x94:
-        HandleWorldEditPacket(packet);
-        break;
-    case 0x95:
-        HandleDyeWindowPacket(packet);
-        break;
-    case 0x97:
-        HandleMovePlayerPacket(packet);
-        break;
-    case 0x98:
-        HandleNameAnswerPacket(packet);
-        break;
-    case 0x99:
-        HandleMultiPlacementPacket(packet);
-        break;
-    case 0x9A:
-        HandleAsciiPromptPacket(packet);
-        break;
-    case 0x9E:
-        HandleSellListPacket(packet);
-        break;
-    case 0xA1:
-        HandleHitsPacket(packet);
-        break;
-    case 0xA2:
-        HandleManaPacket(packet);
-        break;
-    case 0xA3:
-        HandleStaminaPacket(packet);
-        break;
-    case 0xA5:
-        HandleWebPagePacket(packet);
-        break;
-    case 0xA6:
-        HandleTipWindowPacket(packet);
-        break;
-    case 0xA8:
-        HandleServerListPacket(packet);
-        break;
-    case 0xA9:
-        HandleCharacterListPacket(packet);
-        break;
-    case 0xAA:
-        HandleAttackConfirmPacket(packet);
-        break;
-    case 0xAB:
-        HandleTextEntryPacket(packet);
-        break;
-    case 0xAE:
-        CallUpperLayerHandler(UpperLayerHandler::HandleUnicodeSpeech, packet);
-        break;
-    case 0xAF:
-        HandleDeathAnimationPacket(packet);
-        break;
-    case 0xB0:
-        CallUpperLayerHandler(UpperLayerHandler::HandleGenericGumpPacket, packet);
-        break;
-    case 0xB2:
-        CallUpperLayerHandler(UpperLayerHandler::HandleChatMessagePacket, packet);
-        break;
-    case 0xB3:
-        CallUpperLayerHandler(UpperLayerHandler::HandleChatTextPacket, packet);
-        break;
-    case 0xB4:
-        HandleTargetObjectListPacket(packet);
-        break;
-    case 0xB5:
-        CallUpperLayerHandler(UpperLayerHandler::HandleChatPacketB5, packet);
-        break;
-    case 0xB7:
-        HandlePopupHelpPacket(packet);
-        break;
-    case 0xB8:
-        CallUpperLayerHandler(UpperLayerHandler::HandleProfilePacket, packet);
-        break;
-    case 0xB9:
-        HandleFeaturesPacket(packet);
-        break;
-    case 0xBA:
-        HandleQuestArrowPacket(packet);
-        break;
-    case 0xBC:
-        HandleSeasonPacket(packet);
-        break;
-    case 0xBD:
-        HandleClientVersionPacket(packet);
-        break;
-    case 0xBE:
-        HandleAssistVersionPacket(packet);
-        break;
-    case 0xBF:
-        HandleExtendedPacket(packet);
-        break;
-    case 0xC0:
-        HandleHuedEffectPacket(packet);
-        break;
-    case 0xC1:
-        HandleLocalizedMessagePacket(packet);
-        break;
-    case 0xC2:
-        HandleUnicodePromptPacket(packet);
-        break;
-    case 0xC3:
-        CallUpperLayerHandler(UpperLayerHandler::HandleGMPagePacket, packet);
-        break;
-    case 0xC4:
-        HandleHighlightPacket(packet);
-        break;
-    case 0x5C: // effective only in the god-client mode, which is never on
-    case 0x69:
-    case 0x6A:
-    case 0x73: // the server's echo of the keep-alive
-    case 0xBB: // read and without effect
-        break;
-    default:
-        break;
+    if (const PacketHandler handler = g_handlers[packet[0]]) {
+        handler(packet);
     }
 }
 
 } // namespace
 
-void SetUpperLayerHandler(UpperLayerHandler which, PacketHandler handler) {
-    if (which < UpperLayerHandler::Count) {
-        g_upperHandlers[static_cast<int>(which)] = handler;
-    }
+bool IsDispatchedType(uint8_t type) {
+    return kDispatched[type];
 }
 
-void CallUpperLayerHandler(UpperLayerHandler which, PacketSpan packet) {
-    if (which < UpperLayerHandler::Count && g_upperHandlers[static_cast<int>(which)]) {
-        g_upperHandlers[static_cast<int>(which)](packet);
+bool SetPacketHandler(uint8_t type, PacketHandler handler) {
+    if (!kDispatched[type]) {
+        KVReport::error("SetPacketHandler: packet type 0x%02X is not dispatched to a handler.\n", type);
+        return false;
     }
+    g_handlers[type] = handler;
+    return true;
 }
 
-void ResetUpperLayerHandlersForTests() {
-    for (PacketHandler& h : g_upperHandlers) {
-        h = nullptr;
-    }
+PacketHandler GetPacketHandler(uint8_t type) {
+    return g_handlers[type];
+}
+
+void ResetPacketHandlersForTests() {
+    g_handlers.fill(nullptr);
 }
 
 void CClientSock::ProcessInput() {
+    // A poll of this socket from inside one of its own handlers would cut the same bytes again.
+    if (dispatching) {
+        return;
+    }
+    dispatching = true;
     if (gameMode) {
         size_t out = static_cast<size_t>(inLen);
         const size_t consumed =
@@ -367,6 +106,11 @@ void CClientSock::ProcessInput() {
         SplitPackets(inBuf, inLen);
     } else {
         SplitPackets(rawBuf, rawLen);
+    }
+    dispatching = false;
+    // A handler replaced or dropped this socket: nothing works on it any more.
+    if (retired) {
+        delete this;
     }
 }
 
@@ -383,26 +127,36 @@ void CClientSock::DiscardReceived() {
     huffBitPos = 0;
     readOffset = 0;
     heldBytes = 0;
+    removedBytes = 0;
     dispatchPaused = 0;
     groupedPackets.count = 0;
     groupedPackets.entries.clear();
 }
 
+// The buffer during a split: consumed bytes up to readOffset, then the held packets (heldBytes),
+// then the bytes removed behind them (removedBytes), then what is still to be cut.
 void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
     splitBuffer = buffer;
     splitFailed = false;
+    removedBytes = 0;
     // Held packets that leave no room for any more bytes, or for the rest of the length of a
     // variable packet behind them, could never be joined by more input: they are released as
     // when a packet does not fit behind them.
     auto heldFillBuffer = [&] {
-        return heldBytes > 0 && static_cast<size_t>(length - readOffset) >= kBufferSize;
+        return heldBytes > 0 && static_cast<size_t>(length - readOffset - removedBytes) >= kBufferSize;
+    };
+    auto forceRelease = [&] {
+        dispatchPaused = 0;
+        ReleaseGroupedPackets();
+        return !retired;
     };
     for (;;) {
-        const int at = readOffset + heldBytes;
+        const int at = readOffset + heldBytes + removedBytes;
         if (at >= length) {
             if (heldFillBuffer()) {
-                dispatchPaused = 0;
-                ReleaseGroupedPackets();
+                if (!forceRelease()) {
+                    return;
+                }
                 continue;
             }
             break;
@@ -420,8 +174,9 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         if (variable) {
             if (available < 3) {
                 if (heldFillBuffer()) {
-                    dispatchPaused = 0;
-                    ReleaseGroupedPackets();
+                    if (!forceRelease()) {
+                        return;
+                    }
                     continue;
                 }
                 break;
@@ -434,8 +189,9 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         }
         // A packet that could never fit behind the held ones releases them first.
         if (static_cast<size_t>(heldBytes) + packetLength > kBufferSize) {
-            dispatchPaused = 0;
-            ReleaseGroupedPackets();
+            if (!forceRelease()) {
+                return;
+            }
             continue;
         }
         if (available < packetLength) {
@@ -446,15 +202,29 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
             std::memcpy(p + 1, &hostLength, 2);
         }
         const bool wasPaused = dispatchPaused != 0;
+        if (wasPaused && removedBytes > 0) {
+            // Held packets lie back to back: this one closes the gap behind the others.
+            uint8_t* heldEnd = buffer + readOffset + heldBytes;
+            std::memmove(heldEnd, p, packetLength);
+            p = heldEnd;
+        }
         DispatchPacket(PacketSpan(p, packetLength));
-        if (splitFailed) {
+        if (splitFailed || retired) {
             return;
         }
         if (!wasPaused) {
             readOffset += static_cast<int>(packetLength);
         }
     }
-    // Compact once: move what is left (held packets first) to the front of the buffer.
+    // Compact once: close the gap behind the held packets, then move what is left (held packets
+    // first) to the front of the buffer.
+    if (removedBytes > 0) {
+        const int heldEnd = readOffset + heldBytes;
+        const int rest = heldEnd + removedBytes;
+        std::memmove(buffer + heldEnd, buffer + rest, static_cast<size_t>(length - rest));
+        length -= removedBytes;
+        removedBytes = 0;
+    }
     if (readOffset > 0) {
         std::memmove(buffer, buffer + readOffset, static_cast<size_t>(length - readOffset));
         length -= readOffset;
@@ -475,7 +245,7 @@ void CClientSock::DispatchPacket(PacketSpan packet) {
             heldBytes += 2; // the resume packet goes with the held ones
             ReleaseGroupedPackets();
         } else {
-            heldBytes += 2; // a second pause while paused: passed over without effect
+            removedBytes += 2; // a second pause while paused: removed, without effect
         }
         return;
     }
@@ -501,8 +271,8 @@ void CClientSock::GroupPacket(PacketSpan packet) {
     }
     GroupedPackets& g = groupedPackets;
     if (g.count == g.capacity) {
-        g.entries.reserve(static_cast<size_t>(g.capacity) + 16);
-        g.capacity += 16;
+        g.capacity = g.capacity == 0 ? GroupedPackets::kFirstCapacity : g.capacity * 2;
+        g.entries.reserve(static_cast<size_t>(g.capacity));
     }
     g.entries.push_back(
         {static_cast<uint32_t>(packet.data() - region), static_cast<uint32_t>(packet.size())});
@@ -516,10 +286,15 @@ void CClientSock::ReleaseGroupedPackets() {
         for (int i = 0; i < g.count; ++i) {
             const GroupedPackets::Entry e = g.entries[static_cast<size_t>(i)];
             DispatchPacket(PacketSpan(splitBuffer + readOffset + e.offset, e.length));
+            if (retired) {
+                return; // a handler let this socket go: it is deleted as it stands
+            }
         }
     }
     g.count = 0;
     g.entries.clear();
-    readOffset += heldBytes;
+    // The held bytes go, and with them any removed behind them.
+    readOffset += heldBytes + removedBytes;
     heldBytes = 0;
+    removedBytes = 0;
 }

@@ -4,6 +4,7 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
+#include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
 #include "net/ClientSock.h"
 #include "net/NetHooks.h"
@@ -37,4 +38,8 @@ void InstallLayerHooks() {
     net.quitting = [] { return quitting.load(); };
     net.playerInWorld = [] { return inGameFlag; };
     net.redrawFrame = [] { GraphicManager::DrawFrame(); };
+
+    // The server packets' handlers live above the network layer; its dispatch reaches them
+    // through its handler table.
+    RegisterPacketHandlers();
 }

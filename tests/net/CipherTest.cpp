@@ -81,6 +81,46 @@ TEST_F(CipherTest, AFlushOfIntervalPlusFourChangesTheKeyOnce) {
     EXPECT_EQ(s->bytesSinceKeyChange, 4u);
 }
 
+TEST_F(CipherTest, TheKeyChangesAtTheBoundaryItself) {
+    auto s = GameSocket();
+    const std::vector<uint8_t> plain = Counting(20);
+    s->QueueBytes(plain.data(), 16); // exactly the interval
+    s->Flush();
+    EXPECT_EQ(s->pCrypt->keyIndex, 5);
+    EXPECT_EQ(s->pCrypt->position, 0);
+    EXPECT_EQ(s->bytesSinceKeyChange, 0u);
+    s->QueueBytes(plain.data() + 16, 4);
+    s->Flush();
+    // The same bytes on the wire as one flush of all twenty.
+    std::vector<uint8_t> want = Encrypt(1, 2, {plain.begin(), plain.begin() + 16});
+    std::vector<uint8_t> tail = Encrypt(0, 5, {plain.begin() + 16, plain.end()});
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_EQ(Sent(), want);
+    EXPECT_EQ(s->bytesSinceKeyChange, 4u);
+}
+
+TEST_F(CipherTest, BytesSentToMakeRoomAreEncipheredOnce) {
+    // A full buffer on a game connection: the send that makes room enciphers what it sends, and
+    // the stream on the wire is the one ordinary flushes give.
+    const std::vector<uint8_t> plain = Counting(65550, 3);
+    std::vector<uint8_t> reference;
+    {
+        auto s = GameSocket();
+        s->QueueBytes(plain.data(), 65530);
+        s->Flush();
+        s->QueueBytes(plain.data() + 65530, 20);
+        s->Flush();
+        reference = Sent();
+    }
+    auto s = GameSocket();
+    ASSERT_TRUE(s->QueueBytes(plain.data(), 65530));
+    ASSERT_TRUE(s->QueueBytes(plain.data() + 65530, 20)); // does not fit: sends first
+    EXPECT_EQ(s->sendLen, 20);
+    EXPECT_EQ(s->encryptedLen, 0);
+    s->Flush();
+    EXPECT_EQ(Sent(), reference);
+}
+
 TEST_F(CipherTest, TwoBoundariesInOneFlush) {
     auto s = GameSocket();
     const std::vector<uint8_t> plain = Counting(37);

@@ -1,11 +1,13 @@
 #include "net/Packet.h"
+#include "net/PacketHandlers.h"
 #include "net/PacketReader.h"
-#include "net/UpperLayerHandlers.h"
 #include "tests/net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -104,6 +106,123 @@ TEST_F(FramingTest, HoldAndResumeKeepArrivalOrder) {
     EXPECT_EQ(sock->dispatchPaused, 0);
 }
 
+TEST_F(FramingTest, ASecondPauseWhilePausedIsRemovedFromTheBuffer) {
+    Arrive({0x33, 0x01, 0x73, 0x01});
+    // Second pauses between held packets, one at the end, and an incomplete packet behind them.
+    Arrive({0x33, 0x01, 0x73, 0x02, 0x33, 0x01, 0x33, 0x01, 0x73, 0x03, 0x33, 0x01, 0xA8, 0x00});
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->heldBytes, 6);
+    ASSERT_EQ(sock->rawLen, 8);
+    EXPECT_EQ(Bytes(sock->rawBuf, sock->rawBuf + 8), (Bytes{0x73, 0x01, 0x73, 0x02, 0x73, 0x03, 0xA8, 0x00}));
+    Arrive({0x04, 0x09, 0x33, 0x01, 0x33, 0x00, 0x55});
+    EXPECT_EQ(Types(), (std::vector<uint8_t>{0x73, 0x73, 0x73, 0xA8, 0x55}));
+    EXPECT_EQ(dispatched[2][1], 3);
+    EXPECT_EQ(dispatched[3][3], 0x09);
+    EXPECT_EQ(sock->rawLen, 0);
+    EXPECT_EQ(sock->heldBytes, 0);
+}
+
+TEST_F(FramingTest, SecondPausesTakeNoRoomFromHeldPackets) {
+    // A server that repeats the pause cannot fill the buffer with it and force the held packets out.
+    Arrive({0x33, 0x01, 0x55});
+    Bytes pauses;
+    for (int i = 0; i < 20000; ++i) {
+        pauses.insert(pauses.end(), {0x33, 0x01});
+    }
+    for (int round = 0; round < 3; ++round) {
+        Arrive(pauses);
+    }
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(sock->heldBytes, 1);
+    EXPECT_EQ(sock->rawLen, 1);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(Types(), (std::vector<uint8_t>{0x55}));
+}
+
+TEST_F(FramingTest, TheHeldPacketListGrowsByDoubling) {
+    Arrive({0x33, 0x01});
+    std::vector<int> capacities;
+    for (int i = 0; i < 5000; ++i) {
+        Arrive({0x55});
+        if (capacities.empty() || capacities.back() != sock->groupedPackets.capacity) {
+            capacities.push_back(sock->groupedPackets.capacity);
+        }
+    }
+    EXPECT_EQ(sock->groupedPackets.count, 5000);
+    EXPECT_EQ(capacities, (std::vector<int>{16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192}));
+    EXPECT_GE(sock->groupedPackets.entries.capacity(), 8192u);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(dispatched.size(), 5000u);
+}
+
+TEST_F(FramingTest, PausedStreamsCutAnywhereDispatchInTheOrderTheRulesGive) {
+    // Random streams of pauses, resumes, second pauses and packets of three kinds, fed in random
+    // pieces, against the rules worked out on the whole stream: running, a packet is dispatched;
+    // paused, it is held until the resume; second pauses and resumes while running do nothing.
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        dispatched.clear();
+        sock->DiscardReceived();
+        Bytes stream;
+        std::vector<Bytes> want, held;
+        bool paused = false;
+        const int packets = static_cast<int>(random() % 300);
+        for (int i = 0; i < packets; ++i) {
+            Bytes p;
+            switch (random() % 6) {
+            case 0:
+                p = {0x33, static_cast<uint8_t>(random() % 2)};
+                break;
+            case 1:
+                p = {0x55};
+                break;
+            case 2:
+                p = {0x73, static_cast<uint8_t>(i)};
+                break;
+            default: {
+                const size_t length = 3 + random() % 40;
+                p.assign(length, static_cast<uint8_t>(i));
+                p[0] = 0xA8;
+                p[1] = 0;
+                p[2] = static_cast<uint8_t>(length);
+                break;
+            }
+            }
+            stream.insert(stream.end(), p.begin(), p.end());
+            if (p[0] == 0x33) {
+                if (paused && p[1] == 0) {
+                    want.insert(want.end(), held.begin(), held.end());
+                    held.clear();
+                    paused = false;
+                } else if (p[1] != 0) {
+                    paused = true;
+                }
+                continue;
+            }
+            if (p[0] == 0xA8) {
+                const uint16_t host = static_cast<uint16_t>(p.size());
+                std::memcpy(p.data() + 1, &host, 2); // handlers see the length in host order
+            }
+            (paused ? held : want).push_back(p);
+        }
+        for (size_t at = 0; at < stream.size();) {
+            const size_t piece = std::min<size_t>(1 + random() % 50, stream.size() - at);
+            Arrive(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                         stream.begin() + static_cast<std::ptrdiff_t>(at + piece)));
+            at += piece;
+        }
+        EXPECT_EQ(dispatched, want);
+        size_t heldLength = 0;
+        for (const Bytes& p : held) {
+            heldLength += p.size();
+        }
+        EXPECT_EQ(sock->heldBytes, static_cast<int>(heldLength));
+        EXPECT_EQ(sock->rawLen, static_cast<int>(heldLength));
+        EXPECT_EQ(sock->dispatchPaused, paused ? 1 : 0);
+    }
+}
+
 TEST_F(FramingTest, APausedStreamThatFillsTheBufferReleasesWhatIsHeld) {
     Arrive({0x33, 0x01});
     // 0x8B is variable: 40 held packets of 1,600 bytes, then one that cannot fit behind them.
@@ -194,58 +313,93 @@ TEST_F(FramingTest, ATypeWithoutARowClosesTheConnection) {
     EXPECT_EQ(lostMessages, 1);
 }
 
-TEST_F(FramingTest, UpperLayerHandlersAreCalledWhenRegistered) {
-    static int calls = 0;
-    calls = 0;
-    SetUpperLayerHandler(UpperLayerHandler::HandleGenericGumpPacket, [](PacketSpan p) {
-        EXPECT_EQ(p[0], 0xB0);
-        ++calls;
-    });
-    Arrive({0xB0, 0x00, 0x04, 0x01, 0xB0, 0x00, 0x03});
-    EXPECT_EQ(calls, 2);
+// Handlers that record what reaches them, one per slot of the table below.
+std::vector<std::pair<int, Bytes>> g_handled;
+
+template <int Slot> void RecordPacket(PacketSpan p) {
+    g_handled.emplace_back(Slot, Bytes(p.begin(), p.end()));
 }
 
-TEST_F(FramingTest, EachUpperLayerHandlerGetsItsOwnType) {
-    struct Case {
-        UpperLayerHandler which;
-        uint8_t type;
-    };
-    static const Case cases[] = {
-        {UpperLayerHandler::HandleGenericGumpPacket, 0xB0},
-        {UpperLayerHandler::HandleUnicodeSpeech, 0xAE},
-        {UpperLayerHandler::HandleProfilePacket, 0xB8},
-        {UpperLayerHandler::HandleChatMessagePacket, 0xB2},
-        {UpperLayerHandler::HandleChatTextPacket, 0xB3},
-        {UpperLayerHandler::HandleChatPacketB5, 0xB5},
-        {UpperLayerHandler::HandleGMPagePacket, 0xC3},
-    };
-    static std::vector<std::pair<int, uint8_t>> calls;
-    calls.clear();
-    // One recording handler per slot (a plain function pointer cannot capture its slot).
+TEST_F(FramingTest, ARegisteredHandlerReceivesItsPacket) {
+    g_handled.clear();
+    ASSERT_TRUE(SetPacketHandler(0xB0, RecordPacket<0>));
+    EXPECT_EQ(GetPacketHandler(0xB0), &RecordPacket<0>);
+    Arrive({0xB0, 0x00, 0x04, 0x01, 0xB0, 0x00, 0x03});
+    ASSERT_EQ(g_handled.size(), 2u);
+    // The whole packet, its length in host order.
+    const Bytes& first = g_handled[0].second;
+    ASSERT_EQ(first.size(), 4u);
+    uint16_t host;
+    std::memcpy(&host, first.data() + 1, 2);
+    EXPECT_EQ(host, 4);
+    EXPECT_EQ(first[3], 0x01);
+    EXPECT_EQ(g_handled[1].second.size(), 3u);
+    // Held packets reach their handler only at the resume.
+    Arrive({0x33, 0x01, 0xB0, 0x00, 0x03});
+    EXPECT_EQ(g_handled.size(), 2u);
+    Arrive({0x33, 0x00});
+    EXPECT_EQ(g_handled.size(), 3u);
+    // Without its handler a packet has no effect beyond the packet log.
+    SetPacketHandler(0xB0, nullptr);
+    Arrive({0xB0, 0x00, 0x03});
+    EXPECT_EQ(g_handled.size(), 3u);
+    EXPECT_EQ(dispatched.size(), 4u);
+}
+
+TEST_F(FramingTest, EachTypeReachesOnlyItsOwnHandler) {
+    // One type of each kind of handler group, the former upper-layer ones among them.
+    static const uint8_t types[] = {0x1B, 0x1A, 0x24, 0x11, 0x1C, 0x4E, 0x6C, 0x6F, 0xBF,
+                                    0x3E, 0xB0, 0xAE, 0xB8, 0xB2, 0xB3, 0xB5, 0xC3, 0xA8};
     static const PacketHandler recorders[] = {
-        [](PacketSpan p) { calls.emplace_back(0, p[0]); }, [](PacketSpan p) { calls.emplace_back(1, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(2, p[0]); }, [](PacketSpan p) { calls.emplace_back(3, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(4, p[0]); }, [](PacketSpan p) { calls.emplace_back(5, p[0]); },
-        [](PacketSpan p) { calls.emplace_back(6, p[0]); },
+        RecordPacket<0>,  RecordPacket<1>,  RecordPacket<2>,  RecordPacket<3>,  RecordPacket<4>,
+        RecordPacket<5>,  RecordPacket<6>,  RecordPacket<7>,  RecordPacket<8>,  RecordPacket<9>,
+        RecordPacket<10>, RecordPacket<11>, RecordPacket<12>, RecordPacket<13>, RecordPacket<14>,
+        RecordPacket<15>, RecordPacket<16>, RecordPacket<17>,
     };
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        SetUpperLayerHandler(cases[i].which, recorders[i]);
+    static_assert(std::size(types) == std::size(recorders));
+    g_handled.clear();
+    for (size_t i = 0; i < std::size(types); ++i) {
+        ASSERT_TRUE(SetPacketHandler(types[i], recorders[i]));
     }
     Bytes stream;
-    for (const Case& c : cases) {
-        const size_t length = PacketManager::IsVariable(c.type) ? 5 : PacketManager::TableLength(c.type);
+    for (uint8_t type : types) {
+        const size_t length = PacketManager::IsVariable(type) ? 5 : PacketManager::TableLength(type);
         Bytes p(length, 0);
-        p[0] = c.type;
-        if (PacketManager::IsVariable(c.type)) {
+        p[0] = type;
+        if (PacketManager::IsVariable(type)) {
             p[2] = static_cast<uint8_t>(length);
         }
         stream.insert(stream.end(), p.begin(), p.end());
+        stream.push_back(0x55); // a dispatched type with no handler registered in between
     }
     Arrive(stream);
-    ASSERT_EQ(calls.size(), std::size(cases));
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        EXPECT_EQ(calls[static_cast<size_t>(i)], std::make_pair(i, cases[i].type));
+    ASSERT_EQ(g_handled.size(), std::size(types));
+    for (size_t i = 0; i < std::size(types); ++i) {
+        EXPECT_EQ(g_handled[i].first, static_cast<int>(i));
+        EXPECT_EQ(g_handled[i].second[0], types[i]);
     }
+    EXPECT_EQ(dispatched.size(), 2 * std::size(types));
+}
+
+TEST_F(FramingTest, OnlyTheDispatchsCasesTakeAHandler) {
+    // The pause packet, the types below 0x11, the client-only types and those without a row never
+    // reach a handler, so none can be registered for them.
+    for (int type : {0x00, 0x02, 0x10, 0x33, 0x34, 0x91, 0xC5, 0xFF}) {
+        SCOPED_TRACE(type);
+        reports.clear();
+        EXPECT_FALSE(IsDispatchedType(static_cast<uint8_t>(type)));
+        EXPECT_FALSE(SetPacketHandler(static_cast<uint8_t>(type), RecordPacket<0>));
+        EXPECT_EQ(GetPacketHandler(static_cast<uint8_t>(type)), nullptr);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("SetPacketHandler: packet type"), std::string::npos);
+    }
+    int dispatchedTypes = 0;
+    for (int type = 0; type < 256; ++type) {
+        dispatchedTypes += IsDispatchedType(static_cast<uint8_t>(type));
+    }
+    EXPECT_EQ(dispatchedTypes, 109);
+    EXPECT_TRUE(IsDispatchedType(0x73));
+    EXPECT_TRUE(IsDispatchedType(0xC4));
 }
 
 // ---- building ----
@@ -360,11 +514,65 @@ TEST_F(SendPacketTest, FixedAndVariablePacketsAndAFullBuffer) {
     PacketSetLength(hundred, 100);
     s.SendPacket(hundred);
     EXPECT_EQ(s.sendLen, 65500);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                         "CClientSock::QueueBytes: the send buffer is full; 100 bytes dropped.\n"),
+              1);
     std::vector<uint8_t> fits(36, 0);
     fits[0] = 0xAD;
     PacketSetLength(fits, 36);
     s.SendPacket(fits);
     EXPECT_EQ(s.sendLen, 65536);
+}
+
+TEST_F(SendPacketTest, AFullSendBufferSendsBeforeDropping) {
+    // Whatever the last poll said, a full buffer tries one send; what still does not fit is dropped
+    // with a report, and a failed send leaves the loss to the next poll.
+    struct Case {
+        const char* name;
+        size_t maxPerSend;
+        bool wouldBlock;
+        int failSends;
+        bool queued;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the send takes everything", SIZE_MAX, false, 0, true, true},
+        {"the send takes just enough", 64, false, 0, true, true},
+        {"the send takes too little", 63, false, 0, false, true},
+        {"the send would block", SIZE_MAX, true, 0, false, true},
+        {"the send fails", SIZE_MAX, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        fake.maxPerSend = SIZE_MAX;
+        fake.sendWouldBlock = false;
+        fake.failSends = 0;
+        CClientSock s;
+        ASSERT_EQ(s.Connect(0x7F000001, 2593), 1);
+        const Bytes filler(65500, 0x11);
+        ASSERT_TRUE(s.QueueBytes(filler.data(), filler.size()));
+        fake.maxPerSend = c.maxPerSend;
+        fake.sendWouldBlock = c.wouldBlock;
+        fake.failSends = c.failSends;
+        Bytes hundred(100, 0);
+        hundred[0] = 0xAD;
+        PacketSetLength(hundred, 100);
+        s.SendPacket(hundred);
+        const size_t sent = fake.Last().sent.size() - 4; // less the seed
+        EXPECT_EQ(static_cast<size_t>(s.sendLen) + sent, c.queued ? 65600u : 65500u);
+        EXPECT_EQ(std::count(reports.begin(), reports.end(),
+                             "CClientSock::QueueBytes: the send buffer is full; 100 bytes dropped.\n"),
+                  c.queued ? 0 : 1);
+        EXPECT_EQ(s.IsOpen(), c.open);
+        // Everything queued leaves in order once the socket takes it.
+        fake.maxPerSend = SIZE_MAX;
+        fake.sendWouldBlock = false;
+        if (c.open) {
+            s.FlushAll();
+            EXPECT_EQ(fake.Last().sent.size(), 4u + (c.queued ? 65600u : 65500u));
+        }
+    }
 }
 
 TEST_F(SendPacketTest, ABadRunningLengthIsNotSent) {

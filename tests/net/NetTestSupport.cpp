@@ -1,6 +1,6 @@
 #include "tests/net/NetTestSupport.h"
 
-#include "net/UpperLayerHandlers.h"
+#include "net/PacketHandlers.h"
 
 #include <cerrno>
 #include <csignal>
@@ -45,7 +45,7 @@ void NetTest::SetUp() {
         }
     });
     ResetNetHooksForTests();
-    ResetUpperLayerHandlersForTests();
+    ResetPacketHandlersForTests();
     GetNetHooks().debugOutput = [](const char*) {};
     GetNetHooks().packetDispatched = [this](PacketSpan p) { dispatched.emplace_back(p.begin(), p.end()); };
     platform::SetClock(&clock);
@@ -63,6 +63,7 @@ void NetTest::TearDown() {
     platform::SetSocketBackend(nullptr);
     platform::SetClock(nullptr);
     ResetNetHooksForTests();
+    ResetPacketHandlersForTests();
     ResetDeploymentForTests();
     KVReport::SetObserver(nullptr);
     KVReport::ResetForTests();

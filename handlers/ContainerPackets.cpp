@@ -1,4 +1,4 @@
-#include "net/ContainerPackets.h"
+#include "handlers/ContainerPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

@@ -1,4 +1,4 @@
-#include "net/LoginPackets.h"
+#include "handlers/LoginPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

@@ -1,4 +1,4 @@
-#include "net/ExtendedPackets.h"
+#include "handlers/ExtendedPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

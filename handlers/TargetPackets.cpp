@@ -1,4 +1,4 @@
-#include "net/TargetPackets.h"
+#include "handlers/TargetPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

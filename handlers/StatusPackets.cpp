@@ -1,4 +1,4 @@
-#include "net/StatusPackets.h"
+#include "handlers/StatusPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

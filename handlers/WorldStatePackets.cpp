@@ -1,4 +1,4 @@
-#include "net/WorldStatePackets.h"
+#include "handlers/WorldStatePackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

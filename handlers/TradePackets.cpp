@@ -1,4 +1,4 @@
-#include "net/TradePackets.h"
+#include "handlers/TradePackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

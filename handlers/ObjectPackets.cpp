@@ -1,4 +1,4 @@
-#include "net/ObjectPackets.h"
+#include "handlers/ObjectPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

@@ -1,4 +1,4 @@
-#include "net/WorldEditPackets.h"
+#include "handlers/WorldEditPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

@@ -1,4 +1,4 @@
-#include "net/SpeechPackets.h"
+#include "handlers/SpeechPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 

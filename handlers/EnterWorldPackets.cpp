@@ -1,4 +1,4 @@
-#include "net/EnterWorldPackets.h"
+#include "handlers/EnterWorldPackets.h"
 
 // Not built yet: these packets are accepted and have no effect.
 
