@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,10 @@ struct State {
     int32_t freeNodes = -1;
     std::vector<int32_t> buckets;   // NUM_FILES * kBuckets heads
     std::vector<int32_t> blockNode; // the lookup node of each used block
+    // The blocks of the last answers, oldest first from heldNext on; -1 for none. They are
+    // never evicted.
+    int32_t held[CDHDCache::HELD_RECORDS] = {-1, -1, -1, -1};
+    int heldNext = 0;
 
     // Corrupt index entries already reported, so a bad entry asked for every frame logs once.
     std::unordered_set<uint64_t> reported;
@@ -100,6 +105,30 @@ struct State {
 State& S() {
     static State state;
     return state;
+}
+
+void ForgetHeldBlocks() {
+    State& s = S();
+    for (int32_t& b : s.held) {
+        b = -1;
+    }
+    s.heldNext = 0;
+}
+
+// An answer's block is held for the caller until HELD_RECORDS later answers.
+void HoldBlock(int block) {
+    State& s = S();
+    s.held[s.heldNext] = block;
+    s.heldNext = (s.heldNext + 1) % CDHDCache::HELD_RECORDS;
+}
+
+bool IsHeld(int block) {
+    for (int32_t b : S().held) {
+        if (b == block) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Block header and cache header access, field by field in the cache file's little-endian layout.
@@ -320,6 +349,7 @@ void MakeLookupTable(int n) {
     s.freeNodes = 0;
     s.buckets.assign(static_cast<size_t>(CDHDCache::NUM_FILES * kBuckets), -1);
     s.blockNode.assign(static_cast<size_t>(s.numBlocks), -1);
+    ForgetHeldBlocks();
 }
 
 // An empty cache in s.cache: one free block over the whole data area, every other header spare.
@@ -584,7 +614,7 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
             !(settings.UseVerData && Verdata::find(i, n))) {
             return nullptr;
         }
-        const uint8_t* rec = GetRecord(i, n);
+        const uint8_t* rec = LookUpRecord(i, n, false);
         if (!rec) {
             KVReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
             return nullptr;
@@ -614,6 +644,7 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     if (node >= 0) {
         int block = s.nodes[static_cast<size_t>(node)].block;
         TouchBlock(block);
+        HoldBlock(block);
         len = itemLength;
         return BlockData(block);
     }
@@ -624,11 +655,25 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     uint8_t* data = BlockData(block);
     std::memcpy(data, s.base[d] + offset, static_cast<size_t>(itemLength));
     AddNode(d, n, block);
+    HoldBlock(block);
     len = itemLength;
     return data;
 }
 
 const uint8_t* CDHDCache::GetRecord(int f, int r) {
+    return LookUpRecord(f, r, true);
+}
+
+bool CDHDCache::CopyRecord(int f, int r, uint8_t* out, size_t outSize) {
+    const uint8_t* record = LookUpRecord(f, r, false);
+    if (!record || !out) {
+        return false;
+    }
+    std::memcpy(out, record, std::min(outSize, static_cast<size_t>(kFiles[f].recordSize)));
+    return true;
+}
+
+const uint8_t* CDHDCache::LookUpRecord(int f, int r, bool hold) {
     State& s = S();
     if (!ValidFile(f) || r < 0 || kFiles[f].recordSize == 0) {
         return nullptr;
@@ -655,9 +700,16 @@ const uint8_t* CDHDCache::GetRecord(int f, int r) {
     if (node >= 0) {
         int block = s.nodes[static_cast<size_t>(node)].block;
         TouchBlock(block);
+        if (hold) {
+            HoldBlock(block);
+        }
         return BlockData(block) + static_cast<size_t>(r - key) * recordSize;
     }
-    return CacheIn(f, r);
+    uint8_t* record = CacheIn(f, r);
+    if (record && hold) {
+        HoldBlock(Head(USED_HEAD)); // the block just made
+    }
+    return record;
 }
 
 uint8_t* CDHDCache::CacheIn(int f, int r) {
@@ -723,9 +775,9 @@ int CDHDCache::GetCacheSpace(int file, int key, int size, int pinnedBlock) {
             return taken;
         }
         // No room (or no spare header for a split): evict the least recently used block, but
-        // never the one the caller is reading from.
+        // never the one the caller is reading from nor one held for an earlier answer.
         int victim = Head(USED_TAIL);
-        if (victim >= 0 && victim == pinnedBlock) {
+        while (victim >= 0 && (victim == pinnedBlock || IsHeld(victim))) {
             victim = Get(victim, PREV);
         }
         if (victim < 0) {

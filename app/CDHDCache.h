@@ -77,12 +77,23 @@ public:
     // Unmaps everything, frees the patches and deletes the cache file.
     static void shutdown();
 
+    // How long an answer stays valid. Bytes served in place (a file in the install folder, a
+    // verdata patch) stay valid until shutdown. Bytes served from the block cache stay valid
+    // while the caller makes up to HELD_RECORDS - 1 further calls of GetCacheItem or GetRecord:
+    // the blocks of the last HELD_RECORDS answers are never evicted, so a caller may hold that
+    // many records at once (picking and the rotated blitters hold two). When every other block
+    // has gone and an item still finds no room, it is refused with a log line instead.
+    // CopyRecord does not count as an answer.
+    static constexpr int HELD_RECORDS = 4;
+
     // The bytes of item `item` of data file `dataFile` through index file `indexFile`, with its
     // length and its index record's extra value; null with length 0 when the item is missing.
-    // In the cached-CD mode the bytes stay valid until the next call that evicts a block.
     static const uint8_t* GetCacheItem(int indexFile, int dataFile, int item, int* length, uint32_t* extra);
     // A fixed-size record (a map block of file 0, an index record); null when it is missing.
     static const uint8_t* GetRecord(int file, int record);
+    // Copies a fixed-size record into out (the file's record size, 12 bytes for an index);
+    // false when it is missing. Nothing is held for the caller.
+    static bool CopyRecord(int file, int record, uint8_t* out, size_t outSize);
 
     // Set by the exit sequence; from then on no item is served.
     static void setShutdownSequenceStarted(bool started);
@@ -116,6 +127,9 @@ public:
     static void ResetForTests();
 
 private:
+    // GetRecord, holding the answer's block for the caller or not (the index record that
+    // GetCacheItem reads for itself is not an answer).
+    static const uint8_t* LookUpRecord(int file, int record, bool hold);
     static uint8_t* CacheIn(int file, int record);
     static int GetCacheSpace(int file, int key, int size, int pinnedBlock);
     static int ReleaseSpace(int block);

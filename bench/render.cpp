@@ -1,5 +1,8 @@
-// Pixel throughput: a full 800 x 600 present of the ring-scrolled back buffer (plain and with
-// the 5:6:5 conversion), the span copy against memcpy, and a 640 x 480 gump-art blit.
+// Pixel throughput against a memcpy of the same pixels in the same run: a full 800 x 600 present
+// of the ring-scrolled back buffer (plain, with the 5:5:5 to 5:6:5 conversion, and drawn in
+// 5:6:5 with use565 into a front image of the same layout, which copies), the span copies
+// against a memcpy of their span, and a 640 x 480 gump-art blit (5:5:5 and use565) against a
+// memcpy of its pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -28,9 +31,12 @@ void SetUpBackBuffer() {
     ScrollBackBuffer(-17, 33); // a wrapped ring: the present unwraps it
 }
 
+// range(0): 0 drawn 5:5:5 into a 5:5:5 image, 1 drawn 5:5:5 into a 5:6:5 image (converting),
+// 2 drawn 5:6:5 (use565) into a 5:6:5 image. range(1): linear runs or rectangles.
 void BM_Present800x600(benchmark::State& state) {
     SetUpBackBuffer();
     const PixelLayout layout = state.range(0) ? PixelLayout::RGB565 : PixelLayout::RGB555;
+    GraphicManager::SetUse565(state.range(0) == 2);
     const bool linear = state.range(1) != 0;
     std::vector<uint16_t> screen(800 * 600);
     const PixelTarget target{screen.data(), 800, 800, 600, layout};
@@ -40,10 +46,11 @@ void BM_Present800x600(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 800 * 600 * 2);
-    state.SetLabel(std::string(layout == PixelLayout::RGB565 ? "565 converting" : "555") +
-                   (linear ? ", linear runs" : ", rectangles"));
+    static const char* const kinds[] = {"555", "555 to 565 converting", "use565, 565 image"};
+    state.SetLabel(std::string(kinds[state.range(0)]) + (linear ? ", linear runs" : ", rectangles"));
+    GraphicManager::SetUse565(false);
 }
-BENCHMARK(BM_Present800x600)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_Present800x600)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 void BM_MemcpyFrame800x600(benchmark::State& state) {
     std::vector<uint16_t> src(800 * 600, 0x1234);
@@ -85,20 +92,36 @@ void BM_SpanMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_SpanMemcpy)->Arg(44)->Arg(640)->Arg(4096);
 
+// A span with every fifth pixel transparent, against BM_SpanMemcpy of the same count.
 void BM_SpanCopyOpaque(benchmark::State& state) {
-    std::vector<uint16_t> src(640);
+    const int count = static_cast<int>(state.range(0));
+    std::vector<uint16_t> src(static_cast<size_t>(count));
     for (size_t i = 0; i < src.size(); ++i) {
         src[i] = (i % 5 == 0) ? 0 : 0x1234;
     }
-    std::vector<uint16_t> dst(640);
+    std::vector<uint16_t> dst(static_cast<size_t>(count));
+    SpanOperator op = SpanCopyOpaque;
+    benchmark::DoNotOptimize(op);
     for (auto _ : state) {
-        SpanCopyOpaque(dst.data(), src.data(), 640);
+        op(dst.data(), src.data(), count);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 2);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * count * 2);
 }
-BENCHMARK(BM_SpanCopyOpaque);
+BENCHMARK(BM_SpanCopyOpaque)->Arg(44)->Arg(640)->Arg(4096);
+
+void BM_MemcpyPixels640x480(benchmark::State& state) {
+    std::vector<uint16_t> src(640 * 480, 0x1234);
+    std::vector<uint16_t> dst(640 * 480);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size() * 2);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 480 * 2);
+}
+BENCHMARK(BM_MemcpyPixels640x480);
 
 void BM_GumpArt640x480(benchmark::State& state) {
     ResetRenderForTests();

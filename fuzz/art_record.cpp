@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     constexpr int kSide = 96;
     std::vector<uint16_t> target(kSide * kSide, 0x7FFF);
-    SetSpanTarget(target.data(), kSide);
+    SetSpanTarget(target.data(), kSide, target.size());
     if (art) {
         for (int y = -1; y <= art.Height() && y < 200; y += 3) {
             for (int x = -1; x <= art.Width() && x < 200; x += 5) {
@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BlitArtClipped(SpanCopy, replaced, Rect{0, 0, kSide, kSide}, 0, 0);
     }
     ClearReplacedArt();
-    SetSpanTarget(nullptr, 0);
+    SetSpanTarget(nullptr, 0, 0);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "net/Huffman.h"
 
+#include <cstring>
+
 // The code of every byte value and of the end-of-packet symbol (the last entry).
 const HuffmanCode kHuffmanCodes[kHuffmanSymbols] = {
     {2, 0x000},  {5, 0x01F},  {6, 0x022},  {7, 0x034},  {7, 0x075},  {6, 0x028},  {6, 0x03B},  {7, 0x032},
@@ -39,78 +41,179 @@ const HuffmanCode kHuffmanCodes[kHuffmanSymbols] = {
 
 namespace {
 
-struct Node {
-    int16_t value;    // -1 inner node, else the symbol
-    int16_t child[2]; // node numbers, 0 for none (node 0 is the root, never a child)
+// Codes are at most this long; the last codes of the input are looked up one at a time by the
+// next kMaxCodeBits bits.
+constexpr int kMaxCodeBits = 11;
+constexpr int kCodeWindow = 1 << kMaxCodeBits;
+// The fast path looks up the next kFastBits bits and takes every whole code in them, up to
+// kMaxBytesPerLookup bytes (six 2-bit zeros fill 12 bits).
+constexpr int kFastBits = 12;
+constexpr int kFastWindow = 1 << kFastBits;
+constexpr int kMaxBytesPerLookup = 6;
+// Three look-ups per refill of the 64-bit bit buffer (at least 56 bits): a look-up takes at most
+// 12 bits plus 7 bits of padding after an end of packet, so the third still finds 12 bits.
+constexpr int kLookupsPerRefill = 3;
+static_assert(56 - (kLookupsPerRefill - 1) * (kFastBits + 7) >= kFastBits);
+constexpr size_t kFastRoom = kLookupsPerRefill * 8;
+
+// The one symbol whose code begins the window, and that code's length.
+struct SingleEntry {
+    uint16_t symbol;
+    uint8_t bits;
 };
 
-// A complete code of 257 symbols has 256 inner nodes and 257 leaves.
-constexpr int kMaxNodes = 2 * kHuffmanSymbols - 1;
-Node g_nodes[kMaxNodes];
-int g_nodeCount = 0;
+// Every whole code that fits in the fast window, from its first bit: the bytes decoded, their
+// count (with kEndOfPacketFlag when the last code taken is the end of a packet, which is not
+// among the bytes: the rest of its byte is padding) and how many bits the codes take.
+constexpr uint8_t kEndOfPacketFlag = 0x80;
+struct MultiEntry {
+    uint8_t bytes[kMaxBytesPerLookup];
+    uint8_t count;
+    uint8_t bits;
+};
+static_assert(sizeof(MultiEntry) == 8, "one entry is stored with one 8-byte copy");
+
+SingleEntry g_single[kCodeWindow];
+MultiEntry g_multi[kFastWindow];
+bool g_built = false;
+
+void BuildSingleTable() {
+    for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
+        const HuffmanCode& c = kHuffmanCodes[symbol];
+        const int free = kMaxCodeBits - static_cast<int>(c.bits);
+        const uint32_t first = c.code << free;
+        for (uint32_t tail = 0; tail < (1u << free); ++tail) {
+            g_single[first | tail] = SingleEntry{static_cast<uint16_t>(symbol), static_cast<uint8_t>(c.bits)};
+        }
+    }
+}
+
+void BuildMultiTable() {
+    for (uint32_t window = 0; window < kFastWindow; ++window) {
+        MultiEntry e{};
+        int used = 0;
+        while (e.count < kMaxBytesPerLookup) {
+            // The 11 bits from `used` on; those past the window read as 0, and a code that fits
+            // in what is left of the window does not depend on them.
+            const uint32_t next = ((window << used) & (kFastWindow - 1)) >> (kFastBits - kMaxCodeBits);
+            const SingleEntry s = g_single[next];
+            if (s.bits > kFastBits - used) {
+                break;
+            }
+            used += s.bits;
+            if (s.symbol == kHuffmanEndOfPacket) {
+                e.count |= kEndOfPacketFlag;
+                break;
+            }
+            e.bytes[e.count++] = static_cast<uint8_t>(s.symbol);
+        }
+        e.bits = static_cast<uint8_t>(used);
+        g_multi[window] = e;
+    }
+}
+
+// Eight bytes as one big-endian value: the first bit of p[0] is the highest.
+// Written out so that the compiler makes it one load and a byte swap.
+inline uint64_t Load64BE(const uint8_t* p) {
+    return static_cast<uint64_t>(p[0]) << 56 | static_cast<uint64_t>(p[1]) << 48 |
+           static_cast<uint64_t>(p[2]) << 40 | static_cast<uint64_t>(p[3]) << 32 |
+           static_cast<uint64_t>(p[4]) << 24 | static_cast<uint64_t>(p[5]) << 16 |
+           static_cast<uint64_t>(p[6]) << 8 | static_cast<uint64_t>(p[7]);
+}
+
+// The window at bit `pos`, with bits past the end of the input read as 0.
+inline uint32_t PeekWindowAtEnd(const uint8_t* raw, size_t rawLen, size_t pos) {
+    const size_t byte = pos >> 3;
+    uint32_t v = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        v = (v << 8) | (byte + i < rawLen ? raw[byte + i] : 0u);
+    }
+    return ((v << (pos & 7)) >> (24 - kMaxCodeBits)) & (kCodeWindow - 1);
+}
+
+// Past an end of packet the rest of its byte is padding.
+inline size_t NextByte(size_t pos) {
+    return (pos + 7) & ~static_cast<size_t>(7);
+}
 
 } // namespace
 
 bool HuffmanTreeBuilt() {
-    return g_nodeCount > 0;
+    return g_built;
 }
 
 void BuildHuffmanTree() {
-    if (g_nodeCount > 0) {
+    if (g_built) {
         return;
     }
-    g_nodes[0] = Node{-1, {0, 0}};
-    g_nodeCount = 1;
-    for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
-        const HuffmanCode& c = kHuffmanCodes[symbol];
-        int node = 0;
-        for (int i = static_cast<int>(c.bits) - 1; i >= 0; --i) {
-            const int bit = (c.code >> i) & 1;
-            if (g_nodes[node].child[bit] == 0) {
-                g_nodes[g_nodeCount] = Node{-1, {0, 0}};
-                g_nodes[node].child[bit] = static_cast<int16_t>(g_nodeCount++);
-            }
-            node = g_nodes[node].child[bit];
-        }
-        g_nodes[node].value = static_cast<int16_t>(symbol);
-    }
+    // The decoder is two look-up tables indexed by the next 11 and 12 bits; the code is
+    // complete, so every window begins with exactly one code.
+    BuildSingleTable();
+    BuildMultiTable();
+    g_built = true;
 }
 
 size_t HuffmanDecode(const uint8_t* raw, size_t rawLen, int& bitPos, uint8_t* out, size_t& outLen,
                      size_t outCapacity) {
     BuildHuffmanTree();
-    size_t byte = 0;
-    int bit = bitPos & 7;
-    size_t doneByte = 0; // the consumed position: just after the last complete code
-    int doneBit = bit;
-    int node = 0;
-    while (byte < rawLen && outLen < outCapacity) {
-        const int b = (raw[byte] >> (7 - bit)) & 1;
-        if (++bit == 8) {
-            bit = 0;
-            ++byte;
-        }
-        node = g_nodes[node].child[b];
-        const int value = g_nodes[node].value;
-        if (value < 0) {
-            if (node == 0) {
-                break; // cannot happen with a complete code; never walk off the tree
-            }
-            continue;
-        }
-        if (value == kHuffmanEndOfPacket) {
-            // The rest of this byte is padding.
-            if (bit != 0) {
-                bit = 0;
-                ++byte;
-            }
-        } else {
-            out[outLen++] = static_cast<uint8_t>(value);
-        }
-        doneByte = byte;
-        doneBit = bit;
-        node = 0;
+    if (!raw) {
+        rawLen = 0;
     }
-    bitPos = doneBit;
-    return doneByte;
+    // The consumed position in bits from raw[0]'s highest bit: always just after the last
+    // complete code (or the padding after an end of packet).
+    size_t pos = static_cast<size_t>(bitPos & 7);
+    if (rawLen >= 8 && outLen <= outCapacity && outCapacity - outLen >= kFastRoom) {
+        // The fast path, while 8 more input bytes and room for three 8-byte stores are at hand:
+        // a 64-bit buffer holds the next `have` bits (first bit highest) and the bytes before
+        // `byte` have been loaded into it. Each look-up takes every code of its window at once
+        // and stores its bytes with one copy (bytes past the count are overwritten by the next
+        // store or left unused past outLen).
+        // The entry and the output length are local copies: a store through `out` could alias
+        // anything the compiler would otherwise have to read again.
+        uint64_t buf = Load64BE(raw) << pos;
+        int have = 64 - static_cast<int>(pos);
+        size_t byte = 8;
+        size_t len = outLen;
+        for (;;) {
+#pragma GCC unroll 3
+            for (int k = 0; k < kLookupsPerRefill; ++k) {
+                const MultiEntry e = g_multi[buf >> (64 - kFastBits)];
+                std::memcpy(out + len, &e, sizeof(e));
+                len += e.count & ~kEndOfPacketFlag;
+                buf <<= e.bits;
+                have -= e.bits;
+                if (e.count & kEndOfPacketFlag) {
+                    const int pad = have & 7;
+                    buf <<= pad;
+                    have -= pad;
+                }
+            }
+            if (byte + 8 > rawLen || outCapacity - len < kFastRoom) {
+                break;
+            }
+            // Refill to 56 bits or more; the bits already held past `have` are the same stream
+            // bits, so or-ing them again changes nothing.
+            buf |= Load64BE(raw + byte) >> have;
+            byte += static_cast<size_t>((63 - have) >> 3);
+            have |= 56;
+        }
+        pos = byte * 8 - static_cast<size_t>(have);
+        outLen = len;
+    }
+    // The last bytes of input or of room: one code at a time; a code not yet complete waits.
+    const size_t totalBits = rawLen * 8;
+    while (outLen < outCapacity && pos < totalBits) {
+        const SingleEntry s = g_single[PeekWindowAtEnd(raw, rawLen, pos)];
+        if (s.bits > totalBits - pos) {
+            break;
+        }
+        pos += s.bits;
+        if (s.symbol == kHuffmanEndOfPacket) {
+            pos = NextByte(pos);
+        } else {
+            out[outLen++] = static_cast<uint8_t>(s.symbol);
+        }
+    }
+    bitPos = static_cast<int>(pos & 7);
+    return pos >> 3;
 }

@@ -46,7 +46,9 @@ uint16_t Append(PacketSpan packet, const uint8_t* bytes, size_t count) {
     if (length == 0 || length > packet.size() || count > packet.size() - length || length + count > 0xFFFF) {
         return length;
     }
-    std::memcpy(packet.data() + length, bytes, count);
+    if (count > 0) {
+        std::memcpy(packet.data() + length, bytes, count);
+    }
     const uint16_t next = static_cast<uint16_t>(length + count);
     PacketSetLength(packet, next);
     return next;

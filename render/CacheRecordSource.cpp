@@ -21,6 +21,9 @@ uint32_t Load32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+static_assert(kHeldRecords == CDHDCache::HELD_RECORDS,
+              "a record source holds as many records as the cache under it");
+
 } // namespace
 
 bool CacheRecordSource::Extra(uint32_t id, uint32_t& extra) {
@@ -34,8 +37,9 @@ bool CacheRecordSource::Extra(uint32_t id, uint32_t& extra) {
             return patch->length > 0;
         }
     }
-    const uint8_t* record = CDHDCache::GetRecord(indexFile, item);
-    if (!record || Load32(record) == 0xFFFFFFFFu) {
+    // A copy of the index record: measuring art holds nothing in the cache.
+    uint8_t record[12];
+    if (!CDHDCache::CopyRecord(indexFile, item, record, sizeof(record)) || Load32(record) == 0xFFFFFFFFu) {
         return false;
     }
     extra = Load32(record + 8);
@@ -53,9 +57,11 @@ bool CacheRecordSource::Record(uint32_t id, DataRecord& out) {
         return false;
     }
     if ((reinterpret_cast<uintptr_t>(data) & 1) != 0) {
-        aligned.assign((static_cast<size_t>(length) + 1) / 2, 0);
-        std::memcpy(aligned.data(), data, static_cast<size_t>(length));
-        data = reinterpret_cast<const uint8_t*>(aligned.data());
+        std::vector<uint16_t>& copy = aligned[nextAligned];
+        nextAligned = (nextAligned + 1) % kHeldRecords;
+        copy.assign((static_cast<size_t>(length) + 1) / 2, 0);
+        std::memcpy(copy.data(), data, static_cast<size_t>(length));
+        data = reinterpret_cast<const uint8_t*>(copy.data());
     }
     out.data = data;
     out.length = static_cast<size_t>(length);

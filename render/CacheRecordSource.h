@@ -19,9 +19,11 @@ public:
 private:
     int indexFile;
     int dataFile;
-    // Items the cache hands out at an odd address are copied here, so that their pixels can be
-    // read as 16-bit values.
-    std::vector<uint16_t> aligned;
+    // Items the cache hands out at an odd address are copied into the next of these, so that
+    // their pixels can be read as 16-bit values; a copy lasts as long as the cache holds an
+    // answer (kHeldRecords look-ups).
+    std::vector<uint16_t> aligned[kHeldRecords];
+    int nextAligned = 0;
 };
 
 // Reads a whole data file of the install through the file manager ("rb"); false when it cannot

@@ -286,12 +286,17 @@ void RenderWorld() {
     const size_t seam = RingSeam();
     const ptrdiff_t start = static_cast<ptrdiff_t>(BackBuffer::ringStart);
     const ptrdiff_t size = static_cast<ptrdiff_t>(BufferSize());
+    // Entries are clamped to the game area and to the back buffer: a game area larger than the
+    // client (800 x 600 in a 640 x 480 window) is drawn only where the buffer has pixels, so no
+    // row runs into the next one or past the buffer's end.
+    const int drawWidth = std::min(GameWidth(), BackBuffer::Pitch());
+    const int drawHeight = std::min(GameHeight(), BackBuffer::Rows());
     for (int i = 0; i < s.count; ++i) {
         Rect r = s.list[i];
         r.left = std::max(r.left, 0);
         r.top = std::max(r.top, 0);
-        r.right = std::min(r.right, GameWidth());
-        r.bottom = std::min(r.bottom, GameHeight());
+        r.right = std::min(r.right, drawWidth);
+        r.bottom = std::min(r.bottom, drawHeight);
         if (r.IsEmpty()) {
             continue;
         }

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "app/Settings.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
+#include "render/PixelLoops.h"
 #include "render/RenderHooks.h"
 
 namespace {
@@ -24,30 +26,30 @@ DisplayState& StateRef() {
 
 enum class Conversion { None, To565, To555 };
 
+// The conversions are one plain loop each, which the compiler turns into vector code.
+KORVANE_PIXEL_LOOP void ConvertTo565(uint16_t* __restrict dst, const uint16_t* __restrict src, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = pixel::To565(src[i]);
+    }
+}
+
+KORVANE_PIXEL_LOOP void ConvertTo555(uint16_t* __restrict dst, const uint16_t* __restrict src, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        dst[i] = pixel::To555(src[i]);
+    }
+}
+
 // Copies count pixels converting between layouts.
 void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion conversion) {
     switch (conversion) {
     case Conversion::None:
-        std::copy(src, src + count, dst);
+        std::memcpy(dst, src, count * sizeof(uint16_t));
         break;
-    case Conversion::To565: {
-        // Two pixels per 32-bit step.
-        size_t i = 0;
-        for (; i + 2 <= count; i += 2) {
-            uint32_t pair;
-            std::memcpy(&pair, src + i, sizeof(pair));
-            pair = pixel::To565Pair(pair);
-            std::memcpy(dst + i, &pair, sizeof(pair));
-        }
-        if (i < count) {
-            dst[i] = pixel::To565(src[i]);
-        }
+    case Conversion::To565:
+        ConvertTo565(dst, src, count);
         break;
-    }
     case Conversion::To555:
-        for (size_t i = 0; i < count; ++i) {
-            dst[i] = pixel::To555(src[i]);
-        }
+        ConvertTo555(dst, src, count);
         break;
     }
 }
@@ -112,26 +114,22 @@ bool CanOpen(const std::string& path) {
     return static_cast<bool>(in);
 }
 
-std::string Join(const std::string& folder, const char* name) {
-    if (folder.empty()) {
-        return {};
-    }
-    if (folder.back() == '/') {
-        return folder + name;
-    }
-    return folder + "/" + name;
-}
-
-// The movie under the install path, then under the CD path; empty when neither can be opened.
+// The movie under the install path, then under the CD path, each name component matched first
+// exactly and then without regard to letter case, like every other install file; empty when
+// neither can be opened.
 std::string FindMovie(const char* name) {
     const RenderHooks& hooks = Hooks();
     for (const auto* folder : {&hooks.GetHDPath, &hooks.GetCDPath}) {
         if (!*folder) {
             continue;
         }
-        const std::string path = Join((*folder)(), name);
-        if (!path.empty() && CanOpen(path)) {
-            return path;
+        const std::string base = (*folder)();
+        if (base.empty()) {
+            continue;
+        }
+        const auto found = platform::FindPathNoCase(base, name);
+        if (found && CanOpen(found->string())) {
+            return found->string();
         }
     }
     return {};

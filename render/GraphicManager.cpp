@@ -180,11 +180,16 @@ bool GraphicManager::UpdateArt(const uint8_t* data, size_t length, int artId, in
                             needed, length);
             return false;
         }
-        if (artId >= 0x4000 && !ArtRecord(data, needed)) {
+        // The data usually lies inside a packet at any address: it is checked as the 16-bit
+        // aligned copy that is kept, never refused for where it lies.
+        std::vector<uint16_t> copy((needed + 1) / 2, 0);
+        std::memcpy(copy.data(), data, needed);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(copy.data());
+        if (artId >= 0x4000 && !ArtRecord(bytes, needed)) {
             KVReport::error("GraphicManager::UpdateArt: art %d is malformed.\n", artId);
             return false;
         }
-        SetReplacedArt(static_cast<uint32_t>(artId), data, needed);
+        SetReplacedArt(static_cast<uint32_t>(artId), bytes, needed);
     }
     if (artId < 0x4000) {
         if (Hooks().InvalidateLandGraphic) {

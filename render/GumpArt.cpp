@@ -6,6 +6,7 @@
 
 #include "render/GraphicManager.h"
 #include "render/PixelFormat.h"
+#include "render/PixelLoops.h"
 #include "render/RecordSource.h"
 
 namespace {
@@ -38,7 +39,7 @@ inline uint32_t Word(const GumpArt& art, size_t wordIndex) {
 
 // Decodes columns [0, columns) of one row into line; runs are read only inside the record and
 // never past the row's width or the line buffer. Columns the runs do not reach are transparent.
-void DecodeRow(const GumpArt& art, int row, int columns, uint16_t* line) {
+KORVANE_PIXEL_LOOP void DecodeRow(const GumpArt& art, int row, int columns, uint16_t* line) {
     const size_t words = art.length / 4;
     int column = 0;
     if (static_cast<size_t>(row) < words) {
@@ -56,22 +57,12 @@ void DecodeRow(const GumpArt& art, int row, int columns, uint16_t* line) {
 }
 
 // After the operator: every destination pixel whose source pixel is not 0 becomes 5:6:5. The
-// line buffer never overlaps the destination.
-void ConvertDrawnTo565(uint16_t* out, const uint16_t* in, int count) {
-    int i = 0;
-    // Two pixels per 32-bit step, without branches.
-    for (; i + 2 <= count; i += 2) {
-        uint32_t d;
-        uint32_t s;
-        std::memcpy(&d, out + i, sizeof(d));
-        std::memcpy(&s, in + i, sizeof(s));
-        const uint32_t converted = pixel::To565Pair(d);
-        const uint32_t mask = ((s & 0xFFFFu) ? 0xFFFFu : 0u) | ((s >> 16) ? 0xFFFF0000u : 0u);
-        d = (converted & mask) | (d & ~mask);
-        std::memcpy(out + i, &d, sizeof(d));
-    }
-    if (i < count && in[i] != 0) {
-        out[i] = pixel::To565(out[i]);
+// line buffer never overlaps the destination. A select per pixel, so that the loop vectorises.
+KORVANE_PIXEL_LOOP void ConvertDrawnTo565(uint16_t* __restrict out, const uint16_t* __restrict in,
+                                          int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint16_t d = out[i];
+        out[i] = in[i] != 0 ? pixel::To565(d) : d;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/DisplayLock.h"
 #include "platform/FrontImage.h"
 #include "platform/Window.h"
+#include "render/GraphicManager.h"
 
 void PlatformDisplay::LockDisplay() {
     platform::GetDisplayLock().lock();
@@ -18,6 +19,14 @@ bool PlatformDisplay::BeginFrontImage(int width, int height, PixelTarget& out) {
     }
     if (image.Width() != width || image.Height() != height) {
         image.Resize(width, height);
+    }
+    // The front image takes the back buffer's own layout (5:6:5 with use565), so that a frame
+    // is copied as it is and converted once only, by the display on its way to the screen.
+    const platform::PixelFormat drawn = SurfaceLayout() == PixelLayout::RGB565
+                                            ? platform::PixelFormat::RGB565
+                                            : platform::PixelFormat::RGB555;
+    if (image.Format() != drawn) {
+        image.SetFormat(drawn);
     }
     out.pixels = image.Pixels();
     out.pitch = image.Pitch();
@@ -51,5 +60,6 @@ bool PlatformDisplay::IsHiddenOrMinimised() {
 }
 
 PixelLayout PlatformDisplay::SurfaceLayout() {
-    return image.Format() == platform::PixelFormat::RGB565 ? PixelLayout::RGB565 : PixelLayout::RGB555;
+    // The layout the front image takes: the one the frames are drawn in.
+    return GraphicManager::Use565() ? PixelLayout::RGB565 : PixelLayout::RGB555;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The display the frames go to on this platform: the main window and its front image, guarded
-// by the platform's display lock.
+// by the platform's display lock. The front image always has the layout the back buffer is drawn
+// in, so presenting a frame never converts its pixels.
 #include "render/FramePresentation.h"
 
 namespace platform {

@@ -14,12 +14,18 @@ struct DataRecord {
     uint32_t extra = 0;
 };
 
+// How many records a caller may hold at once: a record's bytes stay valid while the caller
+// makes up to kHeldRecords - 1 further Record calls, on this source or any other over the
+// data-file cache (picking and the rotated blitters hold two). Extra calls do not count.
+constexpr int kHeldRecords = 4;
+
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
     // The index entry's extra word only (no data read). False when there is no record.
     virtual bool Extra(uint32_t id, uint32_t& extra) = 0;
-    // The record; false when there is none. The bytes stay valid until the next call.
+    // The record; false when there is none. The bytes stay valid as kHeldRecords says (in
+    // memory: until the record is replaced or removed).
     virtual bool Record(uint32_t id, DataRecord& out) = 0;
 };
 

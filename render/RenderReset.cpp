@@ -23,5 +23,5 @@ void ResetRenderForTests() {
     ResetDisplayForTests();
     SetArtRecordSource(nullptr);
     SetGumpArtRecordSource(nullptr);
-    SetSpanTarget(nullptr, 0);
+    SetSpanTarget(nullptr, 0, 0);
 }

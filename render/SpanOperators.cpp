@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "render/HueManager.h"
 #include "render/PixelFormat.h"
+#include "render/PixelLoops.h"
 
 namespace {
 
@@ -103,12 +104,13 @@ void SpanCopy(uint16_t* dst, const uint16_t* src, int count) {
     }
 }
 
-void SpanCopyOpaque(uint16_t* dst, const uint16_t* src, int count) {
+KORVANE_PIXEL_LOOP void SpanCopyOpaque(uint16_t* dst, const uint16_t* src, int count) {
+    // A select rather than a skipped store, so that the loop vectorises: a transparent pixel
+    // writes the destination's own value back.
     for (int i = 0; i < count; ++i) {
         const uint16_t s = src[i];
-        if (s != 0) {
-            dst[i] = s;
-        }
+        const uint16_t d = dst[i];
+        dst[i] = s != 0 ? s : d;
     }
 }
 

@@ -21,10 +21,10 @@ std::map<uint32_t, ReplacedArt>& Replaced() {
 
 SpanTarget spanTarget;
 
-// A run of count pixels at index lies inside the target (always, when it has no limit).
+// A run of count pixels at index lies inside the target's limit.
 inline bool InTarget(const SpanTarget& t, ptrdiff_t index, int count) {
-    return t.limit == 0 || (index >= 0 && static_cast<size_t>(index) <= t.limit &&
-                            static_cast<size_t>(count) <= t.limit - index);
+    return index >= 0 && static_cast<size_t>(index) <= t.limit && count >= 0 &&
+           static_cast<size_t>(count) <= t.limit - static_cast<size_t>(index);
 }
 
 // The target offset of the art's row at (x, y), in 64 bits so that no position overflows.

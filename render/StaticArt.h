@@ -46,16 +46,16 @@ void ClearReplacedArt();
 int GetArtPixel(const ArtRecord& art, int x, int y);
 
 // The span target: the game area's top-left pixel and the row pitch. `offset` is added to every
-// pixel offset (the ring-scrolled back buffer draws through a base inside the buffer).
-// `limit`, when not 0, is the number of pixels from `pixels` on that may be written: a run that
-// would fall outside is skipped.
+// pixel offset (the ring-scrolled back buffer draws through a base inside the buffer). `limit`
+// is the number of pixels from `pixels` on that may be written, always: a run that would fall
+// outside [pixels, pixels + limit) is skipped, and a target with limit 0 takes nothing.
 struct SpanTarget {
     uint16_t* pixels = nullptr;
     ptrdiff_t offset = 0;
     int pitch = 0;
     size_t limit = 0;
 };
-void SetSpanTarget(uint16_t* pixels, int pitch, size_t limit = 0);
+void SetSpanTarget(uint16_t* pixels, int pitch, size_t limit);
 void SetSpanTarget(const SpanTarget& target);
 const SpanTarget& GetSpanTarget();
 

@@ -6,12 +6,17 @@
 #include "gump/MouseManager.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
+#include "net/ActionBuilders.h"
+#include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
+#include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
-#include "shell/ClientPackets.h"
+#include "render/UnicodeFont.h"
+#include "shell/CApp.h"
+#include "world/CPlayerMobile.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -38,6 +43,21 @@ void InstallLayerHooks() {
     net.quitting = [] { return quitting.load(); };
     net.playerInWorld = [] { return inGameFlag; };
     net.redrawFrame = [] { GraphicManager::DrawFrame(); };
+    net.loginConnected = [] { return loginConnected; };
+    net.chooseServer = [](int list, uint32_t& address, uint16_t& port) {
+        if (!ChooseServer(list)) {
+            return false;
+        }
+        address = chosenServer.address;
+        port = chosenServer.port;
+        return true;
+    };
+
+    GetLoginStepHooks().resetTextStyle = [] { PushUnicodeStyle(0); };
+
+    BuilderHooks& builders = GetBuilderHooks();
+    builders.endTargeting = [] { EndTargeting(); };
+    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

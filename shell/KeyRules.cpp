@@ -8,10 +8,10 @@
 #include "gump/Macros.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
+#include "net/TargetBuilders.h"
 #include "render/FramePresentation.h"
 #include "screens/OptionsGump.h"
 #include "shell/CApp.h"
-#include "shell/ClientPackets.h"
 #include "shell/MainWindow.h"
 #include "world/CPlayerMobile.h"
 

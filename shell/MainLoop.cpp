@@ -3,6 +3,8 @@
 #include "app/Settings.h"
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
+#include "net/GMSSock.h"
+#include "net/TranslationLink.h"
 #include "platform/Clock.h"
 #include "shell/CApp.h"
 #include "shell/FrameClock.h"
@@ -39,16 +41,18 @@ int RunMainLoop(LoopHost& host) {
                 break;
             }
             SoundManager::Update();
-            // The translation-server link is updated here once it is part of the program.
+            LanguageTranslationServer::Packet::update();
         }
         if (quitPosted) {
             return quitCode;
         }
 
         // 2. The sockets and the sound voices.
-        // (The messenger socket is polled after the client socket once the chat library has one.)
         if (pClientSock) {
             pClientSock->SelectPoll();
+        }
+        if (pGMSSock) {
+            pGMSSock->SelectPoll();
         }
         SoundManager::Update();
 

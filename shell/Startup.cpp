@@ -16,6 +16,9 @@
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
 #include "net/Deployment.h"
+#include "net/GMSSock.h"
+#include "net/TranslationLink.h"
+#include "net/VersionManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "render/FramePresentation.h"
@@ -46,6 +49,27 @@ const char* const COLOR_MODE_TEXT =
     "ERROR: Korvane requires that Windows be in 16-bit color mode in order to run.\n\nPlease go to the "
     "Windows "
     "Display Settings in the Control Panel and change the color setting before attempting to run KV.";
+
+// The translation link from its settings; installed once, after the language manager.
+void InstallTranslationLink() {
+    if (settings.TranslationServer) {
+        LanguageTranslationServer::enable();
+    }
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char rest = 0;
+    if (std::sscanf(settings.TranslationServerAddress.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest) == 4 &&
+        a < 256 && b < 256 && c < 256 && d < 256) {
+        LanguageTranslationServer::setIPAddress(a << 24 | b << 16 | c << 8 | d);
+    }
+    if (settings.TranslationServerPort > 0 && settings.TranslationServerPort <= 0xFFFF) {
+        LanguageTranslationServer::setPort(static_cast<uint16_t>(settings.TranslationServerPort));
+    }
+    LanguageTranslationServer::setTranslatorName(settings.TranslationServerTranslatorName);
+    LanguageTranslationServer::install(FileManager::getHDPath());
+    if (const char* code = LanguageManager::getUserLanguageCodeString()) {
+        LanguageTranslationServer::setUserLanguageCode(code);
+    }
+}
 
 } // namespace
 
@@ -123,6 +147,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         netInfo = std::make_unique<CNetInfo>();
         LoadInstallDeployment();
         LanguageManager::startup();
+        CVersionManager::startup();
+        InstallTranslationLink();
 
         if (settings.ShowIntroAnim || settings.ClientFirstLaunch) {
             bool firstLaunch = settings.ClientFirstLaunch;
@@ -133,7 +159,6 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
             }
         }
 
-        // The messenger socket comes with the chat library; until then there is none to make.
         // Accelerator table 142 is the platform window's (Ctrl+Shift+F and Alt+Enter become
         // commands there).
 
@@ -144,6 +169,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
 
         delete pClientSock;
         pClientSock = new CClientSock();
+        delete pGMSSock;
+        pGMSSock = new CGMSSock();
 
         MusicManager::PlaySong(8, 1, 0);
 
@@ -155,6 +182,7 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
         KVReport::print("WinMain: just before main program loop.\n");
         exitCode = RunMainLoop(host);
 
+        LanguageTranslationServer::uninstall();
         LanguageManager::shutdown();
     }
 
@@ -166,6 +194,8 @@ int RunAfterStartSteps(StopStack& stops, LoopHost& host) {
     pInputWindow = nullptr;
     delete pClientSock;
     pClientSock = nullptr;
+    delete pGMSSock;
+    pGMSSock = nullptr;
     netInfo.reset();
     TextManager::CloseJournalLog();
     delete pMultiPreview;

@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 #include "net/ClientSock.h"
 #include "net/Packet.h"
+#include "net/SpeechBuilders.h"
 #include "render/FontManager.h"
 #include "windows/SpeechQueue.h"
 
@@ -14,22 +15,24 @@
 namespace {
 std::vector<std::string> journal;
 
-// Packet 0x03: the speech type, hue and font, then the text and its terminator. A text too long
-// for the packet's 16-bit length is cut to fit.
-void SendSpeechPacket(const std::string& text, uint8_t type, uint16_t hue, uint16_t font) {
+// Packets 0x03 and 0xAD with the character's hues and fonts. A text too long for the packet's
+// 16-bit length is cut to fit.
+SpeechColours CharacterSpeechColours() {
+    SpeechColours c;
+    c.speechHue = characterHues.speechHue;
+    c.speechFont = static_cast<uint16_t>(speechFont);
+    c.emoteHue = characterHues.emoteHue;
+    c.emoteFont = static_cast<uint16_t>(emoteFont);
+    return c;
+}
+
+void SendSpeechPacket(const std::string& text, uint8_t type) {
     if (!pClientSock) {
         return;
     }
     std::vector<uint8_t> buffer(0xFFFF);
-    PacketSpan packet(buffer);
-    PacketStart(packet, 0x03);
-    PacketAddByte(packet, type);
-    PacketAddShort(packet, hue);
-    PacketAddShort(packet, font);
-    size_t room = buffer.size() - PacketGetLength(packet) - 1;
-    PacketAddData(packet, text.data(), std::min(text.size(), room));
-    PacketAddByte(packet, 0);
-    pClientSock->SendPacket(packet);
+    BuildSpeechPacket(buffer, text, type, CharacterSpeechColours());
+    pClientSock->SendPacket(buffer);
 }
 
 } // namespace
@@ -57,10 +60,7 @@ void TextManager::SendSpeech(const char* text, int extra, int type) {
     }
     if (CanSpeak(0)) {
         std::string line = type == 2 ? std::string("*") + text + "*" : std::string(text);
-        bool emote = type == 2;
-        SendSpeechPacket(line, static_cast<uint8_t>(type),
-                         static_cast<uint16_t>(emote ? characterHues.emoteHue : characterHues.speechHue),
-                         static_cast<uint16_t>(emote ? emoteFont : speechFont));
+        SendSpeechPacket(line, static_cast<uint8_t>(type));
         AddSpeechCost(static_cast<int>(std::strlen(text)));
     } else {
         ReportSpeechQueued();
@@ -78,13 +78,27 @@ void TextManager::ResetForTests() {
     journal.clear();
 }
 
+void SendUnicodeSpeech(std::u16string text, int type) {
+    // Trailing blanks go; a line of blanks only becomes empty.
+    while (!text.empty() && text.back() == u' ') {
+        text.pop_back();
+    }
+    if (type == kSpeechTypeEmote) {
+        text = u"*" + text + u"*";
+    }
+    if (!pClientSock) {
+        return;
+    }
+    std::vector<uint8_t> buffer(0xFFFF);
+    BuildUnicodeSpeechPacket(buffer, text, static_cast<uint8_t>(type), CharacterSpeechColours());
+    pClientSock->SendPacket(buffer);
+}
+
 void SendUnicodeSpeechLimited(const std::u16string& text, int extra, int type) {
-    if (CanSpeak(0)) {
-        // There is no builder of the Unicode speech packet yet: the line is not sent and costs
-        // nothing.
-        KVReport::warning(
-            "SendUnicodeSpeechLimited: Unicode speech cannot be sent yet; %zu characters dropped.\n",
-            text.size());
+    const int length = static_cast<int>(std::min<size_t>(text.size(), INT32_MAX));
+    if (CanSpeak(length)) {
+        SendUnicodeSpeech(text, type);
+        AddSpeechCost(length);
     } else {
         ReportSpeechQueued();
         QueueUnicodeSpeech(text, extra, type);

@@ -21,5 +21,8 @@ public:
     static void ResetForTests();
 };
 
+// Sends Unicode speech 0xAD at once: trailing blanks removed, an emote (type 2) between
+// asterisks with the emote hue and font.
+void SendUnicodeSpeech(std::u16string text, int type);
 // The same as TextManager::SendSpeech for Unicode speech.
 void SendUnicodeSpeechLimited(const std::u16string& text, int extra, int type);

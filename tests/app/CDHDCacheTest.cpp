@@ -445,6 +445,11 @@ TEST_P(SmallBlockCache, FreedNeighboursMergeIntoOneBlock) {
     Art(1);
     Art(2);
     Art(1); // B is now more recent than C and A
+    // The caller lets go of the three: later answers (the index record, already in the cache)
+    // take the places held for it.
+    for (int i = 0; i < CDHDCache::HELD_RECORDS; ++i) {
+        ASSERT_NE(CDHDCache::GetRecord(CDHDCache::ARTIDX, 0), nullptr);
+    }
     int length = 0;
     const uint8_t* p = Art(3, &length);
     ASSERT_NE(p, nullptr);
@@ -472,6 +477,44 @@ TEST_P(SmallBlockCache, NeverEvictsTheBlockHoldingTheIndexRecord) {
     EXPECT_TRUE(CDHDCache::isCached(CDHDCache::ARTIDX, 0));
     const uint8_t* p = Art(1, &length);
     EXPECT_EQ(Served(p, length), Bytes(1000, 0x45));
+}
+
+TEST_P(SmallBlockCache, TheLastAnswersStayValidWhileTheCallerHoldsThem) {
+    // Two items of 400,000 bytes fill the data area beside the index block; a third needs one of
+    // their blocks, which the least-recently-used rule would give it while the caller still
+    // reads both.
+    for (int i = 0; i < 3; ++i) {
+        install.AddItem("artidx.mul", "art.mul", 400000, static_cast<unsigned char>(0x60 + i));
+    }
+    for (int i = 0; i < CDHDCache::HELD_RECORDS; ++i) {
+        install.AddItem("artidx.mul", "art.mul", 100, static_cast<unsigned char>(0x70 + i));
+    }
+    Start(1);
+    int lengthA = 0;
+    int lengthB = 0;
+    const uint8_t* a = Art(0, &lengthA);
+    const uint8_t* b = Art(1, &lengthB);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    int length = 99;
+    EXPECT_EQ(Art(2, &length), nullptr); // no room beside the two held answers
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(log.CountText("beside the block in use"), 1);
+    EXPECT_EQ(Served(a, lengthA), Bytes(400000, 0x60));
+    EXPECT_EQ(Served(b, lengthB), Bytes(400000, 0x61));
+    // Measuring items (index records copied) holds nothing; after HELD_RECORDS more answers the
+    // two are no longer held and the third item takes their room.
+    uint8_t record[12];
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(CDHDCache::CopyRecord(CDHDCache::ARTIDX, i % 3, record, sizeof(record)));
+    }
+    EXPECT_EQ(Art(2, &length), nullptr);
+    for (int i = 0; i < CDHDCache::HELD_RECORDS; ++i) {
+        const uint8_t* small = Art(3 + i, &length);
+        EXPECT_EQ(Served(small, length), Bytes(100, static_cast<unsigned char>(0x70 + i)));
+    }
+    const uint8_t* c = Art(2, &length);
+    EXPECT_EQ(Served(c, length), Bytes(400000, 0x62));
 }
 
 TEST_P(SmallBlockCache, AnItemLargerThanTheWholeCacheIsRefused) {

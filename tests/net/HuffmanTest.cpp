@@ -71,6 +71,68 @@ TEST(HuffmanDecode, StopsWhenTheOutputIsFullAndKeepsTheRest) {
     EXPECT_EQ(b2, 3);
 }
 
+// The decoder as the rules state it, one bit at a time: the reference for the table decoder.
+size_t ReferenceDecode(const std::vector<uint8_t>& raw, int& bitPos, std::vector<uint8_t>& out,
+                       size_t capacity) {
+    size_t pos = static_cast<size_t>(bitPos & 7);
+    size_t done = pos;
+    uint32_t code = 0;
+    uint32_t bits = 0;
+    while (out.size() < capacity && pos < raw.size() * 8) {
+        code = (code << 1) | ((raw[pos >> 3] >> (7 - (pos & 7))) & 1);
+        ++bits;
+        ++pos;
+        for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
+            if (kHuffmanCodes[symbol].bits == bits && kHuffmanCodes[symbol].code == code) {
+                if (symbol == kHuffmanEndOfPacket) {
+                    pos = (pos + 7) & ~size_t{7};
+                } else {
+                    out.push_back(static_cast<uint8_t>(symbol));
+                }
+                done = pos;
+                code = 0;
+                bits = 0;
+                break;
+            }
+        }
+    }
+    bitPos = static_cast<int>(done & 7);
+    return done >> 3;
+}
+
+TEST(HuffmanDecode, MatchesABitByBitDecodeForEveryStartBitAndOutputRoom) {
+    // Random bytes with a zero-heavy stretch, so that look-ups take one code and several, and
+    // end-of-packet codes wherever the byte after them is 0xD0 or above.
+    std::vector<uint8_t> raw(96);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        raw[i] = (i >= 30 && i < 50) ? static_cast<uint8_t>(seed >> 30) : static_cast<uint8_t>(seed >> 16);
+    }
+    for (size_t length : {size_t{0}, size_t{7}, size_t{8}, size_t{9}, size_t{40}, raw.size()}) {
+        const std::vector<uint8_t> input(raw.begin(), raw.begin() + static_cast<ptrdiff_t>(length));
+        for (int start = 0; start < 8; ++start) {
+            for (size_t capacity : {size_t{0}, size_t{1}, size_t{5}, size_t{23}, size_t{24}, size_t{25},
+                                    size_t{60}, size_t{400}}) {
+                int wantBit = start;
+                std::vector<uint8_t> want;
+                const size_t wantConsumed = ReferenceDecode(input, wantBit, want, capacity);
+                int gotBit = start;
+                std::vector<uint8_t> got(capacity);
+                size_t len = 0;
+                const size_t gotConsumed =
+                    HuffmanDecode(input.data(), input.size(), gotBit, got.data(), len, capacity);
+                got.resize(len);
+                EXPECT_EQ(got, want) << "length " << length << " start " << start << " room " << capacity;
+                EXPECT_EQ(gotConsumed, wantConsumed)
+                    << "length " << length << " start " << start << " room " << capacity;
+                EXPECT_EQ(gotBit, wantBit)
+                    << "length " << length << " start " << start << " room " << capacity;
+            }
+        }
+    }
+}
+
 class HuffmanRoundTrip : public nettest::NetTest {};
 
 TEST_F(HuffmanRoundTrip, EverySymbolThroughTheServersEncoder) {

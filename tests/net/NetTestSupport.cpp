@@ -126,7 +126,8 @@ int Spawn(const std::vector<std::string>& args, int* outFd) {
 } // namespace
 
 TestServerProcess::TestServerProcess(const std::filesystem::path& scenario,
-                                     const std::filesystem::path& deployment) {
+                                     const std::filesystem::path& deployment,
+                                     const std::vector<std::string>& extraArgs) {
     std::vector<std::string> args = {
         TestServerScript().string(), "--deployment",
         (deployment.empty() ? testsupport::FixtureDir() / kDeploymentFileName : deployment).string()};
@@ -134,6 +135,7 @@ TestServerProcess::TestServerProcess(const std::filesystem::path& scenario,
         args.push_back("--scenario");
         args.push_back(scenario.string());
     }
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid = Spawn(args, &outFd);
     if (pid <= 0) {
         return;
@@ -147,6 +149,15 @@ TestServerProcess::TestServerProcess(const std::filesystem::path& scenario,
         if (std::sscanf(lines.front().c_str(), "READY login=%u game=%u", &l, &g) == 2) {
             loginPort = static_cast<uint16_t>(l);
             gamePort = static_cast<uint16_t>(g);
+        }
+        unsigned x = 0, p = 0;
+        if (const char* at = std::strstr(lines.front().c_str(), " xlat=");
+            at && std::sscanf(at, " xlat=%u", &x) == 1) {
+            xlatPort = static_cast<uint16_t>(x);
+        }
+        if (const char* at = std::strstr(lines.front().c_str(), " ping=");
+            at && std::sscanf(at, " ping=%u", &p) == 1) {
+            pingPort = static_cast<uint16_t>(p);
         }
     }
 }

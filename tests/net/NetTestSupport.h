@@ -164,11 +164,14 @@ class TestServerProcess {
 public:
     // Starts the server with the fixture's deployment file and a scenario (default: the login road).
     explicit TestServerProcess(const std::filesystem::path& scenario = {},
-                               const std::filesystem::path& deployment = {});
+                               const std::filesystem::path& deployment = {},
+                               const std::vector<std::string>& extraArgs = {});
     ~TestServerProcess();
     bool Ready() const { return loginPort != 0; }
     uint16_t loginPort = 0;
     uint16_t gamePort = 0;
+    uint16_t xlatPort = 0; // with --xlat-port
+    uint16_t pingPort = 0; // with --ping-port
     // Reads the server's output lines that have arrived (waiting up to waitMs for more).
     void Collect(int waitMs);
     bool Saw(const std::string& prefix) const;

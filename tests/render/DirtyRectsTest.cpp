@@ -301,6 +301,42 @@ TEST_F(DirtyRectsTest, RenderWorldDrawsEachRectThroughTheRingBase) {
     EXPECT_EQ(DirtyRectCount(), 0);
 }
 
+TEST_F(DirtyRectsTest, RenderWorldKeepsEveryRectInsideASmallerBackBuffer) {
+    // An 800 x 600 game area in a 640 x 480 client, scrolled so that the seam is inside.
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(800, 600);
+    InvalidateAll();
+    RenderWorld();
+    ScrollBackBuffer(-9, 13);
+    DirtyRect(Rect{0, 0, 800, 600});
+    DirtyRect(Rect{700, 500, 790, 590}); // wholly outside the buffer
+    ASSERT_GT(DirtyRectCount(), 0);
+    std::vector<Rect> drawn;
+    std::vector<Rect> lit;
+    Hooks().DrawRect = [&](const Rect& r) {
+        drawn.push_back(r);
+        const SpanTarget& t = GetSpanTarget();
+        ASSERT_EQ(t.limit, BackBuffer::Size());
+        for (int y = r.top; y < r.bottom; ++y) {
+            const ptrdiff_t first = t.offset + static_cast<ptrdiff_t>(y) * t.pitch + r.left;
+            ASSERT_GE(first, 0);
+            ASSERT_LE(static_cast<size_t>(first + (r.right - r.left)), t.limit);
+        }
+    };
+    Hooks().CompositeLightsColored = [&](const Rect& r) { lit.push_back(r); };
+    RenderWorld();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn, lit);
+    long long area = 0;
+    for (const Rect& r : drawn) {
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.right, W) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_LE(r.bottom, H) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        area += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    }
+    EXPECT_EQ(area, static_cast<long long>(W) * H); // the whole buffer, each pixel once
+}
+
 TEST_F(DirtyRectsTest, InvalidateAllClearsToBlackAndResetsTheRing) {
     ScrollBackBuffer(3, 3);
     std::fill(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size(), 0x7FFF);

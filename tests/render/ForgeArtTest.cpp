@@ -67,7 +67,7 @@ TEST_F(ForgeArtTest, StaticArtDecodes) {
     EXPECT_EQ(GetArtPixel(tree, 0, 0), 0);
     // Drawn whole through the clipping blitter it matches the pixel look-up.
     Bitmap16 target(44, 80, 0);
-    SetSpanTarget(target.Pixels(), target.width);
+    SetSpanTarget(target.Pixels(), target.width, target.pixels.size());
     BlitArtClipped(SpanCopy, tree, Rect{0, 0, 44, 80}, 0, 0);
     for (int y = 0; y < 80; ++y) {
         for (int x = 0; x < 44; ++x) {

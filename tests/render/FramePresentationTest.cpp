@@ -344,4 +344,16 @@ TEST_F(FramePresentationTest, IntroMovieChecks) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(FramePresentationTest, IntroMovieIsFoundWhateverTheCaseOfItsName) {
+    testsupport::TempDir hd;
+    Hooks().GetHDPath = [&] { return hd.Path().string(); };
+    std::vector<std::string> played;
+    Hooks().PlayMovie = [&](const std::string& path) { played.push_back(path); };
+    std::filesystem::create_directories(hd.Path() / "Music");
+    testsupport::WriteFileBytes(hd.Path() / "Music" / "INTRO.WVE", {1, 2, 3});
+    PlayIntroMovie();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], (hd.Path() / "Music" / "INTRO.WVE").string());
+}
+
 } // namespace

@@ -191,6 +191,26 @@ TEST_F(GraphicManagerTest, UpdateArtChecksTheLengthAndWritesTheInMemoryCopy) {
     EXPECT_EQ(landRedraws, std::vector<int>{12});
 }
 
+TEST_F(GraphicManagerTest, UpdateArtTakesDataAtAnOddAddress) {
+    MemoryRecordSource source;
+    SetArtRecordSource(&source);
+    const auto art = rendertest::MakeStaticArt(3, {{{0, {0x3333, 0x4444, 0x5555}}}, {{1, {0x0777}}}});
+    // The art as it lies in a packet: one byte in, at an odd address.
+    std::vector<uint8_t> packet(art.size() + 1, 0);
+    std::copy(art.begin(), art.end(), packet.begin() + 1);
+    const uint8_t* at = packet.data() + 1;
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(at) & 1, 1u);
+    EXPECT_TRUE(GraphicManager::UpdateArt(at, art.size(), 0x4000 + 5, 0, 1));
+    const ArtRecord drawn(GetArtItem(0x4000 + 5));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(GetArtPixel(drawn, 2, 0), 0x5555);
+    EXPECT_EQ(GetArtPixel(drawn, 1, 1), 0x0777);
+    // A record shorter than its header says is still refused, wherever it lies.
+    std::vector<uint8_t> bad(packet);
+    bad[1 + 6] = 200; // a height whose row table does not fit
+    EXPECT_FALSE(GraphicManager::UpdateArt(bad.data() + 1, art.size(), 0x4000 + 6, 0, 1));
+}
+
 TEST_F(GraphicManagerTest, CreateGameViewsMakesTheWorldViewAndTheMainMenu) {
     std::vector<std::string> calls;
     auto* fake = reinterpret_cast<CMapGump*>(0x1000);

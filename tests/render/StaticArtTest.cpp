@@ -31,7 +31,7 @@ protected:
         source.Put(0x4000 + 7, bytes);
         SetArtRecordSource(&source);
         target.Resize(6, 5, rendertest::kBackground);
-        SetSpanTarget(target.Pixels(), target.width);
+        SetSpanTarget(target.Pixels(), target.width, target.pixels.size());
     }
     ArtRecord Art() { return ArtRecord(GetArtItem(0x4000 + 7)); }
 
@@ -171,9 +171,26 @@ TEST_F(StaticArtTest, SpanTargetOffsetMovesTheDrawing) {
     t.pixels = target.Pixels();
     t.pitch = target.width;
     t.offset = target.width * 2; // two rows down
+    t.limit = target.pixels.size();
     SetSpanTarget(t);
     BlitArt(SpanCopy, Art(), 0, 0);
     EXPECT_EQ(Picture(target), (Pic{"------", "------", "AB-C--", "-DEF--", "G--H--"}));
+}
+
+TEST_F(StaticArtTest, ATargetWithoutALimitTakesNoPixels) {
+    // A limit of 0 is a target of no pixels, not an unbounded one.
+    SpanTarget t;
+    t.pixels = target.Pixels();
+    t.pitch = target.width;
+    SetSpanTarget(t);
+    BlitArt(SpanCopy, Art(), 0, 0);
+    BlitArtClipped(SpanCopy, Art(), Rect{0, 0, 6, 5}, 0, 0);
+    EXPECT_EQ(Picture(target), (Pic{"------", "------", "------", "------", "------"}));
+    // The limit counts pixels from the target's start: a run ending at it is drawn, one past it
+    // is not (H would be pixel 15).
+    SetSpanTarget(target.Pixels(), target.width, 2 * 6 + 3);
+    BlitArt(SpanCopy, Art(), 0, 0);
+    EXPECT_EQ(Picture(target), (Pic{"AB-C--", "-DEF--", "G-----", "------", "------"}));
 }
 
 } // namespace

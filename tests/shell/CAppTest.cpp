@@ -2,9 +2,11 @@
 
 #include "app/FileManager.h"
 #include "gump/CInputWindow.h"
+#include "net/ActionBuilders.h"
+#include "net/LoginBuilders.h"
+#include "net/TargetBuilders.h"
 #include "platform/Registry.h"
 #include "render/GraphicManager.h"
-#include "shell/ClientPackets.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "app/LanguageManager.h"
+
 namespace {
 
 class SpeechTest : public ShellTest {
@@ -101,4 +103,26 @@ TEST_F(SpeechTest, SystemLinesNeedAFontOfTheFontTable) {
         EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 0) << font;
     }
     EXPECT_EQ(TextManager::Journal().size(), shown);
+}
+
+TEST_F(SpeechTest, UnicodeSpeechIsSentTrimmedWithTheLanguageCode) {
+    characterHues.speechHue = 90;
+    characterHues.emoteHue = 549;
+    SendUnicodeSpeechLimited(u"ab  ", 0, 0);
+    SendUnicodeSpeechLimited(u"waves", 0, 2);
+    std::vector<Packet> sent = SentOfType(0xAD);
+    ASSERT_EQ(sent.size(), 2u);
+    const char* code = LanguageManager::getUserLanguageCodeString();
+    ASSERT_NE(code, nullptr);
+    const uint8_t font[2] = {static_cast<uint8_t>(speechFont >> 8), static_cast<uint8_t>(speechFont)};
+    Packet first = {0xAD, 0x00, 0x12, 0x00, 0x00, 90, font[0], font[1]};
+    first.insert(first.end(), {static_cast<uint8_t>(code[0]), static_cast<uint8_t>(code[1]),
+                               static_cast<uint8_t>(code[2]), 0, 0, 'a', 0, 'b', 0, 0});
+    EXPECT_EQ(sent[0], first);
+    Packet emote = sent[1];
+    EXPECT_EQ(emote[3], 2);
+    EXPECT_EQ(emote[4] * 256 + emote[5], 549);
+    ASSERT_EQ(emote.size(), 12u + 2 * 8);
+    EXPECT_EQ(emote[13], '*');
+    EXPECT_EQ(emote[25], '*');
 }

@@ -24,9 +24,11 @@ connection, and so on; a numbered section falls back to the plain one), one step
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
-connection). The first line printed is "READY login=PORT game=PORT".
+connection). The first line printed is "READY login=PORT game=PORT", followed by
+" xlat=PORT" and " ping=PORT" when those side servers run (see sideservers.py).
 
   testserver.py --deployment FILE [--scenario FILE] [--login-port N] [--game-port N]
+                [--xlat-port N --xlat-mode MODE] [--ping-port N --ping-mode MODE]
   testserver.py --huffman-encode IN OUT     write IN's bytes Huffman-coded as one packet
 """
 
@@ -40,6 +42,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvstreams  # noqa: E402
+import sideservers  # noqa: E402
 
 LOOPBACK = "127.0.0.1"
 DEFAULT_SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios", "login-road.txt")
@@ -352,6 +355,10 @@ def main():
     ap.add_argument("--login-port", type=int, default=0)
     ap.add_argument("--game-port", type=int, default=0)
     ap.add_argument("--huffman-encode", nargs=2, metavar=("IN", "OUT"))
+    ap.add_argument("--xlat-port", type=int, default=-1, help="run the translation double (0: any port)")
+    ap.add_argument("--xlat-mode", choices=sideservers.XLAT_MODES, default="normal")
+    ap.add_argument("--ping-port", type=int, default=-1, help="run the ping responder (0: any port)")
+    ap.add_argument("--ping-mode", choices=sideservers.PING_MODES, default="echo")
     a = ap.parse_args()
 
     if a.huffman_encode:
@@ -372,7 +379,16 @@ def main():
     game = server.listen("game", a.game_port)
     for role in ("login", "game"):
         threading.Thread(target=server.accept_loop, args=(role,), daemon=True).start()
-    say("READY login=%d game=%d" % (login, game))
+    ready = "READY login=%d game=%d" % (login, game)
+    if a.xlat_port >= 0:
+        xlat = sideservers.TranslationDouble(a.xlat_port, a.xlat_mode, say)
+        xlat.start()
+        ready += " xlat=%d" % xlat.port()
+    if a.ping_port >= 0:
+        ping = sideservers.PingResponder(a.ping_port, a.ping_mode, say)
+        ping.start()
+        ready += " ping=%d" % ping.port()
+    say(ready)
     try:
         while True:
             time.sleep(3600)
