@@ -20,8 +20,9 @@ namespace {
 
 void CheckNewObject(const CObj* object) {
     if (!ValidatePointer(object, __FILE__, __LINE__)) {
-        KVReport::error("CObj::CObj: either pointer 'this' is not valid, or the data it points to is not valid. "
-                        "the program may crash!\n");
+        KVReport::error(
+            "CObj::CObj: either pointer 'this' is not valid, or the data it points to is not valid. "
+            "the program may crash!\n");
     }
 }
 
@@ -109,7 +110,8 @@ DataRecord CObj::GetArt() const {
 }
 
 bool CObj::IsPile() const {
-    return (TileData::Item(graphic + graphicInc).flags & TileFlags::Stackable) && !HasAmountArt() && amount > 1;
+    return (TileData::Item(graphic + graphicInc).flags & TileFlags::Stackable) && !HasAmountArt() &&
+           amount > 1;
 }
 
 bool CObj::IsLightSource() const {
@@ -269,8 +271,9 @@ CContainerObj::CContainerObj(uint32_t newSerial, uint16_t newGraphic, int8_t new
 CContainerObj::~CContainerObj() {
     // The tall-body slices belong to the drawing code; they go with their owner.
     if (bigMobComponents && !CValidatedObject::IsLive(bigMobComponents)) {
-        KVReport::warning("CContainerObj::~CContainerObj: either pointer 'bigMobComponents' is not valid, or the "
-                          "data it points to is not valid. breaking out of loop.\n");
+        KVReport::warning(
+            "CContainerObj::~CContainerObj: either pointer 'bigMobComponents' is not valid, or the "
+            "data it points to is not valid. breaking out of loop.\n");
     } else if (bigMobComponents) {
         bigMobComponents->Release();
     }
@@ -294,14 +297,16 @@ CCorpse::CCorpse(uint32_t newSerial, uint16_t newGraphic) : CContainerObj(newSer
 CMobile::CMobile() : CMobile(0, 0, 0) {}
 
 CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t newInc) : CContainerObj(newSerial, body, newInc) {
-    ListPushHead(pMobileHead, static_cast<CMobile**>(nullptr), this, &CMobile::mobileNext, &CMobile::mobilePrev);
+    ListPushHead(pMobileHead, static_cast<CMobile**>(nullptr), this, &CMobile::mobileNext,
+                 &CMobile::mobilePrev);
     CheckNewObject(this);
 }
 
 CMobile::~CMobile() {
     // First of all: this mobile is going, so nothing it triggers below may list it again.
     dying = true;
-    ListUnlink(pMobileHead, static_cast<CMobile**>(nullptr), this, &CMobile::mobileNext, &CMobile::mobilePrev);
+    ListUnlink(pMobileHead, static_cast<CMobile**>(nullptr), this, &CMobile::mobileNext,
+               &CMobile::mobilePrev);
     CompleteDeath(0, serial, true);
     StopAnimation();
     if (onAnimList == 1 && GetWorldHooks().RemoveAnimatedMobile) {
@@ -310,6 +315,15 @@ CMobile::~CMobile() {
     onAnimList = -1;
     if (GetWorldHooks().MobileDestroyed) {
         GetWorldHooks().MobileDestroyed(this);
+    }
+    // The player stops following this mobile and forgets it as its combatant.
+    if (pPlayerObject && pPlayerObject != this) {
+        if (pPlayerObject->following && pPlayerObject->followSerial == serial) {
+            pPlayerObject->following = 0;
+        }
+        if (pPlayerObject->pCombatant == this) {
+            pPlayerObject->pCombatant = nullptr;
+        }
     }
     pTradeGump = nullptr;
     pEffects = nullptr;
@@ -397,8 +411,9 @@ CDynamicObj* CreateObjectForSerial(uint32_t serial, uint16_t graphic, int8_t gra
 
 void AddMultiComp(CObj* obj) {
     if (!ValidatePointer(obj, __FILE__, __LINE__)) {
-        KVReport::error("AddMultiComp: either pointer 'pObj' is not valid, or the data it points to is not valid. "
-                        "the program may crash!\n");
+        KVReport::error(
+            "AddMultiComp: either pointer 'pObj' is not valid, or the data it points to is not valid. "
+            "the program may crash!\n");
         return;
     }
     ListPushHead(pMultiCompHead, &pMultiCompTail, obj, &CObj::multiNext, &CObj::multiPrev);

@@ -212,7 +212,9 @@ public:
     ~CContainerObj() override;
     void Release() override { delete this; }
     bool IsContainer() const override { return true; }
-    bool IsSpellbook() const override { return graphic == kSpellbookGraphic || graphic == kSpellbookGraphic2; }
+    bool IsSpellbook() const override {
+        return graphic == kSpellbookGraphic || graphic == kSpellbookGraphic2;
+    }
 
     CObj* pContents = nullptr;
     CGump* pContainerGump = nullptr;

@@ -48,7 +48,8 @@ void CObjectManager::LoadTileData() {
 }
 
 void CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size) {
-    if (group < TileData::kGroups || group >= 2 * TileData::kGroups || !data || size < TileData::kItemGroupSize) {
+    if (group < TileData::kGroups || group >= 2 * TileData::kGroups || !data ||
+        size < TileData::kItemGroupSize) {
         KVReport::warning("CObjectManager::SetItemTileData: group %d refused.\n", group);
         return;
     }
@@ -88,7 +89,8 @@ void CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
     }
     for (CObj* o = pWorldHead; o; o = o->worldNext) {
         if (TileData::Item(o->graphic).flags & TileFlags::Animated) {
-            ListPushHead(pAnimDataHead, static_cast<CObj**>(nullptr), o, &CObj::animDataNext, &CObj::animDataPrev);
+            ListPushHead(pAnimDataHead, static_cast<CObj**>(nullptr), o, &CObj::animDataNext,
+                         &CObj::animDataPrev);
         }
         if (o->IsLightSource()) {
             ListPushHead(pLightHead, &pLightTail, o, &CObj::lightNext, &CObj::lightPrev);

@@ -5,7 +5,8 @@
 
 CPlayerMobile* pPlayerObject = nullptr;
 
-CPlayerMobile::CPlayerMobile(uint32_t newSerial, uint16_t body, int8_t newInc) : CMobile(newSerial, body, newInc) {}
+CPlayerMobile::CPlayerMobile(uint32_t newSerial, uint16_t body, int8_t newInc)
+    : CMobile(newSerial, body, newInc) {}
 
 CPlayerMobile::~CPlayerMobile() {
     if (pPlayerObject == this) {

@@ -7,10 +7,10 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/LandTiles.h"
+#include "world/NormalizeHue.h"
 #include "world/ObjectLists.h"
 #include "world/Seasons.h"
 #include "world/TileData.h"
-#include "world/NormalizeHue.h"
 #include "world/WorldHooks.h"
 
 #include <algorithm>
@@ -29,7 +29,6 @@ int MapManager::zLimit = 0;
 namespace {
 
 constexpr int kFarAway = 9999;
-constexpr int kBlocksInWindow = MapManager::kWindowBlocks * MapManager::kWindowBlocks;
 int invalidateCount = 0;
 
 struct MapCell {
@@ -166,7 +165,8 @@ void MapManager::Scroll(int dx, int dy, int z) {
 void MapManager::Update() {
     // The grid keeps the land square only: cells that left it are purged.
     DrawGrid::ForEach([](CDrawItem* item) {
-        if (item->IsLand() && (std::abs(item->x - centerX) > kViewRadius || std::abs(item->y - centerY) > kViewRadius)) {
+        if (item->IsLand() &&
+            (std::abs(item->x - centerX) > kViewRadius || std::abs(item->y - centerY) > kViewRadius)) {
             item->RemoveFromDrawList();
             item->Release();
         }
@@ -191,11 +191,13 @@ void MapManager::Invalidate() {
 }
 
 bool MapManager::IsBlockLoaded(int blockNumber) {
-    return std::find(std::begin(staticsBlocks), std::end(staticsBlocks), blockNumber) != std::end(staticsBlocks);
+    return std::find(std::begin(staticsBlocks), std::end(staticsBlocks), blockNumber) !=
+           std::end(staticsBlocks);
 }
 
 int MapManager::LoadedBlockCount() {
-    return static_cast<int>(std::count_if(std::begin(staticsBlocks), std::end(staticsBlocks), [](int b) { return b != -1; }));
+    return static_cast<int>(
+        std::count_if(std::begin(staticsBlocks), std::end(staticsBlocks), [](int b) { return b != -1; }));
 }
 
 void MapManager::LoadStatics() {
@@ -234,7 +236,8 @@ void MapManager::LoadStatics() {
             }
             int length = 0;
             uint32_t extra = 0;
-            const uint8_t* data = CDHDCache::GetCacheItem(CDHDCache::STAIDX0, CDHDCache::STATICS0, block, &length, &extra);
+            const uint8_t* data =
+                CDHDCache::GetCacheItem(CDHDCache::STAIDX0, CDHDCache::STATICS0, block, &length, &extra);
             ByteReader r(data, data && length > 0 ? static_cast<size_t>(length) : 0);
             while (r.Remaining() >= kStaticRecordSize) {
                 uint16_t graphic = r.U16LE();

@@ -54,7 +54,8 @@ void CObj::SetStatusFlags(uint8_t flags) {
 }
 
 void CMobile::SetStatusFlags(uint8_t flags) {
-    if (!IsPlayer() && (flags & kStatusHidden) && !(statusFlags & kStatusHidden) && GetWorldHooks().DeleteOwnedGumps) {
+    if (!IsPlayer() && (flags & kStatusHidden) && !(statusFlags & kStatusHidden) &&
+        GetWorldHooks().DeleteOwnedGumps) {
         GetWorldHooks().DeleteOwnedGumps(this);
     }
     warMode = (!IsGhost() && (flags & kStatusWarMode)) ? 1 : 0;
@@ -170,9 +171,11 @@ int CMapObj::EditPins(int operation, int index, int px, int py) {
 
 // ---- animation ----
 
-void CMobile::StartAnimation(int action, int frameCount, int delay, int repeatCount, bool reverse, bool repeat) {
+void CMobile::StartAnimation(int action, int frameCount, int delay, int repeatCount, bool reverse,
+                             bool repeat) {
     WorldHooks& hooks = GetWorldHooks();
-    if (hooks.RecordAnimation && hooks.RecordAnimation(this, action, frameCount, delay, repeatCount, reverse, repeat)) {
+    if (hooks.RecordAnimation &&
+        hooks.RecordAnimation(this, action, frameCount, delay, repeatCount, reverse, repeat)) {
         return;
     }
     // A mobile that is being destroyed starts nothing new.

@@ -31,7 +31,8 @@ std::vector<MultiRecord> MrizeDonager::ParseRecords(const uint8_t* data, size_t 
 bool MrizeDonager::ReadMulti(int multiNumber, std::vector<MultiRecord>& out) {
     int length = 0;
     uint32_t extra = 0;
-    const uint8_t* data = CDHDCache::GetCacheItem(CDHDCache::MULTIIDX, CDHDCache::MULTI, multiNumber, &length, &extra);
+    const uint8_t* data =
+        CDHDCache::GetCacheItem(CDHDCache::MULTIIDX, CDHDCache::MULTI, multiNumber, &length, &extra);
     if (!data || length <= 0) {
         return false;
     }
@@ -44,6 +45,11 @@ bool MrizeDonager::LoadMulti(int multiNumber, CDynamicObj* obj) {
     if (!obj || !ReadMulti(multiNumber, records)) {
         return false;
     }
+    LoadRecords(multiNumber, records, obj);
+    return true;
+}
+
+void MrizeDonager::LoadRecords(int multiNumber, const std::vector<MultiRecord>& records, CDynamicObj* obj) {
     if (obj->pMultiComps) {
         ReleaseComponents(obj->pMultiComps);
         delete obj->pMultiComps;
@@ -73,10 +79,10 @@ bool MrizeDonager::LoadMulti(int multiNumber, CDynamicObj* obj) {
         }
         c->pTail = node;
         AddMultiComp(piece);
-        c->extent = std::max(c->extent, std::max(std::abs(static_cast<int>(m.dx)), std::abs(static_cast<int>(m.dy))));
+        c->extent =
+            std::max(c->extent, std::max(std::abs(static_cast<int>(m.dx)), std::abs(static_cast<int>(m.dy))));
     }
     c->placed = 0;
-    return true;
 }
 
 void MrizeDonager::PlaceMulti(CDynamicObj* obj, const WorldPosition& position, int multiNumber) {

@@ -49,6 +49,8 @@ public:
 
     static void startup();
     static bool LoadMulti(int multiNumber, CDynamicObj* obj);
+    // Builds obj's pieces from records already read (LoadMulti's work after the read).
+    static void LoadRecords(int multiNumber, const std::vector<MultiRecord>& records, CDynamicObj* obj);
     static void PlaceMulti(CDynamicObj* obj, const WorldPosition& position, int multiNumber);
     static void PlacePieces(MultiComponents* components, const WorldPosition& position);
     // Releases the pieces (unless kept) and frees the nodes; the record becomes empty.

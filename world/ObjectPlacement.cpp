@@ -89,7 +89,8 @@ void InsertBefore(CObj*& head, CObj* at, CObj* o) {
 
 void CObj::UnlinkSideLists() {
     if (TileData::Item(graphic).flags & TileFlags::Animated) {
-        ListUnlink(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext, &CObj::animDataPrev);
+        ListUnlink(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext,
+                   &CObj::animDataPrev);
     }
     if (inLightList) {
         ListUnlink(pLightHead, &pLightTail, this, &CObj::lightNext, &CObj::lightPrev);
@@ -107,7 +108,8 @@ void CObj::AddToWorld(int px, int py, int pz) {
     notInWorld = 0;
     AddToDrawList();
     if (TileData::Item(graphic).flags & TileFlags::Animated) {
-        ListPushHead(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext, &CObj::animDataPrev);
+        ListPushHead(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext,
+                     &CObj::animDataPrev);
     }
     if (GetTileFlags() & TileFlags::Foliage) {
         ListPushHead(pFoliageHead, &pFoliageTail, this, &CObj::foliageNext, &CObj::foliagePrev);
@@ -253,7 +255,8 @@ void CObj::AddToContainer(CContainerObj* container, int px, int py, int pz) {
     if (IsDynamic() && hooks.ItemEnteredContainer) {
         hooks.ItemEnteredContainer(container, static_cast<CDynamicObj*>(this), kind);
     }
-    if (kind == ContainerKind::Other && container->IsCorpse() && container->IsInWorld() && container->inDrawList) {
+    if (kind == ContainerKind::Other && container->IsCorpse() && container->IsInWorld() &&
+        container->inDrawList) {
         container->RemoveFromDrawList();
         container->AddToDrawList();
     }

@@ -16,9 +16,9 @@ struct GraphicRange {
 };
 
 constexpr GraphicRange kFlesh[] = {{6941, 6942}, {7389, 7408}, {7583, 7588}, {7597, 7602}};
-constexpr GraphicRange kBlood[] = {{3616, 3616}, {3618, 3619}, {4379, 4385}, {4622, 4630}, {4650, 4656},
-                                   {4677, 4685}, {4702, 4705}, {4719, 4722}, {4728, 4731}, {7367, 7388},
-                                   {7409, 7442}, {7570, 7582}};
+constexpr GraphicRange kBlood[] = {{3616, 3616}, {3618, 3619}, {4379, 4385}, {4622, 4630},
+                                   {4650, 4656}, {4677, 4685}, {4702, 4705}, {4719, 4722},
+                                   {4728, 4731}, {7367, 7388}, {7409, 7442}, {7570, 7582}};
 
 template <size_t N> bool InRanges(const GraphicRange (&ranges)[N], int graphic) {
     for (const GraphicRange& r : ranges) {

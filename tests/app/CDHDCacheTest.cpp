@@ -164,14 +164,14 @@ TEST_P(CacheOnForge, ServesItemsAndRecordsAsTheFilesHoldThem) {
     EXPECT_EQ(Bytes(index, index + 12), ReadAt(fixture / "artidx.mul", uint64_t{kSign} * 12, 12));
     // Records past the end of their file are missing.
     EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::MAP0, 768 * 512), nullptr);
-    EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::SKILLSIDX, 49), nullptr);
+    EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::SKILLSIDX, 50), nullptr);
     EXPECT_EQ(CDHDCache::GetRecord(CDHDCache::ART, 0), nullptr); // not a file of records
 }
 
 TEST_P(CacheOnForge, AnEmptyEntryIsNullWithLengthZero) {
     Start(true);
     const std::pair<int, int> empties[] = {
-        {CDHDCache::ARTIDX, kEmptyArt}, {CDHDCache::GUMPIDX, 0x0002},    {CDHDCache::SKILLSIDX, 47},
+        {CDHDCache::ARTIDX, kEmptyArt}, {CDHDCache::GUMPIDX, 0x0002},    {CDHDCache::SKILLSIDX, 49},
         {CDHDCache::MULTIIDX, 1},       {CDHDCache::STAIDX0, 0},         {CDHDCache::SOUNDIDX, 0},
         {CDHDCache::ARTIDX, 0x7FFF},    {CDHDCache::ARTIDX, 0x7FFFFFFF}, {CDHDCache::ARTIDX, -1},
     };

@@ -69,10 +69,11 @@ TEST_F(BehaviourTest, ItemNamesWithArticlesAndPlurals) {
         const char* name;
     };
     const Case cases[] = {
-        {kLoaf, true, "loaves"},         {kLoaf, false, "an loaf"},     {kChest, false, "a wooden chest"},
-        {kChest, true, "wooden chest"},  {0x106, false, "the moon"},    {0x107, true, "arrows"},
-        {0x107, false, "arrow"},         {kGold, true, "gold coins"},   {kGold, false, "gold coin"},
-        {0x3000, false, ""},
+        {kLoaf, true, "loaves"},           {kLoaf, false, "an loaf"},
+        {kChest, false, "a wooden chest"}, {kChest, true, "wooden chest"},
+        {0x106, false, "the moon"},        {0x107, true, "arrows"},
+        {0x107, false, "arrow"},           {kGold, true, "gold coins"},
+        {kGold, false, "gold coin"},       {0x3000, false, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetItemName(c.graphic, c.plural), c.name) << c.graphic << " " << c.plural;
@@ -86,9 +87,9 @@ TEST_F(BehaviourTest, ItemNamesWithArticlesAndPlurals) {
 
 TEST(FleshAndBloodTest, TheGraphicRanges) {
     const std::tuple<int, bool, bool> cases[] = {
-        {6941, true, false},  {6943, false, false}, {7389, true, false}, {7408, true, false}, {7600, true, false},
-        {3616, false, true},  {3617, false, false}, {4380, false, true}, {7420, false, true}, {7582, false, true},
-        {7583, true, false},  {100, false, false},
+        {6941, true, false}, {6943, false, false}, {7389, true, false},  {7408, true, false},
+        {7600, true, false}, {3616, false, true},  {3617, false, false}, {4380, false, true},
+        {7420, false, true}, {7582, false, true},  {7583, true, false},  {100, false, false},
     };
     for (const auto& [graphic, flesh, blood] : cases) {
         EXPECT_EQ(IsFleshGraphic(graphic), flesh) << graphic;
@@ -137,7 +138,9 @@ TEST_F(BehaviourTest, TheThreeSortedContainerKinds) {
         return serials;
     };
     std::vector<ContainerKind> kinds;
-    GetWorldHooks().ItemEnteredContainer = [&](CContainerObj*, CDynamicObj*, ContainerKind k) { kinds.push_back(k); };
+    GetWorldHooks().ItemEnteredContainer = [&](CContainerObj*, CDynamicObj*, ContainerKind k) {
+        kinds.push_back(k);
+    };
 
     CContainerObj* vendor = new CContainerObj(0x40003000, 11000, 0);
     const int xs[] = {50, 10, 30, 10};
@@ -289,8 +292,8 @@ TEST_F(BehaviourTest, StatusFlagsAndNotoriety) {
         bool harm;
         bool help;
     };
-    const Case cases[] = {{1, false, true}, {2, true, true},   {3, true, true},    {4, true, false},
-                          {5, true, false}, {6, true, false},  {7, true, true},    {101, false, true}};
+    const Case cases[] = {{1, false, true}, {2, true, true},  {3, true, true}, {4, true, false},
+                          {5, true, false}, {6, true, false}, {7, true, true}, {101, false, true}};
     for (const Case& c : cases) {
         m->SetNotoriety(c.value);
         EXPECT_EQ(m->MayHarmSafely(), c.harm) << c.value;
@@ -400,7 +403,7 @@ TEST_F(BehaviourTest, FootstepsGoThroughTheSoundManagerSeam) {
         int mounted;
         int sound; // -1: none
     };
-    const Case cases[] = {{1, 0, 0, 299}, {6, 0, 0, 300}, {2, 0, 0, -1}, {10, 1, 0, 299},
+    const Case cases[] = {{1, 0, 0, 299}, {6, 0, 0, 300}, {2, 0, 0, -1},  {10, 1, 0, 299},
                           {1, 0, 1, 299}, {1, 1, 1, 297}, {3, 1, 1, 298}, {6, 1, 1, -1}};
     for (const Case& c : cases) {
         played.clear();

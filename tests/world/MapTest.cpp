@@ -51,11 +51,13 @@ TEST(DistanceTest, TheLargerDifferenceAcrossTheWrappingEdges) {
         int ax, ay, bx, by, distance;
     };
     const Case cases[] = {
-        {5119, 0, 5120, 0, 9999}, {0, 0, 5119, 0, 1},     {0, 0, 0, 4095, 1},     {10, 10, 13, 12, 3},
-        {5120, 0, 6143, 0, 1023}, {5200, 10, 5190, 4000, 3990}, {2, 2, 5118, 4094, 4}, {100, 0, 2660, 0, 2560},
+        {5119, 0, 5120, 0, 9999}, {0, 0, 5119, 0, 1},       {0, 0, 0, 4095, 1},
+        {10, 10, 13, 12, 3},      {5120, 0, 6143, 0, 1023}, {5200, 10, 5190, 4000, 3990},
+        {2, 2, 5118, 4094, 4},    {100, 0, 2660, 0, 2560},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetDistance(c.ax, c.ay, c.bx, c.by), c.distance) << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
+        EXPECT_EQ(GetDistance(c.ax, c.ay, c.bx, c.by), c.distance)
+            << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
     }
 }
 

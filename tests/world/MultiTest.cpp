@@ -8,9 +8,9 @@ namespace {
 
 using worldtest::WorldTest;
 
-constexpr int kHut = 0;        // 30 visible pieces, one hidden sign
-constexpr int kMissing = 1;    // no data
-constexpr int kAllHidden = 3;  // every piece hidden
+constexpr int kHut = 0;       // 30 visible pieces, one hidden sign
+constexpr int kMissing = 1;   // no data
+constexpr int kAllHidden = 3; // every piece hidden
 constexpr uint16_t kWallPost = 0x13;
 constexpr uint16_t kSign = 0xA0;
 constexpr uint16_t kChest = 0x40; // height 6

@@ -1,6 +1,6 @@
 #include "tests/world/WorldFixture.h"
-#include "world/NormalizeHue.h"
 #include "world/LandTiles.h"
+#include "world/NormalizeHue.h"
 #include "world/ObjectPools.h"
 
 #include <set>
@@ -25,9 +25,9 @@ TEST(NormalizeHueTest, KeepsTheTopBitsAndFoldsHuesPastTheTable) {
         uint16_t out;
     };
     const Case cases[] = {
-        {0x0000, 0x0000}, {0x8000, 0x8000}, {0x4000, 0x0000}, {0xC000, 0x8000}, {0x0001, 0x0001},
-        {2999, 2999},     {3000, 0x0001},   {0x8BB8, 0x8001}, {0xCBB8, 0xC001}, {0x3FFF, 0x0001},
-        {0x8123, 0x8123},
+        {0x0000, 0x0000}, {0x8000, 0x8000}, {0x4000, 0x0000}, {0xC000, 0x8000},
+        {0x0001, 0x0001}, {2999, 2999},     {3000, 0x0001},   {0x8BB8, 0x8001},
+        {0xCBB8, 0xC001}, {0x3FFF, 0x0001}, {0x8123, 0x8123},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormalizeHue(c.in), c.out) << std::hex << c.in;
@@ -41,14 +41,19 @@ TEST_F(WorldTest, ClassChoiceFollowsSerialThenGraphic) {
         ObjectClass expected;
     };
     const Case cases[] = {
-        {0x40000001, 0x4000, ObjectClass::Multi},     {0x00000001, 0x4001, ObjectClass::Multi},
-        {0x00000005, 400, ObjectClass::Mobile},       {0x00000005, kChest, ObjectClass::Mobile},
-        {0x40000002, kCorpseGraphic, ObjectClass::Corpse}, {0x40000003, kMap, ObjectClass::Chart},
-        {0x40000004, kSeaChart, ObjectClass::Chart},  {0x40000005, kChest, ObjectClass::Container},
+        {0x40000001, 0x4000, ObjectClass::Multi},
+        {0x00000001, 0x4001, ObjectClass::Multi},
+        {0x00000005, 400, ObjectClass::Mobile},
+        {0x00000005, kChest, ObjectClass::Mobile},
+        {0x40000002, kCorpseGraphic, ObjectClass::Corpse},
+        {0x40000003, kMap, ObjectClass::Chart},
+        {0x40000004, kSeaChart, ObjectClass::Chart},
+        {0x40000005, kChest, ObjectClass::Container},
         {0x40000006, kGold, ObjectClass::Dynamic},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseObjectClass(c.serial, c.graphic), c.expected) << std::hex << c.serial << " " << c.graphic;
+        EXPECT_EQ(ChooseObjectClass(c.serial, c.graphic), c.expected)
+            << std::hex << c.serial << " " << c.graphic;
     }
 }
 
@@ -247,3 +252,23 @@ TEST_F(WorldTest, LandPoolsGiveBackTheirCells) {
 }
 
 } // namespace
+
+#ifdef KORVANE_POOL_ASAN
+namespace {
+
+// Under AddressSanitizer a released pool slot is poisoned until it is handed out again, so a
+// stale pointer to a released static is caught at its first read.
+TEST(PoolPoisonDeathTest, ReadingAReleasedStaticIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CObj* o = NewStaticObj(0x40);
+    o->Release();
+    EXPECT_DEATH(
+        {
+            volatile uint16_t g = o->graphic;
+            (void)g;
+        },
+        "use-after-poison");
+}
+
+} // namespace
+#endif

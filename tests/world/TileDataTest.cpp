@@ -14,7 +14,8 @@ using worldtest::WorldTest;
 // A tile-data image with one item record written at its file offset.
 std::vector<uint8_t> ImageWithItem(int graphic, uint32_t flags, uint8_t height, const char* name) {
     std::vector<uint8_t> image(TileData::kFileSize, 0);
-    const size_t at = TileData::kItemGroupsOffset + static_cast<size_t>(graphic / 32) * TileData::kItemGroupSize + 4 +
+    const size_t at = TileData::kItemGroupsOffset +
+                      static_cast<size_t>(graphic / 32) * TileData::kItemGroupSize + 4 +
                       static_cast<size_t>(graphic % 32) * TileData::kItemRecordSize;
     for (int i = 0; i < 4; ++i) {
         image[at + i] = static_cast<uint8_t>(flags >> (8 * i));
@@ -40,7 +41,8 @@ std::vector<uint8_t> ItemGroup(uint32_t flags, uint16_t hue, const char* name) {
 
 TEST(TileDataTest, TheLastItemIsTheLastRecordOfGroup511) {
     const auto image = ImageWithItem(0x3FFF, 0x40, 9, "last");
-    EXPECT_EQ(TileData::kItemGroupsOffset + 511 * TileData::kItemGroupSize + 4 + 31 * TileData::kItemRecordSize,
+    EXPECT_EQ(TileData::kItemGroupsOffset + 511 * TileData::kItemGroupSize + 4 +
+                  31 * TileData::kItemRecordSize,
               428032u + 511 * 1188 + 4 + 31 * 37);
     TileData::LoadFromMemory(image.data(), image.size());
     EXPECT_EQ(TileData::Item(0x3FFF).flags, 0x40u);

@@ -99,7 +99,8 @@ FORGE_WRITER(StaticsFile, 20) {
         uint32_t block = static_cast<uint32_t>((wallX >> 3) * kMapBlocksHigh + (y >> 3));
         blocks[block].u16(ItemWallWest).u8(wallX & 7).u8(y & 7).u8(0).u16(0);
     }
-    const uint32_t oddBlock = static_cast<uint32_t>(((kTestGroundX + 8) >> 3) * kMapBlocksHigh + ((kTestGroundY + 8) >> 3));
+    const uint32_t oddBlock =
+        static_cast<uint32_t>(((kTestGroundX + 8) >> 3) * kMapBlocksHigh + ((kTestGroundY + 8) >> 3));
     blocks[oddBlock].u16(ItemRock).u8(9).u8(12).u8(0).u16(3000);
     blocks[oddBlock].u16(ItemBush).u8(2).u8(2).u8(0).u16(0x8000);
     for (auto& [block, bytes] : blocks) {
