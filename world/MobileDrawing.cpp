@@ -193,6 +193,11 @@ void ComputeFigureRect(CMobile* m, bool player) {
     const bool hiddenOrGhost = (m->statusFlags & kStatusHidden) || m->IsGhost();
     if (HasShadow(m->graphic) && !(player && hiddenOrGhost)) {
         r.right += (frame.Height() + (frame.AnchorY() >= 0 ? frame.AnchorY() : 0)) / 2;
+        // The shadow of rows below the anchor shears to the left of the frame: the rect takes
+        // it in, so that a redraw of the rect repaints it.
+        if (frame.AnchorY() < 0) {
+            r.left -= -frame.AnchorY() / 2 + 1;
+        }
     }
     if (m->graphic >= kHumanBodyFirst) {
         for (int layer = 1; layer <= kMountLayer; ++layer) {
