@@ -12,11 +12,13 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "shell/CApp.h"
 #include "world/CPlayerMobile.h"
+#include "world/GridMaintenance.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -38,6 +40,11 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    // The world's drawing: each dirty rect through the draw grid; replaced art redrawn.
+    render.DrawRect = [](const Rect& clip) { DrawManager::DrawRect(clip); };
+    render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
+    render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
+    InstallWorldDrawingHooks();
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };

@@ -15,6 +15,7 @@
 #include "net/Packet.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "render/AnimData.h"
 #include "render/DrawManager.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
@@ -50,7 +51,7 @@ void VersionManagerStartup() {
     KVReport::print("CVersionManager::startup: begin.\n");
 }
 
-// Starts whose managers this build does not have yet (the animation data and the light files):
+// Starts whose managers this build does not have yet (the light files):
 // the steps keep their places in the order.
 int NotBuiltYet() {
     return KEEP_GOING;
@@ -137,7 +138,7 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back({"MrizeDonager::startup", Always(MrizeDonager::startup), nullptr});
     steps.push_back({"RegionManager::startup", Always(RegionManager::startup), RegionManager::shutdown});
     steps.push_back({"WeatherManager::startup", Always(WeatherManager::startup), WeatherManager::shutdown});
-    steps.push_back({"LoadAnimData", NotBuiltYet, nullptr});
+    steps.push_back({"LoadAnimData", Always(AnimData::Load), nullptr});
     steps.push_back({"thelightthingie::startup", NotBuiltYet, [] {}});
     return steps;
 }
