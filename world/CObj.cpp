@@ -355,9 +355,9 @@ int CMobile::GetArtId() const {
 }
 
 void CMobile::GetAnchorPoint(int& outX, int& outY) const {
-    // The feet point of the body, moved with it between tiles.
-    outX = (rect.left + rect.right) / 2 + drawOffsetX;
-    outY = rect.bottom + drawOffsetY;
+    // The figure's anchor: the feet point of the body, moved with it between tiles.
+    outX = column * kTileHalfWidth + 1 - drawOffsetX;
+    outY = anchorY - drawOffsetY;
 }
 
 // ---- class choice ----

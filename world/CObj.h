@@ -138,6 +138,8 @@ public:
     CPreviewObj(uint16_t graphic, int x, int y);
     ~CPreviewObj() override;
     void Release() override { delete this; }
+    // Drawn translucent, whatever its tile data says (world/ObjectDrawing.cpp).
+    void Draw(const Rect& clip) override;
 
     CPreviewObj* previewNext = nullptr;
     CPreviewObj* previewPrev = nullptr;

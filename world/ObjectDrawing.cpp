@@ -141,6 +141,14 @@ void CObj::Draw(const Rect& clip) {
     }
 }
 
+void CPreviewObj::Draw(const Rect& clip) {
+    ItemTileData& record = TileData::MutableItem(graphic + graphicInc);
+    const uint32_t saved = record.flags;
+    record.flags |= TileFlags::Translucent;
+    CObj::Draw(clip);
+    record.flags = saved;
+}
+
 void CObj::DrawHidden(const Rect& clip) {
     // Objects standing in front of the player show faintly instead of vanishing.
     if (!(TileData::Item(graphic).flags & TileFlags::Foliage)) {

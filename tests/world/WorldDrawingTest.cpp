@@ -446,3 +446,52 @@ TEST_F(WorldDrawingTest, StretchedLandFacingAwayOrOfGraphic2IsNotDrawn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldDrawingTest, PilesDrawTwiceAndHuesPast60000AreNotDrawn) {
+    Build(200, 200);
+    DrawAround(205, 205);
+    const std::vector<uint16_t> empty = pixels;
+    CDynamicObj* gold = NewDynamicObj(0x40007001, 0x0070, 0);
+    gold->amount = 1;
+    gold->AddToWorld(205, 205, 0);
+    const ArtRecord art(gold->GetArt());
+    EXPECT_EQ(gold->rect.Width(), art.Width());
+    DrawAround(205, 205);
+    const std::vector<uint16_t> one = pixels;
+    EXPECT_NE(one, empty);
+    gold->RemoveFromWorld();
+    gold->amount = 2;
+    gold->AddToWorld(205, 205, 0);
+    EXPECT_EQ(gold->rect.Width(), art.Width() + 5);
+    EXPECT_EQ(gold->rect.Height(), art.Height() + 5);
+    DrawAround(205, 205);
+    EXPECT_NE(pixels, one);
+    gold->RemoveFromWorld();
+    gold->amount = 1;
+    gold->hue = 60001;
+    gold->AddToWorld(205, 205, 0);
+    DrawAround(205, 205);
+    EXPECT_EQ(pixels, empty);
+    gold->hue = 60000;
+    DrawAround(205, 205);
+    EXPECT_NE(pixels, empty);
+}
+
+TEST_F(WorldDrawingTest, TextsHangFromTheFigureAnchor) {
+    Scene s = Build();
+    CMobile* m = s.people[0];
+    int ax = 0;
+    int ay = 0;
+    m->GetAnchorPoint(ax, ay);
+    EXPECT_EQ(ax, WorldX(m->x, m->y) + 1);
+    EXPECT_EQ(ay, WorldY(m->x, m->y, 0) + 20);
+    playerWalk.offsetX = 3;
+    playerWalk.offsetY = -4;
+    s.player->GetAnchorPoint(ax, ay);
+    EXPECT_EQ(ax, WorldX(s.player->x, s.player->y) + 1 + 3);
+    EXPECT_EQ(ay, WorldY(s.player->x, s.player->y, 0) + 20 - 4);
+}
+
+} // namespace
