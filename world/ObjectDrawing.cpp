@@ -79,6 +79,11 @@ int CObj::ComputeDrawKey() const {
 }
 
 void CObj::AddToDrawList() {
+    // An object the server no longer shows (a party member out of view) is only taken out.
+    if (!present) {
+        RemoveFromDrawList();
+        return;
+    }
     CDrawItem::AddToDrawList();
 }
 
