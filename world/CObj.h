@@ -276,6 +276,8 @@ public:
     int ComputeDrawKey() const override;
     bool HitTest(int px, int py) const override;
     bool IsHidden() const override;
+    // Dirties the light areas of the worn light sources.
+    void InvalidateLights();
     bool IsMovable() const override { return false; }
     int GetHeight() const override { return 15; }
     int GetTileValue() const override { return 1; }

@@ -10,6 +10,7 @@
 #include "world/CPlayerMobile.h"
 #include "world/DeathTable.h"
 #include "world/TileData.h"
+#include "world/WorldHooks.h"
 
 PlayerWalkState playerWalk;
 
@@ -566,6 +567,18 @@ void CMobile::RemoveFromDrawList() {
 
 void CMobile::Draw(const Rect& clip) {
     DrawFigure(this, clip, IsPlayer());
+}
+
+void CMobile::InvalidateLights() {
+    if (!inDrawList) {
+        return;
+    }
+    const auto& invalidate = GetWorldHooks().InvalidateLightArea;
+    for (int layer = 0; layer <= kMountLayer; ++layer) {
+        if (layers[layer] && layers[layer]->inLightList && invalidate) {
+            invalidate(layers[layer]);
+        }
+    }
 }
 
 bool CMobile::HitTest(int px, int py) const {
