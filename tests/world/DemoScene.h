@@ -38,6 +38,8 @@ constexpr uint16_t kHatLayer = 6;
 constexpr uint16_t kCapeLayer = 20;
 constexpr uint16_t kGiant = 20;
 constexpr uint16_t kCapeHue = 38;
+constexpr int kCorpseX = kStartX - 1;
+constexpr int kCorpseY = kStartY + 9;
 
 inline std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(std::string(KORVANE_FIXTURE_DIR) + "/" + name, std::ios::binary);
@@ -123,7 +125,17 @@ inline Scene Build(int px = kStartX, int py = kStartY, int pz = 0) {
     s.corpse = new CCorpse(0x40000400, kCorpseGraphic);
     s.corpse->amount = 400;
     s.corpse->direction = 2;
-    s.corpse->AddToWorld(kStartX + 2, kStartY + 6, 0);
+    s.corpse->AddToWorld(kCorpseX, kCorpseY, 0);
+    // The dead wore a hat and a cape: the corpse keeps them and their layers.
+    const uint16_t worn[2][2] = {{kHat, kHatLayer}, {kCape, kCapeLayer}};
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t serial = 0x40000410u + static_cast<uint32_t>(i);
+        CDynamicObj* item = NewDynamicObj(serial, worn[i][0], 0);
+        item->hue = i == 1 ? kCapeHue : 0;
+        item->AddToContainer(s.corpse, 0, 0, 0);
+        s.corpse->layerSerials[worn[i][1]] = serial;
+    }
+    s.corpse->AddToDrawList();
     UpdateRoofCutoff();
     return s;
 }

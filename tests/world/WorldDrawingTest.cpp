@@ -122,6 +122,12 @@ TEST_F(WorldDrawingTest, GoldenPeopleInEveryFacingWithTheirClothes) {
     fonttest::ExpectGolden("world_facings.txt", CropText(pixels, 250, 200, 300, 130));
 }
 
+TEST_F(WorldDrawingTest, GoldenCorpseWithWhatTheDeadWore) {
+    Build();
+    DrawAround(kCorpseX, kCorpseY);
+    fonttest::ExpectGolden("world_corpse.txt", CropText(pixels, 350, 270, 100, 60));
+}
+
 TEST_F(WorldDrawingTest, GoldenTallCreatureDrawnInSlices) {
     Scene s = Build();
     int slices = 0;
@@ -318,14 +324,14 @@ TEST_F(WorldDrawingTest, ADeathAnimationThatEndsCompletesTheDeathExceptForThePla
     EXPECT_TRUE(IsDeathPending(s.corpse->serial, 0));
     dying->StartAnimation(21 | 0x80, 6, 0, 1, false, false);
     // The corpse is not drawn while the death shows.
-    DrawAround(kStartX + 2, kStartY + 6);
+    DrawAround(kCorpseX, kCorpseY);
     const auto during = CropText(pixels, 360, 260, 80, 60);
     for (int i = 0; i < 100 && IsAnimatedMobile(dying); ++i) {
         UpdateAnimations();
     }
     EXPECT_FALSE(IsDeathPending(s.corpse->serial, 0));
     s.people.erase(s.people.begin() + 1); // released by the death
-    DrawAround(kStartX + 2, kStartY + 6);
+    DrawAround(kCorpseX, kCorpseY);
     EXPECT_NE(CropText(pixels, 360, 260, 80, 60), during);
     // The player's own death animation only ends.
     s.player->StartAnimation(21 | 0x80, 6, 0, 1, false, false);
