@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/Verdata.h"
 #include "render/CBigMobComponent.h"
 #include "tests/render/GoldenSupport.h"
 #include "tests/world/DemoScene.h"
@@ -498,6 +499,27 @@ TEST_F(WorldDrawingTest, TextsHangFromTheFigureAnchor) {
     s.player->GetAnchorPoint(ax, ay);
     EXPECT_EQ(ax, WorldX(s.player->x, s.player->y) + 1 + 3);
     EXPECT_EQ(ay, WorldY(s.player->x, s.player->y, 0) + 20 - 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldDrawingTest, TheVerdataPatchReplacesTheFiresAnimationRecord) {
+    constexpr int kFire = 0x0080;
+    AnimData::Load();
+    EXPECT_EQ(AnimData::Record(kFire).frameCount, 3);
+    EXPECT_EQ(AnimData::Record(kFire).frames[1], 1);
+    settings.UseVerData = true;
+    LoadVersionFile();
+    AnimData::Load();
+    EXPECT_EQ(AnimData::Record(kFire).frameCount, 4);
+    EXPECT_EQ(AnimData::Record(kFire).interval, 2);
+    EXPECT_EQ(AnimData::Record(kFire).frames[1], 1);
+    EXPECT_EQ(AnimData::Record(kFire).frames[3], 2);
+    EXPECT_EQ(AnimData::Record(kFire + 1).interval, 0); // the rest of the patched group is still
+    settings.UseVerData = false;
+    Verdata::release();
 }
 
 } // namespace
