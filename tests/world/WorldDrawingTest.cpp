@@ -157,7 +157,7 @@ TEST_F(WorldDrawingTest, GoldenAnimatedFireAtThreeTicks) {
         animCrap::Update();
         animCrap::Update();
         DrawAround(kStartX - 6, kStartY - 6);
-        auto crop = CropText(pixels, 380, 250, 40, 60);
+        auto crop = CropText(pixels, 380, 292, 40, 54);
         frames.insert(frames.end(), crop.begin(), crop.end());
         frames.push_back("==");
     }
