@@ -523,3 +523,24 @@ TEST_F(WorldDrawingTest, TheVerdataPatchReplacesTheFiresAnimationRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldDrawingTest, GoldenRiderOnAHorse) {
+    Build(200, 200);
+    auto* rider = new CMobile(0x500, 400, 0);
+    rider->direction = 4;
+    CDynamicObj* horse = Wear(rider, 0x00B2, 25, 0, 0x40005001);
+    rider->AddToWorld(205, 205, 0);
+    // The horse's frame widens the rect by half its width to the right.
+    const Rect mounted = rider->rect;
+    DrawAround(205, 205);
+    fonttest::ExpectGolden("world_rider.txt", CropText(pixels, 350, 250, 100, 100));
+    rider->layers[25] = nullptr;
+    rider->hasMount = 0;
+    rider->AddToDrawList();
+    EXPECT_GT(mounted.right, rider->rect.right);
+    horse->Release();
+}
+
+} // namespace

@@ -255,6 +255,38 @@ FORGE_WRITER(AnimFile, 20) {
             }
         }
     }
+    // The horse standing under its rider (action 25): a body, four legs and a head, per group.
+    std::vector<uint16_t> horse(256, 0);
+    horse[1] = Rgb(18, 11, 5);
+    horse[2] = Rgb(6, 4, 2);
+    for (int group = 0; group < 5; ++group) {
+        AnimFrame f;
+        f.width = 44;
+        f.height = 30;
+        f.anchorX = 22;
+        f.anchorY = -2;
+        f.index.assign(static_cast<size_t>(f.width * f.height), Clear);
+        auto set = [&](int x, int y, uint8_t c) { f.index[static_cast<size_t>(y * f.width + x)] = c; };
+        for (int y = 6; y < 18; ++y) {
+            for (int x = 6; x < 38; ++x) {
+                set(x, y, 1);
+            }
+        }
+        for (int leg : {8, 14, 28, 34}) {
+            for (int y = 18; y < 30; ++y) {
+                set(leg, y, 2);
+                set(leg + 1, y, 2);
+            }
+        }
+        const int head = group < 2 ? 2 : 36;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = head; x < head + 6; ++x) {
+                set(x, y, 1);
+            }
+        }
+        uint32_t item = static_cast<uint32_t>(35000 + 175 * (kHorseAnim - 400) + 5 * 25 + group);
+        anim.Put(item, EncodeAnimation(horse, {f}));
+    }
     std::vector<uint16_t> giant(256, 0);
     giant[1] = Rgb(16, 6, 20);
     giant[2] = Rgb(24, 14, 28);
