@@ -17,6 +17,7 @@
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "shell/CApp.h"
+#include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
 #include "world/GridMaintenance.h"
 
@@ -45,6 +46,13 @@ void InstallLayerHooks() {
     render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
     render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
     InstallWorldDrawingHooks();
+    // The placement preview is drawn while it has a component set; its pieces go after each frame.
+    render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
+    render.HideMultiPreview = [] {
+        if (pMultiPreview) {
+            pMultiPreview->Hide();
+        }
+    };
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };

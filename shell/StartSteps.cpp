@@ -15,7 +15,6 @@
 #include "net/Packet.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
-#include "render/AnimData.h"
 #include "render/DrawManager.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
@@ -24,6 +23,7 @@
 #include "shell/CApp.h"
 #include "shell/MainWindow.h"
 #include "windows/TextManager.h"
+#include "world/AnimData.h"
 #include "world/CObjectManager.h"
 #include "world/MapManager.h"
 #include "world/MrizeDonager.h"
@@ -138,7 +138,7 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back({"MrizeDonager::startup", Always(MrizeDonager::startup), nullptr});
     steps.push_back({"RegionManager::startup", Always(RegionManager::startup), RegionManager::shutdown});
     steps.push_back({"WeatherManager::startup", Always(WeatherManager::startup), WeatherManager::shutdown});
-    steps.push_back({"LoadAnimData", Always(AnimData::Load), nullptr});
+    steps.push_back({"LoadAnimData", Always(LoadAnimData), nullptr});
     steps.push_back({"thelightthingie::startup", NotBuiltYet, [] {}});
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "app/Verdata.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"
+#include "world/AnimData.h"
 #include "world/TileData.h"
 
 #include <algorithm>
@@ -52,4 +53,5 @@ void ApplyVerdataTablePatches() {
     ApplyHuePatches();
     FontManager::ApplyVerdataPatches();
     TileData::ApplyVerdataPatches();
+    AnimData::ApplyVerdataPatches();
 }

@@ -153,6 +153,12 @@ void CDynamicObj::ResetDynamic(uint32_t newSerial, uint16_t newGraphic, int8_t n
     statusFlags = 0;
     personalLight = 0;
     pExtra = nullptr;
+    amountPicker = nullptr;
+    pLineGump = nullptr;
+    pMessageGump = nullptr;
+    pBookGump = nullptr;
+    salePrice = 0;
+    saleName.clear();
     serial = newSerial;
     graphicInc = newInc;
     graphic = static_cast<uint16_t>(newGraphic & kGraphicMask);

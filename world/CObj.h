@@ -178,6 +178,15 @@ public:
     uint8_t layer = 0;
     int32_t personalLight = 0;
     void* pExtra = nullptr; // from MemoryManager::GetMem, freed with the object
+    // Windows that show this item and clear these pointers when they close: the amount picker
+    // of a pile, a bulletin message's line and message windows, a book's window.
+    CGump* amountPicker = nullptr;
+    CGump* pLineGump = nullptr;
+    CGump* pMessageGump = nullptr;
+    CGump* pBookGump = nullptr;
+    // A vendor's sale item: its unit price and name (set by the sale-list packet).
+    uint32_t salePrice = 0;
+    std::string saleName;
 
 protected:
     // The release work of a dynamic object before it goes back to its pool or is deleted.
@@ -211,6 +220,7 @@ public:
     ChartPin* pPins = nullptr;
     int32_t pinCount = 0;
     CObj* pAttachment = nullptr;
+    CGump* pCourseGump = nullptr; // the open course window, cleared by it when it closes
 };
 
 class CBigMobComponent;

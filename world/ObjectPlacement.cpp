@@ -101,6 +101,10 @@ void CObj::UnlinkSideLists() {
 }
 
 void CObj::AddToWorld(int px, int py, int pz) {
+    // Placing an object that is placed already would link it twice: it leaves its place first.
+    if (IsInWorld()) {
+        RemoveFromWorld();
+    }
     ListAppend(pWorldHead, pWorldTail, this, &CObj::worldNext, &CObj::worldPrev);
     x = static_cast<int16_t>(px);
     y = static_cast<int16_t>(py);
@@ -213,8 +217,19 @@ void CDynamicObj::RemoveFromWorld() {
 }
 
 void CObj::AddToContainer(CContainerObj* container, int px, int py, int pz) {
-    if (!container || container == this) {
+    if (!container) {
         return;
+    }
+    // A container never goes into itself or into anything it holds.
+    int depth = 0;
+    for (const CObj* h = container; h && depth < 1000; ++depth) {
+        if (h == this) {
+            return;
+        }
+        h = h->IsDynamic() ? static_cast<const CDynamicObj*>(h)->pContainer : nullptr;
+    }
+    if (IsInWorld()) {
+        RemoveFromWorld();
     }
     ContainerKind kind = ContainerKind::Other;
     CObj* at = container->pContents;
@@ -265,6 +280,14 @@ void CObj::AddToContainer(CContainerObj* container, int px, int py, int pz) {
 void CObj::Equip(CMobile* mobile, int newLayer) {
     if (!mobile || newLayer < 0 || newLayer >= kLayerCount || !IsDynamic()) {
         return;
+    }
+    if (IsInWorld()) {
+        RemoveFromWorld();
+    }
+    // An item already worn in that layer is taken off, so that no item keeps a holder that
+    // does not hold it.
+    if (CObj* previous = mobile->layers[newLayer]; previous && previous != this) {
+        previous->RemoveFromWorld();
     }
     CDynamicObj* self = static_cast<CDynamicObj*>(this);
     self->layer = static_cast<uint8_t>(newLayer);

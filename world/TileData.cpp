@@ -6,6 +6,7 @@
 #include "world/NormalizeHue.h"
 
 #include <cstring>
+#include <type_traits>
 
 LandTileData TileData::landTable[TileData::kRecords];
 ItemTileData TileData::itemTable[TileData::kRecords];
@@ -42,12 +43,9 @@ ItemTileData ReadItem(ByteReader& r) {
 } // namespace
 
 void TileData::Clear() {
-    for (LandTileData& l : landTable) {
-        l = {};
-    }
-    for (ItemTileData& i : itemTable) {
-        i = {};
-    }
+    static_assert(std::is_trivially_copyable_v<LandTileData> && std::is_trivially_copyable_v<ItemTileData>);
+    std::memset(static_cast<void*>(landTable), 0, sizeof landTable);
+    std::memset(static_cast<void*>(itemTable), 0, sizeof itemTable);
 }
 
 void TileData::LoadFromMemory(const uint8_t* data, size_t size) {

@@ -89,7 +89,7 @@ TEST(Forge, WholeFilesHaveTheirFixedSizes) {
     const fs::path dir = testsupport::FixtureDir();
     const std::map<std::string, uintmax_t> sizes = {
         {"tiledata.mul", 1036288}, {"map0.mul", 77070336}, {"hues.mul", 265500}, {"palette.mul", 768},
-        {"animinfo.mul", 2000},    {"chardata.mul", 20},   {"ignore.lst", 68},
+        {"animinfo.mul", 2000},    {"chardata.mul", 20},   {"ignore.lst", 68},   {"animdata.mul", 1122304},
     };
     for (const auto& [name, size] : sizes) {
         ASSERT_TRUE(fs::exists(dir / name)) << name;

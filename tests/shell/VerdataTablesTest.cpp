@@ -3,6 +3,8 @@
 #include "render/FontManager.h"
 #include "render/HueManager.h"
 #include "tests/support/TestSupport.h"
+#include "world/AnimData.h"
+#include "world/TileData.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +32,13 @@ TEST(VerdataTablesTest, HueAndFontPatchesReachTheirTables) {
     EXPECT_EQ(std::string(HueManager::Record(0).name, sizeof untouched.name),
               std::string(untouched.name, sizeof untouched.name));
     EXPECT_TRUE(FontManager::IsFontLoaded(24));
+    // And the tile data (item group 7 starts with the banner) and the fire's animation.
+    EXPECT_STREQ(TileData::Item(0xE0).name, "banner");
+    EXPECT_EQ(AnimData::Record(0x80).interval, 2);
 
     Verdata::release();
+    TileData::Clear();
+    AnimData::Reset();
     HueManager::ResetForTests();
     FontManager::ResetForTests();
 }

@@ -532,3 +532,41 @@ TEST_F(BehaviourTest, TheAnimatedArtListTakesAnimatedGraphicsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BehaviourTest, PlacingAPlacedObjectMovesItInsteadOfLinkingItTwice) {
+    CContainerObj* bag = new CContainerObj(0x4000A000, kChest, 0);
+    CContainerObj* inner = new CContainerObj(0x4000A001, kChest, 0);
+    inner->AddToContainer(bag, 1, 1, 0);
+    // Neither into itself nor into what it holds.
+    bag->AddToContainer(inner, 2, 2, 0);
+    bag->AddToContainer(bag, 2, 2, 0);
+    EXPECT_EQ(bag->pContainer, nullptr);
+    EXPECT_EQ(inner->pContainer, bag);
+
+    CDynamicObj* coin = NewDynamicObj(0x4000A002, kGold, 0);
+    coin->AddToWorld(5, 5, 0);
+    coin->AddToWorld(6, 6, 0);
+    EXPECT_EQ(pWorldHead, coin);
+    EXPECT_EQ(coin->worldNext, nullptr);
+    coin->AddToContainer(bag, 3, 3, 0);
+    EXPECT_EQ(pWorldHead, nullptr);
+    EXPECT_EQ(bag->pContents, coin);
+
+    // A second item in a worn layer takes the first one off.
+    CMobile* m = new CMobile(0xA00, 400, 0);
+    CDynamicObj* hat = NewDynamicObj(0x4000A003, kGold, 0);
+    CDynamicObj* cap = NewDynamicObj(0x4000A004, kGold, 0);
+    hat->Equip(m, 6);
+    cap->Equip(m, 6);
+    EXPECT_EQ(m->layers[6], cap);
+    EXPECT_EQ(hat->pContainer, nullptr);
+    EXPECT_TRUE(hat->notInWorld);
+    m->Release();
+    EXPECT_TRUE(CValidatedObject::IsLive(hat));
+    EXPECT_FALSE(CValidatedObject::IsLive(cap));
+    hat->Release();
+}
+
+} // namespace

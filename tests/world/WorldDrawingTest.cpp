@@ -153,7 +153,8 @@ TEST_F(WorldDrawingTest, GoldenAnimatedFireAtThreeTicks) {
     Build();
     std::vector<std::string> frames;
     for (int step = 0; step < 3; ++step) {
-        // Interval 2: every second world tick steps the fire.
+        // Interval 3, start delay 1: the fire steps on ticks 2, 5 and 8.
+        animCrap::Update();
         animCrap::Update();
         animCrap::Update();
         DrawAround(kStartX - 6, kStartY - 6);
@@ -507,12 +508,13 @@ namespace {
 
 TEST_F(WorldDrawingTest, TheVerdataPatchReplacesTheFiresAnimationRecord) {
     constexpr int kFire = 0x0080;
-    AnimData::Load();
-    EXPECT_EQ(AnimData::Record(kFire).frameCount, 3);
+    LoadAnimData();
+    EXPECT_EQ(AnimData::Record(kFire).frameCount, 4);
+    EXPECT_EQ(AnimData::Record(kFire).interval, 3);
     EXPECT_EQ(AnimData::Record(kFire).frames[1], 1);
     settings.UseVerData = true;
     LoadVersionFile();
-    AnimData::Load();
+    AnimData::ApplyVerdataPatches();
     EXPECT_EQ(AnimData::Record(kFire).frameCount, 4);
     EXPECT_EQ(AnimData::Record(kFire).interval, 2);
     EXPECT_EQ(AnimData::Record(kFire).frames[1], 1);
