@@ -417,6 +417,12 @@ TEST_F(WorldDrawingTest, WornLayersHideUnderCloaksAndRobes) {
     EXPECT_EQ(FacingGroup(2), 1);
     EXPECT_TRUE(FacingMirrored(2));
     EXPECT_FALSE(FacingMirrored(3));
+    // Notoriety classes outside 0-6 have no highlight hue.
+    CMobile m(0x55, 400, 0);
+    m.notoriety = 7;
+    EXPECT_EQ(GetNotorietyHue(&m), 0);
+    m.notoriety = 6;
+    EXPECT_EQ(GetNotorietyHue(&m), settings.HighlightHue[6]);
 }
 
 TEST_F(WorldDrawingTest, StretchedLandFacingAwayOrOfGraphic2IsNotDrawn) {
