@@ -16,6 +16,7 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
@@ -23,6 +24,7 @@
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
+#include "world/GridMaintenance.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -47,6 +49,11 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    // The world's drawing: each dirty rect through the draw grid; replaced art redrawn.
+    render.DrawRect = [](const Rect& clip) { DrawManager::DrawRect(clip); };
+    render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
+    render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
+    InstallWorldDrawingHooks();
     // The placement preview is drawn while it has a component set; its pieces go after each frame.
     render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
     render.HideMultiPreview = [] {
