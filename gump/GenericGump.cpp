@@ -55,8 +55,13 @@ constexpr int kKeyExtended = 0xE000;
 struct Arguments {
     std::string_view text;
     size_t pos = 0;
+    bool failed = false;
 
+    // Like the C scanner: once a number does not read, every later one is 0 too.
     int Next() {
+        if (failed) {
+            return 0;
+        }
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
             ++pos;
         }
@@ -74,11 +79,8 @@ struct Arguments {
             ++pos;
         }
         if (!digits) {
-            // Not a number: the word is passed over and counts as 0.
             pos = start;
-            while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) {
-                ++pos;
-            }
+            failed = true;
             return 0;
         }
         return static_cast<int>(negative ? -value : value);
@@ -476,7 +478,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
         if (keyword == "group") {
             const int g = args.Next();
             e->kind = kGenericGroup;
-            if (group == 0) {
+            if (g == 0) {
+                // Back to the root: no node.
+            } else if (group == 0) {
                 e->groupId = g;
                 root.push_back(std::move(e));
             } else {
