@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HTMLDocument doc(text.c_str(), flags, 0x7FFF);
     static std::vector<uint16_t> pixels(64 * 48);
     const Rect clip{2, 3, 60, 40};
-    doc.Render(pixels.data(), 64, 48, &clip, static_cast<int>(size % 40), 1, static_cast<int>(size % 7), true);
+    doc.Render(pixels.data(), 64, 48, &clip, static_cast<int>(size % 40), 1, static_cast<int>(size % 7),
+               true);
     std::u16string target;
     for (int y = 0; y < 48; y += 9) {
         for (int x = 0; x < 64; x += 13) {

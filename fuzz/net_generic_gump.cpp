@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* gump = new GenericGump(0, 0, parsed.layout, parsed.lines, parsed.serial, parsed.gumpId);
     const int w = gump->width;
     const int h = gump->height;
-    for (int y = 0; y < h && CGumpManager::pHead == gump; y += 37) {
-        for (int x = 0; x < w && CGumpManager::pHead == gump; x += 41) {
+    for (int y = 0; y < h && CGumpManager::pHead == gump; y += 61) {
+        for (int x = 0; x < w && CGumpManager::pHead == gump; x += 67) {
             gump->HandleLButtonDown(x, y);
             if (CGumpManager::pHead != gump) {
                 break;

@@ -36,6 +36,9 @@ constexpr int kOutlineColourIndex = 1;
 constexpr uint16_t kPlainTextColour = 0x7FFF;
 constexpr uint16_t kPlainOutlineColour = 0x0001;
 constexpr char16_t kEllipsis[] = u"...";
+// Pixels a drawn line may reach beyond its advance and height: the start at (1, 1), the italic
+// slant, the bold column and the outline.
+constexpr int kTextSlack = 12;
 // HTML elements: the box's style and text colour.
 constexpr uint32_t kHtmlStyleBackground = 8194;
 constexpr uint32_t kHtmlStyleNoBackground = 8322;
@@ -101,7 +104,8 @@ void ArtSize(int art, int& width, int& height) {
 
 const std::u16string& Line(const std::vector<std::u16string>& lines, int index) {
     static const std::u16string kEmpty;
-    return (index >= 0 && static_cast<size_t>(index) < lines.size()) ? lines[static_cast<size_t>(index)] : kEmpty;
+    return (index >= 0 && static_cast<size_t>(index) < lines.size()) ? lines[static_cast<size_t>(index)]
+                                                                     : kEmpty;
 }
 
 // Copies the non-zero pixels of a scratch picture into the gump's picture at (x, y), converted
@@ -125,17 +129,21 @@ void CopyNonZero(const Bitmap16& scratch, Bitmap16& picture, int x, int y, bool 
 // Colour 0 pixels next to a text pixel become the outline colour.
 void Outline(Bitmap16& scratch, uint16_t textColour, uint16_t outline) {
     const Bitmap16 copy = scratch;
-    for (int y = 0; y < scratch.height; ++y) {
-        for (int x = 0; x < scratch.width; ++x) {
-            if (copy.At(x, y) != 0) {
+    const int w = scratch.width;
+    const int h = scratch.height;
+    const uint16_t* src = copy.Pixels();
+    uint16_t* dst = scratch.Pixels();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (src[i] != 0) {
                 continue;
             }
-            const bool near = (x > 0 && copy.At(x - 1, y) == textColour) ||
-                              (x + 1 < scratch.width && copy.At(x + 1, y) == textColour) ||
-                              (y > 0 && copy.At(x, y - 1) == textColour) ||
-                              (y + 1 < scratch.height && copy.At(x, y + 1) == textColour);
+            const bool near = (x > 0 && src[i - 1] == textColour) ||
+                              (x + 1 < w && src[i + 1] == textColour) ||
+                              (y > 0 && src[i - w] == textColour) || (y + 1 < h && src[i + w] == textColour);
             if (near) {
-                scratch.At(x, y) = outline;
+                dst[i] = outline;
             }
         }
     }
@@ -186,7 +194,8 @@ GenericElement* HitChildren(GenericElement& element, int x, int y) {
     return hit;
 }
 
-void CollectInto(const GenericElement& e, std::vector<uint32_t>& switches, std::vector<GumpReplyText>& texts) {
+void CollectInto(const GenericElement& e, std::vector<uint32_t>& switches,
+                 std::vector<GumpReplyText>& texts) {
     for (const auto& child : e.children) {
         CollectInto(*child, switches, texts);
     }
@@ -224,34 +233,34 @@ void GenericElement::Draw(GenericGump& gump) {
         break;
     }
     case kGenericTilePic: {
-        if (width <= 0 || height <= 0) {
-            break;
-        }
         const ArtRecord record(GetArtItem(kStaticArtBase + static_cast<uint32_t>(art)));
-        if (!record) {
+        if (!record || width <= 0 || height <= 0) {
             break;
         }
-        Bitmap16 scratch(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        // Straight into the picture, zero pixels left out, clipped to the element.
         const SpanTarget saved = GetSpanTarget();
-        SetSpanTarget(scratch.Pixels(), width, scratch.pixels.size());
-        BlitArtClipped(SpanCopyOpaque, record, Rect{0, 0, width, height}, 0, 0);
-        SetSpanTarget(saved);
-        CopyNonZero(scratch, *picture, x, y, false);
-        break;
-    }
-    case kGenericResizePic: {
-        if (width <= 0 || height <= 0) {
-            break;
+        SetSpanTarget(picture->Pixels(), picture->width, picture->pixels.size());
+        const Rect clip{std::max(x, 0), std::max(y, 0), std::min<int>(x + width, picture->width),
+                        std::min<int>(y + height, picture->height)};
+        if (!clip.IsEmpty()) {
+            BlitArtClipped(SpanCopyOpaque, record, clip, x, y);
         }
-        Bitmap16 scratch(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-        DrawFramedBackground(art, scratch, 1);
-        CopyNonZero(scratch, *picture, x, y, false);
+        SetSpanTarget(saved);
         break;
     }
+    case kGenericResizePic:
+        // The nine parts go straight into the picture with their zero pixels left out.
+        if (width > 0 && height > 0) {
+            DrawFramedBackgroundAt(x, y, width, height, art, *picture, 1);
+        }
+        break;
     case kGenericText:
     case kGenericTextEntry:
     case kGenericCroppedText: {
-        if (width <= 0 || height <= 0) {
+        // The scratch picture covers the element up to the gump picture's right and bottom edges.
+        int scratchWidth = std::min(width, picture->width - x);
+        int scratchHeight = std::min(height, picture->height - y);
+        if (scratchWidth <= 0 || scratchHeight <= 0) {
             break;
         }
         std::u16string shown = text;
@@ -263,8 +272,12 @@ void GenericElement::Draw(GenericGump& gump) {
         uint16_t colour = 0;
         uint16_t outline = 0;
         TextColours(art, colour, outline);
-        Bitmap16 scratch(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
-        UnicodeDrawString(scratch.Pixels(), width, shown.c_str(), 1, 1, colour, Rect{0, 0, width, height});
+        // One line of text with its outline lies within its advance and a line's height.
+        scratchWidth = std::min(scratchWidth, UnicodeGetStringWidth(shown.c_str()) + kTextSlack);
+        scratchHeight = std::min(scratchHeight, UNICODE_LINE_HEIGHT + kTextSlack);
+        Bitmap16 scratch(static_cast<uint16_t>(scratchWidth), static_cast<uint16_t>(scratchHeight));
+        UnicodeDrawString(scratch.Pixels(), scratchWidth, shown.c_str(), 1, 1, colour,
+                          Rect{0, 0, scratchWidth, scratchHeight});
         Outline(scratch, colour, outline);
         CopyNonZero(scratch, *picture, x, y, GraphicManager::Use565());
         break;
@@ -613,8 +626,15 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             const uint32_t style = (background ? kHtmlStyleBackground : kHtmlStyleNoBackground) |
                                    (scrollBar ? 0u : kHtmlBoxNoScrollBar);
             html->box = new HTMLBox(this, 0, style, false, true);
-            html->box->SetText(html->text.c_str(), scrollBar && !background ? kHtmlTextOnScroll : kHtmlTextDefault);
-            html->box->SetRect(html->x, html->y, std::max(html->width, 1), std::max(html->height, 1));
+            html->box->SetText(html->text.c_str(),
+                               scrollBar && !background ? kHtmlTextOnScroll : kHtmlTextDefault);
+            // The box's picture is never larger than the client area.
+            const int maxWidth =
+                GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
+            const int maxHeight =
+                GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
+            html->box->SetRect(html->x, html->y, std::clamp(html->width, 1, maxWidth),
+                               std::clamp(html->height, 1, maxHeight));
             AddElement(std::move(html), group);
             continue;
         } else {
@@ -625,7 +645,8 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
 }
 
 void GenericGump::GrowBitmap(int w, int h) {
-    const int maxWidth = GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
+    const int maxWidth =
+        GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
     const int maxHeight =
         GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
     Bitmap16* old = Frame(0);
@@ -667,6 +688,26 @@ void GenericGump::Render() {
     picture->Fill(0);
     width = 1;
     height = 1;
+    // The picture takes the size of all visible elements at once (each element still grows it
+    // as it draws, which then changes nothing).
+    int needWidth = 1;
+    int needHeight = 1;
+    std::vector<std::pair<const GenericElement*, bool>> stack;
+    for (const auto& e : root) {
+        stack.push_back({e.get(), RootVisible(*e)});
+    }
+    while (!stack.empty()) {
+        auto [e, visible] = stack.back();
+        stack.pop_back();
+        if (visible && e->kind != kGenericGroup && e->kind != kGenericHtml) {
+            needWidth = std::max(needWidth, e->x + e->width);
+            needHeight = std::max(needHeight, e->y + e->height);
+        }
+        for (const auto& child : e->children) {
+            stack.push_back({child.get(), visible && e->ChildVisible(*child)});
+        }
+    }
+    GrowBitmap(needWidth, needHeight);
     for (auto& e : root) {
         DrawTree(*e, RootVisible(*e));
     }

@@ -56,7 +56,9 @@ public:
 
     bool Inside(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
     // Visible children of this element (page 0 or its own current page).
-    bool ChildVisible(const GenericElement& child) const { return child.page == 0 || child.page == currentPage; }
+    bool ChildVisible(const GenericElement& child) const {
+        return child.page == 0 || child.page == currentPage;
+    }
 
     GenericElement* parent = nullptr;
     int page = 0;
@@ -91,8 +93,8 @@ public:
 
 class GenericGump : public CGump {
 public:
-    GenericGump(int x, int y, std::string_view layout, const std::vector<std::u16string>& lines, uint32_t serial,
-                uint32_t gumpId);
+    GenericGump(int x, int y, std::string_view layout, const std::vector<std::u16string>& lines,
+                uint32_t serial, uint32_t gumpId);
     ~GenericGump() override;
 
     bool HitTest(int x, int y) override;

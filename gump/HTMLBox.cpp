@@ -67,7 +67,8 @@ void ResetHTMLBoxSharedForTests() {
 HTMLBox::HTMLBox(CGump* parent, int id, uint32_t boxFlags, bool tab, bool addToParent)
     : CGump(0, 0, parent, nullptr, 1, 1, 1), userId(id), tabToParent(tab), flags(boxFlags) {
     gumpName = "html box";
-    const int base = (flags & (kHtmlSingleLine | kHtmlBoxSmallFrame)) ? kHtmlBoxSmallFrameArt : kHtmlBoxFrameArt;
+    const int base =
+        (flags & (kHtmlSingleLine | kHtmlBoxSmallFrame)) ? kHtmlBoxSmallFrameArt : kHtmlBoxFrameArt;
     for (int i = 0; i < 9; ++i) {
         frameArts[static_cast<size_t>(i)] = base + i;
     }
@@ -121,8 +122,8 @@ void HTMLBox::DrawFrame(Bitmap16& picture) {
     const int right = width - (HasScrollBar() ? ArtWidth(kHtmlBoxArrowArt) : 0);
     const Rect area{0, 0, std::max(right, 0), height};
     const auto piece = [&](int index, int px, int py) {
-        DrawGumpArtClipped(SpanCopy, static_cast<uint32_t>(frameArts[static_cast<size_t>(index)]), area, px, py,
-                           picture.Pixels(), picture.width, picture.height);
+        DrawGumpArtClipped(SpanCopy, static_cast<uint32_t>(frameArts[static_cast<size_t>(index)]), area, px,
+                           py, picture.Pixels(), picture.width, picture.height);
     };
     const auto row = [&](int first, int py) {
         const int lw = ArtWidth(frameArts[static_cast<size_t>(first)]);
@@ -281,13 +282,15 @@ void HTMLBox::HandleScrollBarMoved(int position, int range) {
     if (scrollRange <= 0 || range <= 0) {
         return;
     }
-    scrollPosition = std::clamp(static_cast<int>(static_cast<int64_t>(position) * scrollRange / range), 0, scrollRange);
+    scrollPosition =
+        std::clamp(static_cast<int>(static_cast<int64_t>(position) * scrollRange / range), 0, scrollRange);
     Render();
 }
 
 void HTMLBox::HandleScrollBarStep(bool down) {
     const int old = scrollPosition;
-    scrollPosition = std::clamp(scrollPosition + (down ? kHtmlBoxScrollStep : -kHtmlBoxScrollStep), 0, scrollRange);
+    scrollPosition =
+        std::clamp(scrollPosition + (down ? kHtmlBoxScrollStep : -kHtmlBoxScrollStep), 0, scrollRange);
     if (scrollPosition != old) {
         Render();
     }
@@ -355,9 +358,10 @@ void HTMLBox::HandleLButtonUp(int px, int py) {
                 LeaveFullScreen();
                 OpenWebPage(address);
             } else {
-                KVReport::warning("HTMLBox::HandleLButtonUp: the link '%s' is not an http or https address and is "
-                                  "not opened.\n",
-                                  address.substr(0, 200).c_str());
+                KVReport::warning(
+                    "HTMLBox::HandleLButtonUp: the link '%s' is not an http or https address and is "
+                    "not opened.\n",
+                    address.substr(0, 200).c_str());
             }
         }
         Render();
@@ -475,7 +479,8 @@ void HTMLBox::HandleKey(int code) {
         }
         int cx = 0;
         int cy = 0;
-        if (!document->CharPosition(shift ? selectionEnd : selectionStart, cx, cy, &textRect, scrollPosition)) {
+        if (!document->CharPosition(shift ? selectionEnd : selectionStart, cx, cy, &textRect,
+                                    scrollPosition)) {
             return;
         }
         cy += code == kKeyUp ? -kHtmlLineHeight : kHtmlLineHeight;

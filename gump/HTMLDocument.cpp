@@ -50,7 +50,8 @@ size_t FindName(std::u16string_view text, size_t from, size_t to, std::string_vi
 
 // Skips the blanks, '=' and quotes between an attribute's name and its value.
 size_t SkipToValue(std::u16string_view text, size_t pos, size_t to) {
-    while (pos < to && (text[pos] == u' ' || text[pos] == u'=' || text[pos] == kQuote || text[pos] == u'\t')) {
+    while (pos < to &&
+           (text[pos] == u' ' || text[pos] == u'=' || text[pos] == kQuote || text[pos] == u'\t')) {
         ++pos;
     }
     return pos;
@@ -137,8 +138,8 @@ void HTMLDocument::Clear() {
     links.clear();
 }
 
-bool HTMLDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t style, int32_t colour, int32_t link,
-                          int32_t indent) {
+bool HTMLDocument::AddRun(const char16_t* first, const char16_t* last, uint32_t style, int32_t colour,
+                          int32_t link, int32_t indent) {
     if (!first || !last || last < first || static_cast<int>(runs.size()) >= kHtmlMaxRuns) {
         return false;
     }
@@ -190,10 +191,10 @@ std::u16string_view HTMLDocument::ParseBodyAttributes(std::u16string_view text) 
                 int32_t* field;
                 bool colour;
             } names[] = {
-                {"TEXT", &textColour, true},          {"BGCOLOR", &backgroundColour, true},
-                {"VLINK", &visitedColour, true},      {"LINK", &linkColour, true},
-                {"TOPMARGIN", &topMargin, false},     {"BOTTOMMARGIN", &bottomMargin, false},
-                {"LEFTMARGIN", &leftMargin, false},   {"RIGHTMARGIN", &rightMargin, false},
+                {"TEXT", &textColour, true},        {"BGCOLOR", &backgroundColour, true},
+                {"VLINK", &visitedColour, true},    {"LINK", &linkColour, true},
+                {"TOPMARGIN", &topMargin, false},   {"BOTTOMMARGIN", &bottomMargin, false},
+                {"LEFTMARGIN", &leftMargin, false}, {"RIGHTMARGIN", &rightMargin, false},
             };
             for (size_t j = i + 5; j < end; ++j) {
                 for (const auto& n : names) {
@@ -201,7 +202,8 @@ std::u16string_view HTMLDocument::ParseBodyAttributes(std::u16string_view text) 
                         field = n.field;
                         colourField = n.colour;
                         j += std::string_view(n.name).size();
-                        const int32_t value = colourField ? ReadColour(text, j, end) : ReadNumber(text, j, end);
+                        const int32_t value =
+                            colourField ? ReadColour(text, j, end) : ReadNumber(text, j, end);
                         if (value >= 0) {
                             *field = value;
                         }
@@ -464,7 +466,8 @@ bool HTMLVisitedRing::Contains(std::u16string_view target) {
     const VisitedRing& ring = Ring();
     const int used = std::min(ring.count, kSlots);
     for (int i = 0; i < used; ++i) {
-        if (ring.slots[static_cast<size_t>(i)] && HtmlEqualNoCase(*ring.slots[static_cast<size_t>(i)], target)) {
+        if (ring.slots[static_cast<size_t>(i)] &&
+            HtmlEqualNoCase(*ring.slots[static_cast<size_t>(i)], target)) {
             return true;
         }
     }
@@ -511,7 +514,8 @@ struct DateScanner {
     size_t pos = 0;
 
     void SkipBlanks() {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) {
+        while (pos < text.size() &&
+               (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) {
             ++pos;
         }
     }
@@ -699,13 +703,13 @@ int ParseHTMLDate(std::tm& out, std::string_view text) {
     if (monthIndex < 0 || !ZoneOffset(zone, offset)) {
         return -2;
     }
-    if (day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60 ||
-        year < 1900 || year > 9999) {
+    if (day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 60 || year < 1900 || year > 9999) {
         return -3;
     }
     // The fields are the zone's own time: universal time is the fields less the offset.
-    const int64_t seconds = DaysFromCivil(year, monthIndex + 1, day) * 86400 + hour * 3600 + minute * 60 + second -
-                            static_cast<int64_t>(offset) * 60;
+    const int64_t seconds = DaysFromCivil(year, monthIndex + 1, day) * 86400 + hour * 3600 + minute * 60 +
+                            second - static_cast<int64_t>(offset) * 60;
     const std::time_t t = static_cast<std::time_t>(seconds);
     const std::tm* local = std::localtime(&t);
     if (!local) {

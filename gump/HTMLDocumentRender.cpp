@@ -80,7 +80,8 @@ HTMLDocument::Layout HTMLDocument::BuildLayout(int runCount, int available) cons
         int w = 0;
         for (int j = k; j < n; ++j) {
             const char16_t c = cells[static_cast<size_t>(j)].c;
-            if (c == u' ' || IsFeed(c) || (j > k && UnicodeCanBreak(cells[static_cast<size_t>(j) - 1].c, c))) {
+            if (c == u' ' || IsFeed(c) ||
+                (j > k && UnicodeCanBreak(cells[static_cast<size_t>(j) - 1].c, c))) {
                 break;
             }
             w += cells[static_cast<size_t>(j)].advance;
@@ -152,8 +153,8 @@ int HTMLDocument::LineOffset(const Layout& layout, const Line& line, int availab
     return indent;
 }
 
-int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* clip, int scrollY, int selectionStart,
-                         int selectionEnd, bool fillBackground) {
+int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* clip, int scrollY,
+                         int selectionStart, int selectionEnd, bool fillBackground) {
     for (HTMLLink& link : links) {
         link.rects.clear();
         link.firstY = -1;
@@ -166,7 +167,8 @@ int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* cl
     if (fillBackground) {
         for (int y = c.top; y < c.bottom; ++y) {
             std::fill(pixels + static_cast<ptrdiff_t>(y) * width + c.left,
-                      pixels + static_cast<ptrdiff_t>(y) * width + c.right, static_cast<uint16_t>(backgroundColour));
+                      pixels + static_cast<ptrdiff_t>(y) * width + c.right,
+                      static_cast<uint16_t>(backgroundColour));
         }
     }
     const int left = leftMargin + c.left;
@@ -239,7 +241,8 @@ int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* cl
                 int32_t value = run.colour < 0 ? textColour : run.colour;
                 if ((run.style & kHtmlLink) && run.link >= 0 && run.link < static_cast<int>(links.size())) {
                     const HTMLLink& link = links[static_cast<size_t>(run.link)];
-                    value = (link.visited || HTMLVisitedRing::Contains(link.target)) ? visitedColour : linkColour;
+                    value =
+                        (link.visited || HTMLVisitedRing::Contains(link.target)) ? visitedColour : linkColour;
                 }
                 colour = static_cast<uint16_t>(value & kPixelBits);
                 PushUnicodeStyle(layout.styles[static_cast<size_t>(cell.run)]);

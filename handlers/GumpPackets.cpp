@@ -23,9 +23,10 @@ bool ParseGenericGumpPacket(ConstPacketSpan packet, GenericGumpPacket& out) {
     out.y = static_cast<int32_t>(r.U32BE());
     const uint16_t layoutLength = r.U16BE();
     if (!r.Ok() || !r.Has(layoutLength)) {
-        KVReport::warning("HandleGenericGumpPacket: a layout of %u bytes does not fit a packet of %zu bytes; the "
-                          "gump is dropped.\n",
-                          static_cast<unsigned>(layoutLength), packet.size());
+        KVReport::warning(
+            "HandleGenericGumpPacket: a layout of %u bytes does not fit a packet of %zu bytes; the "
+            "gump is dropped.\n",
+            static_cast<unsigned>(layoutLength), packet.size());
         return false;
     }
     const char* layout = reinterpret_cast<const char*>(r.Current());
@@ -42,9 +43,10 @@ bool ParseGenericGumpPacket(ConstPacketSpan packet, GenericGumpPacket& out) {
     for (uint16_t i = 0; i < lineCount; ++i) {
         const uint16_t length = r.U16BE();
         if (!r.Ok() || !r.Has(static_cast<size_t>(length) * 2)) {
-            KVReport::warning("HandleGenericGumpPacket: text line %u of %u does not fit the packet; the gump is "
-                              "dropped.\n",
-                              static_cast<unsigned>(i), static_cast<unsigned>(lineCount));
+            KVReport::warning(
+                "HandleGenericGumpPacket: text line %u of %u does not fit the packet; the gump is "
+                "dropped.\n",
+                static_cast<unsigned>(i), static_cast<unsigned>(lineCount));
             return false;
         }
         std::u16string line;

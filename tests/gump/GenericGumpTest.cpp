@@ -70,7 +70,8 @@ protected:
         }
         return nullptr;
     }
-    static std::vector<uint8_t> Reply(uint32_t serial, uint32_t id, uint32_t button, const std::vector<uint32_t>& on,
+    static std::vector<uint8_t> Reply(uint32_t serial, uint32_t id, uint32_t button,
+                                      const std::vector<uint32_t>& on,
                                       const std::vector<std::pair<uint16_t, std::u16string>>& texts) {
         std::vector<uint8_t> b = {0xB1, 0, 0};
         Put32(b, serial);
@@ -102,8 +103,8 @@ TEST_F(GenericGumpTest, PagesShowTheirElementsAndAReplyButtonAnswersAndCloses) {
     EXPECT_EQ(gump->x, 50);
     EXPECT_EQ(gump->y, 40);
     EXPECT_EQ(gump->currentPage, 1);
-    EXPECT_TRUE(gump->HitTest(1, 1));     // the picture, on every page
-    EXPECT_TRUE(gump->HitTest(12, 132));  // the first button
+    EXPECT_TRUE(gump->HitTest(1, 1));      // the picture, on every page
+    EXPECT_TRUE(gump->HitTest(12, 132));   // the first button
     EXPECT_FALSE(gump->HitTest(102, 132)); // the page-2 button is not visible
     Click(gump, 102, 132);
     EXPECT_TRUE(TakeSent().empty());
@@ -276,8 +277,9 @@ TEST_F(GenericGumpTest, DeepGroupNestingAndHugeSizesAreCapped) {
 }
 
 TEST_F(GenericGumpTest, HtmlAreasOwnABoxShownOnTheirPage) {
-    GenericGump* gump = Open("{page 1}{htmlgump 10 10 150 60 0 1 0}{page 2}{xmfhtmlgump 10 10 150 60 1000 0 1}",
-                             {u"<B>Hello</B> <A HREF=\"http://k.example/\">there</A>"});
+    GenericGump* gump =
+        Open("{page 1}{htmlgump 10 10 150 60 0 1 0}{page 2}{xmfhtmlgump 10 10 150 60 1000 0 1}",
+             {u"<B>Hello</B> <A HREF=\"http://k.example/\">there</A>"});
     ASSERT_NE(gump, nullptr);
     auto* html = static_cast<GenericHtmlElement*>(Find(gump, kGenericHtml, 0));
     auto* other = static_cast<GenericHtmlElement*>(Find(gump, kGenericHtml, 1));

@@ -38,15 +38,17 @@ protected:
 
 TEST_F(HTMLBoxTest, AFramedBoxWithALink) {
     HTMLBox* box = MakeBox(kHtmlBoxSmallFrame | kHtmlBoxNoScrollBar | kHtmlReadOnly,
-                           u"Visit <A HREF=\"http://korvane.example/\">our site</A> or <B>read</B> on.", 180, 80, 0x0C63);
+                           u"Visit <A HREF=\"http://korvane.example/\">our site</A> or <B>read</B> on.", 180,
+                           80, 0x0C63);
     EXPECT_EQ(box->textRect.left > 0, true);
     ExpectGolden("html_box_link.txt", *box->Frame(0));
 }
 
 TEST_F(HTMLBoxTest, WebLinksReachTheSpawnerAndOtherSchemesAreRefused) {
-    HTMLBox* box = MakeBox(kHtmlBoxNoScrollBar | kHtmlReadOnly,
-                           u"<A HREF=\"https://korvane.example/a?b=1\">a</A> <A HREF=\"javascript:alert(1)\">b</A> "
-                           u"<A HREF=\"file:///etc/passwd\">c</A> <A HREF=\"korvane.example\">d</A>");
+    HTMLBox* box =
+        MakeBox(kHtmlBoxNoScrollBar | kHtmlReadOnly,
+                u"<A HREF=\"https://korvane.example/a?b=1\">a</A> <A HREF=\"javascript:alert(1)\">b</A> "
+                u"<A HREF=\"file:///etc/passwd\">c</A> <A HREF=\"korvane.example\">d</A>");
     ClickLink(box, 0);
     ASSERT_EQ(spawned.size(), 2u);
     EXPECT_EQ(spawned[0], "xdg-open");

@@ -323,9 +323,9 @@ TEST_F(HTMLDocumentTest, CaretPlacementMapsPointsAndIndicesBothWays) {
     const Rect clip{10, 20, 110, 120};
     EXPECT_EQ(doc.CharIndexAt(10, 20, &clip, 0), 0);
     EXPECT_EQ(doc.CharIndexAt(10 + advance, 20, &clip, 0), 1);
-    EXPECT_EQ(doc.CharIndexAt(100, 20, &clip, 0), 3);          // beyond the line: its end
+    EXPECT_EQ(doc.CharIndexAt(100, 20, &clip, 0), 3); // beyond the line: its end
     EXPECT_EQ(doc.CharIndexAt(10 + advance, 20 + 18, &clip, 0), 5);
-    EXPECT_EQ(doc.CharIndexAt(10, 19, &clip, 0), -1);          // above the text
+    EXPECT_EQ(doc.CharIndexAt(10, 19, &clip, 0), -1); // above the text
     EXPECT_EQ(doc.CharIndexAt(10, 20, nullptr, 0), -1);
     int x = 0;
     int y = 0;
@@ -357,9 +357,9 @@ TEST_F(HTMLDocumentTest, VisitedRingKeepsTheLastFiveHundredTargets) {
     // Target 500 replaced target 0 in slot 0.
     EXPECT_FALSE(HTMLVisitedRing::Contains(u"http://k.example/A"));
     ASSERT_NE(HTMLVisitedRing::Slot(0), nullptr);
-    EXPECT_EQ(*HTMLVisitedRing::Slot(0),
-              u"http://k.example/" + std::u16string(1, static_cast<char16_t>(u'A' + 500 % 26)) +
-                  std::u16string(500 / 26, u'x'));
+    EXPECT_EQ(*HTMLVisitedRing::Slot(0), u"http://k.example/" +
+                                             std::u16string(1, static_cast<char16_t>(u'A' + 500 % 26)) +
+                                             std::u16string(500 / 26, u'x'));
     EXPECT_TRUE(HTMLVisitedRing::Contains(u"HTTP://K.EXAMPLE/B")); // target 1, case ignored
     EXPECT_EQ(HTMLVisitedRing::Slot(HTMLVisitedRing::kSlots), nullptr);
     HTMLVisitedRing::Shutdown();
@@ -376,7 +376,8 @@ std::time_t Utc(int year, int month, int day, int hour, int minute, int second) 
     }
     static const int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int m = 1; m < month; ++m) {
-        days += kMonthDays[m - 1] + ((m == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 1 : 0);
+        days +=
+            kMonthDays[m - 1] + ((m == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 1 : 0);
     }
     days += day - 1;
     return static_cast<std::time_t>(days * 86400 + hour * 3600 + minute * 60 + second);

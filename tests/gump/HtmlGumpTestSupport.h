@@ -32,13 +32,14 @@ protected:
         HTMLVisitedRing::Shutdown();
         ResetHTMLBoxSharedForTests();
         GetHTMLBoxShared().shiftHeld = [this] { return shift; };
-        platform::SetSpawnerForTests([this](const std::string& program, const std::vector<std::string>& args) {
-            spawned.push_back(program);
-            for (const std::string& a : args) {
-                spawned.push_back(a);
-            }
-            return std::optional<platform::ProcessId>(4242);
-        });
+        platform::SetSpawnerForTests(
+            [this](const std::string& program, const std::vector<std::string>& args) {
+                spawned.push_back(program);
+                for (const std::string& a : args) {
+                    spawned.push_back(a);
+                }
+                return std::optional<platform::ProcessId>(4242);
+            });
         pClientSock = new CClientSock();
     }
     void TearDown() override {

@@ -24,8 +24,8 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // A 0xB0 packet as the dispatch hands it over (bytes 1-2 hold the length in host order).
-std::vector<uint8_t> GumpPacket(uint32_t serial, uint32_t id, uint32_t x, uint32_t y, const std::string& layout,
-                                const std::vector<std::u16string>& lines) {
+std::vector<uint8_t> GumpPacket(uint32_t serial, uint32_t id, uint32_t x, uint32_t y,
+                                const std::string& layout, const std::vector<std::u16string>& lines) {
     std::vector<uint8_t> b = {0xB0, 0, 0};
     Put32(b, serial);
     Put32(b, id);
@@ -58,7 +58,8 @@ GenericGump* Current() {
 }
 
 TEST_F(GumpPacketsTest, APacketOpensTheGumpItDescribes) {
-    std::vector<uint8_t> packet = GumpPacket(0x11223344, 9, 5000, 7, "{gumppic 0 0 17}{text 0 0 0 1}", {u"x", u"yz"});
+    std::vector<uint8_t> packet =
+        GumpPacket(0x11223344, 9, 5000, 7, "{gumppic 0 0 17}{text 0 0 0 1}", {u"x", u"yz"});
     HandleGenericGumpPacket(PacketSpan(packet));
     GenericGump* gump = Current();
     ASSERT_NE(gump, nullptr);
