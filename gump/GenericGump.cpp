@@ -266,7 +266,7 @@ void GenericElement::Draw(GenericGump& gump) {
         std::u16string shown = text;
         if (kind == kGenericCroppedText) {
             shown = CropToWidth(text, width);
-        } else if (kind == kGenericTextEntry && gump.focusedEntry == this) {
+        } else if (kind == kGenericTextEntry && gump.focusedEntry == this && CGumpManager::pFocus == &gump) {
             shown += u'_';
         }
         uint16_t colour = 0;
@@ -401,9 +401,6 @@ GenericGump::GenericGump(int gx, int gy, std::string_view layout, const std::vec
 }
 
 GenericGump::~GenericGump() {
-    if (CGumpManager::pFocus == this) {
-        CGumpManager::ClearFocus();
-    }
     captured = nullptr;
     focusedEntry = nullptr;
     root.clear();
