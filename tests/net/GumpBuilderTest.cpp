@@ -15,7 +15,8 @@ uint32_t Long(const std::vector<uint8_t>& b, size_t at) {
 
 TEST(GumpBuilderTest, FieldsInOrderAndLongTextsCut) {
     std::vector<uint8_t> b(2000);
-    BuildGumpReplyPacket(b, 0x01020304, 0x0A0B0C0D, 7, {5, 6}, {{0x1234, u"Ab"}, {9, std::u16string(300, u'z')}});
+    BuildGumpReplyPacket(b, 0x01020304, 0x0A0B0C0D, 7, {5, 6},
+                         {{0x1234, u"Ab"}, {9, std::u16string(300, u'z')}});
     const uint16_t length = PacketGetLength(b);
     EXPECT_EQ(length, 3 + 12 + 4 + 8 + 4 + (4 + 4) + (4 + 2 * 239));
     EXPECT_EQ(b[0], 0xB1);
