@@ -56,6 +56,10 @@ public:
     using ToolTipLookup = std::function<const CUnicodeString*(const char* sectionName, int index)>;
     static void SetToolTipLookup(ToolTipLookup lookup);
 
+    // Once per run: the language manager, then PopupHelpEnabled for every language but
+    // "english" unless a configuration file sets it.
+    static void InitPopupHelp();
+
     // Writes the window layout of the character's desktop.
     static void SaveDesktop();
     // The back buffer follows a new client size.
@@ -122,6 +126,9 @@ private:
     static void PresentRect(const Rect& area);
     static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 };
+
+// Whether the mouse may rest on a bark: it belongs to a mobile or a corpse.
+bool BarkOwnerAcceptsHover(const CGump* bark);
 
 // Container art tables: the window art of a container item graphic and the area of a container
 // window's art in which contained items lie.

@@ -315,3 +315,26 @@ TEST_F(GumpTest, MoreRestoreEntriesThanTheListsSizeStillRestoreTheWorld) {
 }
 
 } // namespace
+
+namespace {
+
+class BarkGump : public CGump {
+public:
+    BarkGump() : CGump(0, 0, nullptr, nullptr, 1, 50, 20) { CreateFrame(0, 50, 20)->Fill(4); }
+    bool IsBarkGump() const override { return true; }
+};
+
+TEST_F(GumpTest, WithTheBarkFilterOnlyBarksOfMobilesAndCorpsesCount) {
+    CGump* behind = MakeSolidGump(0, 0, 100, 100, 1);
+    auto* bark = new BarkGump();
+    CGumpManager::AddGump(bark, nullptr);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, false), bark);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), behind); // no owner
+    static int mobile = 0;
+    bark->pOwner = reinterpret_cast<CObj*>(&mobile);
+    GetGumpHooks().ownerIsMobile = [](const CObj* o) { return o == reinterpret_cast<const CObj*>(&mobile); };
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), bark);
+    bark->pOwner = nullptr;
+}
+
+} // namespace

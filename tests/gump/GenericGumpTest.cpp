@@ -298,7 +298,7 @@ TEST_F(GenericGumpTest, HtmlAreasOwnABoxShownOnTheirPage) {
 }
 
 TEST_F(GenericGumpTest, AGumpWithButtonsATextEntryAndACheckBox) {
-    GenericGump* gump = Open("{resizepic 0 0 256 240 110}{text 15 8 0 0}{checkbox 15 34 768 769 1 1}"
+    GenericGump* gump = Open("{resizepic 0 0 3500 240 110}{text 15 8 0 0}{checkbox 15 34 768 769 1 1}"
                              "{text 35 32 0 1}{textentry 15 58 140 20 0 2 2}"
                              "{button 160 70 512 514 1 0 1}{radio 110 34 770 771 0 3}",
                              {u"Your name", u"Remember", u"Ann"});
