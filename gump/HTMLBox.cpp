@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/ShellServices.h"
 #include "gump/CGumpManager.h"
+#include "gump/ChatWidgets.h"
 #include "gump/MouseManager.h"
 #include "platform/KeyCodes.h"
 #include "platform/Spawn.h"
@@ -65,7 +66,7 @@ void ResetHTMLBoxSharedForTests() {
 }
 
 HTMLBox::HTMLBox(CGump* parent, int id, uint32_t boxFlags, bool tab, bool addToParent)
-    : CGump(0, 0, parent, nullptr, 1, 1, 1), userId(id), tabToParent(tab), flags(boxFlags) {
+    : userId(id), tabToParent(tab), flags(boxFlags) {
     gumpName = "html box";
     const int base =
         (flags & (kHtmlSingleLine | kHtmlBoxSmallFrame)) ? kHtmlBoxSmallFrameArt : kHtmlBoxFrameArt;
@@ -75,6 +76,9 @@ HTMLBox::HTMLBox(CGump* parent, int id, uint32_t boxFlags, bool tab, bool addToP
     CreateFrame(0, 1, 1);
     if (addToParent && parent) {
         CGumpManager::AddGump(this, parent);
+    }
+    if (HasScrollBar()) {
+        scrollBar = new ChatScrollBar(this);
     }
 }
 
@@ -96,6 +100,9 @@ void HTMLBox::SetRect(int newX, int newY, int newWidth, int newHeight) {
     }
     textRect.right = std::max(textRect.right, textRect.left);
     textRect.bottom = std::max(textRect.bottom, textRect.top);
+    if (scrollBar) {
+        scrollBar->Resize(width - ArtWidth(kHtmlBoxArrowArt), 0, height);
+    }
     Render();
 }
 
@@ -162,6 +169,9 @@ void HTMLBox::Render() {
         const int docHeight = document->Render(picture->Pixels(), picture->width, picture->height, &textRect,
                                                scrollPosition, selectionStart, selectionEnd, !Framed());
         scrollRange = std::max(docHeight - textRect.Height(), 1);
+    }
+    if (scrollBar) {
+        scrollBar->SetThumb(scrollPosition, scrollRange);
     }
     if (invertedLook) {
         InvertRect(textRect);
@@ -278,7 +288,7 @@ void HTMLBox::ScrollToCaret() {
     Render();
 }
 
-void HTMLBox::HandleScrollBarMoved(int position, int range) {
+void HTMLBox::HandleScrollBarMoved(int position, int range, CGump*) {
     if (scrollRange <= 0 || range <= 0) {
         return;
     }
@@ -287,7 +297,7 @@ void HTMLBox::HandleScrollBarMoved(int position, int range) {
     Render();
 }
 
-void HTMLBox::HandleScrollBarStep(bool down) {
+void HTMLBox::HandleScrollBarStep(bool down, CGump*) {
     const int old = scrollPosition;
     scrollPosition =
         std::clamp(scrollPosition + (down ? kHtmlBoxScrollStep : -kHtmlBoxScrollStep), 0, scrollRange);
@@ -330,6 +340,9 @@ void HTMLBox::HandleLButtonDown(int px, int py) {
         pParent->lastButtonParam = userId;
         pParent->HandleButtonPress(userId);
     }
+    if (ChatParent()) {
+        ChatControl::HandleLButtonDown(px, py);
+    }
 }
 
 void HTMLBox::HandleLButtonUp(int px, int py) {
@@ -340,9 +353,15 @@ void HTMLBox::HandleLButtonUp(int px, int py) {
     }
     moving = false;
     resizing = false;
-    if ((flags & (kHtmlPlainText | kHtmlLinksOff)) || !document) {
-        return;
+    if (!(flags & (kHtmlPlainText | kHtmlLinksOff)) && document) {
+        FollowLinkAt(px, py);
     }
+    if (ChatParent()) {
+        ChatControl::HandleLButtonUp(px, py);
+    }
+}
+
+void HTMLBox::FollowLinkAt(int px, int py) {
     std::u16string target;
     const int result = document->GetLinkAt(px, py, target);
     if (!target.empty()) {

@@ -3,10 +3,7 @@
 // editable. It follows links (web pages through the browser, internal pages through a hook the
 // messenger sets, anchors by scrolling), edits plain text with a caret, a selection, the shared
 // cut buffer and the usual keys, and can be moved and resized by the mouse.
-//
-// The scroll position is kept and stepped here (HandleScrollBarMoved and HandleScrollBarStep are
-// what a scroll bar calls); the box reserves the bar's column at its right edge.
-#include "gump/CGump.h"
+#include "gump/ChatControl.h"
 #include "gump/HTMLDocument.h"
 
 #include <array>
@@ -29,7 +26,9 @@ constexpr int kHtmlBoxMinSize = 30;
 constexpr size_t kHtmlBoxSingleLineLimit = 100;
 constexpr size_t kHtmlBoxTextLimit = 30000;
 
-class HTMLBox : public CGump {
+class ChatScrollBar;
+
+class HTMLBox : public ChatControl {
 public:
     HTMLBox(CGump* parent, int userId, uint32_t flags, bool tabToParent, bool addToParent);
 
@@ -42,15 +41,13 @@ public:
     void DeleteSelection(bool copy);
     void DeleteCharAt(int index);
     void ScrollToCaret();
-    // What a scroll bar reports.
-    void HandleScrollBarMoved(int position, int range);
-    void HandleScrollBarStep(bool down);
+    void HandleScrollBarMoved(int position, int range, CGump* bar) override;
+    void HandleScrollBarStep(bool down, CGump* bar) override;
 
     void HandleLButtonDown(int x, int y) override;
     void HandleLButtonUp(int x, int y) override;
     void HandleMouseDrag(int x, int y) override;
     void HandleKey(int code) override;
-    bool IsColorKeyed() const override { return false; }
 
     // The text of the first run (what an editable box holds).
     std::u16string Text() const;
@@ -74,6 +71,7 @@ public:
     uint32_t flags = 0;
     Rect textRect;
     std::unique_ptr<HTMLDocument> document;
+    ChatScrollBar* scrollBar = nullptr; // a child; none with kHtmlBoxNoScrollBar
     int32_t textColour = 0;
 
 private:
@@ -82,6 +80,8 @@ private:
     bool InText(int x, int y) const;
     int TextLength() const;
     void ReplaceFirstRun(std::u16string text);
+    // A followed link: an internal page request, a web page, or a scroll to an anchor.
+    void FollowLinkAt(int x, int y);
     void DrawFrame(Bitmap16& picture);
 };
 

@@ -2,6 +2,9 @@
 // editing keys, the cut buffer, the character limit and resizing.
 #include "HtmlGumpTestSupport.h"
 
+#include "gump/ChatWidgets.h"
+#include "render/GumpArt.h"
+
 #include <string>
 
 namespace {
@@ -182,17 +185,27 @@ TEST_F(HTMLBoxTest, ScrollBarReportsMoveTheTextWithinItsRange) {
         html += u"line<BR>";
     }
     HTMLBox* box = MakeBox(kHtmlReadOnly, html.c_str(), 200, 80);
+    // The bar stands at the right edge, as high as the box, and the text keeps clear of it.
+    ASSERT_NE(box->scrollBar, nullptr);
+    EXPECT_EQ(box->scrollBar->pParent, box);
+    int arrowWidth = 0;
+    int arrowHeight = 0;
+    GetGumpArtSize(kHtmlBoxArrowArt, &arrowWidth, &arrowHeight);
+    EXPECT_GT(arrowWidth, 0);
+    EXPECT_EQ(box->scrollBar->x, 200 - arrowWidth);
+    EXPECT_EQ(box->scrollBar->height, 80);
+    EXPECT_LE(box->textRect.right, 200 - arrowWidth);
     EXPECT_GT(box->scrollRange, 400);
-    box->HandleScrollBarStep(true);
+    box->HandleScrollBarStep(true, nullptr);
     EXPECT_EQ(box->scrollPosition, kHtmlBoxScrollStep);
-    box->HandleScrollBarStep(false);
-    box->HandleScrollBarStep(false);
+    box->HandleScrollBarStep(false, nullptr);
+    box->HandleScrollBarStep(false, nullptr);
     EXPECT_EQ(box->scrollPosition, 0);
-    box->HandleScrollBarMoved(50, 100);
+    box->HandleScrollBarMoved(50, 100, nullptr);
     EXPECT_EQ(box->scrollPosition, box->scrollRange / 2);
-    box->HandleScrollBarMoved(500, 100);
+    box->HandleScrollBarMoved(500, 100, nullptr);
     EXPECT_EQ(box->scrollPosition, box->scrollRange);
-    box->HandleScrollBarMoved(5, 0);
+    box->HandleScrollBarMoved(5, 0, nullptr);
     EXPECT_EQ(box->scrollPosition, box->scrollRange);
 }
 
