@@ -9,6 +9,7 @@
 #include "platform/Spawn.h"
 #include "platform/Utf16.h"
 #include "render/FramePresentation.h"
+#include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/UnicodeFont.h"
 
@@ -199,10 +200,11 @@ void HTMLBox::InvertRect(const Rect& r) {
     const int top = std::max(r.top, 0);
     const int right = std::min<int>(r.right, picture->width);
     const int bottom = std::min<int>(r.bottom, picture->height);
+    const uint16_t bits = GraphicManager::Use565() ? 0xFFFF : 0x7FFF;
     for (int py = top; py < bottom; ++py) {
         for (int px = left; px < right; ++px) {
             uint16_t& p = picture->At(px, py);
-            p = p == 0 ? 1 : static_cast<uint16_t>(~p & 0x7FFF);
+            p = p == 0 ? 1 : static_cast<uint16_t>(~p & bits);
         }
     }
 }

@@ -1,6 +1,8 @@
 // HTMLDocument: line layout, drawing, link rectangles and hit tests, caret placement.
 #include "gump/HTMLDocument.h"
 
+#include "render/GraphicManager.h"
+#include "render/PixelFormat.h"
 #include "render/UnicodeText.h"
 
 #include <algorithm>
@@ -8,7 +10,18 @@
 namespace {
 
 constexpr int kFeedSelectionWidth = 8;
-constexpr uint16_t kPixelBits = 0x7FFF;
+constexpr uint16_t kPixelBits555 = 0x7FFF;
+constexpr uint16_t kPixelBits565 = 0xFFFF;
+
+// Pictures hold the display's pixel format: 15-bit colours become 5:6:5 when it uses that.
+uint16_t DisplayColour(int32_t colour) {
+    const uint16_t c = static_cast<uint16_t>(colour & kPixelBits555);
+    return GraphicManager::Use565() ? pixel::To565(c) : c;
+}
+
+uint16_t PixelBits() {
+    return GraphicManager::Use565() ? kPixelBits565 : kPixelBits555;
+}
 constexpr char16_t kDots[] = u"...";
 
 bool IsFeed(char16_t c) {
@@ -16,6 +29,7 @@ bool IsFeed(char16_t c) {
 }
 
 void InvertPixels(uint16_t* pixels, int pitch, const Rect& area, const Rect& clip) {
+    const uint16_t bits = PixelBits();
     const int left = std::max(area.left, clip.left);
     const int right = std::min(area.right, clip.right);
     const int top = std::max(area.top, clip.top);
@@ -23,7 +37,7 @@ void InvertPixels(uint16_t* pixels, int pitch, const Rect& area, const Rect& cli
     for (int y = top; y < bottom; ++y) {
         uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
         for (int x = left; x < right; ++x) {
-            row[x] = row[x] == 0 ? 1 : static_cast<uint16_t>(~row[x] & kPixelBits);
+            row[x] = row[x] == 0 ? 1 : static_cast<uint16_t>(~row[x] & bits);
         }
     }
 }
@@ -167,8 +181,7 @@ int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* cl
     if (fillBackground) {
         for (int y = c.top; y < c.bottom; ++y) {
             std::fill(pixels + static_cast<ptrdiff_t>(y) * width + c.left,
-                      pixels + static_cast<ptrdiff_t>(y) * width + c.right,
-                      static_cast<uint16_t>(backgroundColour));
+                      pixels + static_cast<ptrdiff_t>(y) * width + c.right, DisplayColour(backgroundColour));
         }
     }
     const int left = leftMargin + c.left;
@@ -244,7 +257,7 @@ int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* cl
                     value =
                         (link.visited || HTMLVisitedRing::Contains(link.target)) ? visitedColour : linkColour;
                 }
-                colour = static_cast<uint16_t>(value & kPixelBits);
+                colour = DisplayColour(value);
                 PushUnicodeStyle(layout.styles[static_cast<size_t>(cell.run)]);
                 dotsWidth = UnicodeGetStringWidth(kDots);
             }

@@ -2,6 +2,8 @@
 // followed-link ring and the messenger's date and delimiter routines.
 #include "gump/HTMLDocument.h"
 
+#include "render/GraphicManager.h"
+#include "render/PixelFormat.h"
 #include "render/UnicodeFont.h"
 #include "render/UnicodeText.h"
 #include "tests/render/FontTestSupport.h"
@@ -316,6 +318,19 @@ TEST_F(HTMLDocumentTest, SelectionInvertsCellsAndTheCaretIsOneColumn) {
     std::fill(pixels.begin(), pixels.end(), 0);
     fixed.Render(pixels.data(), kW, kH, nullptr, 0, 3, 3, false);
     EXPECT_EQ(pixels[0 * kW + 3 * advance], 0);
+}
+
+TEST_F(HTMLDocumentTest, ColoursFollowTheDisplaysPixelFormat) {
+    constexpr int kW = 20;
+    constexpr int kH = 18;
+    std::vector<uint16_t> pixels(kW * kH);
+    HTMLDocument doc(u"<BODY BGCOLOR=#0000FF TEXT=#FF0000>a", 0, 1);
+    GraphicManager::SetUse565(true);
+    doc.Render(pixels.data(), kW, kH, nullptr, 0, 0, 1, true);
+    GraphicManager::SetUse565(false);
+    EXPECT_EQ(pixels[static_cast<size_t>(kH - 1) * kW + kW - 1], pixel::To565(0x001F));
+    // The selected character's cell is inverted within 16 bits: red becomes cyan in 5:6:5.
+    EXPECT_EQ(pixels[4 * kW + 0], static_cast<uint16_t>(~pixel::To565(0x7C00)));
 }
 
 TEST_F(HTMLDocumentTest, CaretPlacementMapsPointsAndIndicesBothWays) {
