@@ -320,6 +320,40 @@ TEST_F(HTMLDocumentTest, SelectionInvertsCellsAndTheCaretIsOneColumn) {
     EXPECT_EQ(pixels[0 * kW + 3 * advance], 0);
 }
 
+TEST_F(HTMLDocumentTest, ShrinkDrawsARunThatDoesNotFitOneSizeSmaller) {
+    // Fonts of three widths: big (font 0) 7, normal (font 1) 3, small (font 2) 1.
+    std::map<char16_t, UniGlyph> big;
+    std::map<char16_t, UniGlyph> normal;
+    std::map<char16_t, UniGlyph> small;
+    for (char16_t c = u'a'; c <= u'z'; ++c) {
+        big[c] = Block(7, 7, 0, 4);
+        normal[c] = Block(3, 7, 0, 4);
+        small[c] = Block(1, 7, 0, 4);
+    }
+    const std::vector<uint8_t> files[3] = {BuildUnicodeFont(big), BuildUnicodeFont(normal),
+                                           BuildUnicodeFont(small)};
+    for (int i = 0; i < 3; ++i) {
+        UnicodeSetFontData(i, files[i].data(), files[i].size());
+    }
+    constexpr int kW = 40;
+    std::vector<uint16_t> pixels(kW * 18);
+    const auto lastLit = [&] { return LitColumns(pixels, kW, 4).second; };
+    // "abcdef" big is 6 x 8 = 48 wide: too wide; normal (6 x 4 = 24) fits.
+    HTMLDocument fits(u"<BIG>abcdef</BIG>", kHtmlShrink | kHtmlSingleLine, 0x7FFF);
+    fits.Render(pixels.data(), kW, 18, nullptr, 0, -1, -1, false);
+    EXPECT_EQ(lastLit(), 6 * 4 - 2);
+    // Twelve letters do not fit even at the normal size: small (2 each).
+    std::fill(pixels.begin(), pixels.end(), 0);
+    HTMLDocument small2(u"<BIG>abcdefghijkl</BIG>", kHtmlShrink | kHtmlSingleLine, 0x7FFF);
+    small2.Render(pixels.data(), kW, 18, nullptr, 0, -1, -1, false);
+    EXPECT_EQ(lastLit(), 12 * 2 - 2);
+    // Without the flag the big run is drawn as it is, cut by the picture.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    HTMLDocument plain(u"<BIG>abcdef</BIG>", kHtmlSingleLine, 0x7FFF);
+    plain.Render(pixels.data(), kW, 18, nullptr, 0, -1, -1, false);
+    EXPECT_EQ(lastLit(), 4 * 8 + 6); // the fifth big letter; the sixth starts at the edge
+}
+
 TEST_F(HTMLDocumentTest, ColoursFollowTheDisplaysPixelFormat) {
     constexpr int kW = 20;
     constexpr int kH = 18;
