@@ -5,6 +5,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/ControlFocus.h"
 #include "gump/ControlHooks.h"
+#include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
@@ -90,7 +91,12 @@ void InstallLayerHooks() {
         gump.createToolTip = CreateToolTipGump;
     }
     if (!gump.drawWithoutFocus) {
-        gump.drawWithoutFocus = [](CGump* oldFocus) { DrawControlWithoutFocus(oldFocus); };
+        gump.drawWithoutFocus = [](CGump* oldFocus) {
+            if (!DrawControlWithoutFocus(oldFocus) && oldFocus && IsLiveGump(oldFocus) &&
+                oldFocus->IsGenericGump()) {
+                static_cast<GenericGump*>(oldFocus)->LoseFocus();
+            }
+        };
     }
     ControlHooks& controls = GetControlHooks();
     controls.systemMessage = [](int hue, int font, const char* text) {

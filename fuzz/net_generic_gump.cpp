@@ -1,0 +1,71 @@
+// Any bytes as a server-described gump packet (0xB0): read and checked against its own length;
+// a packet that reads becomes a gump, which is drawn, clicked at a few points, given a few keys
+// and then deleted. A built-in font stands in for the Unicode font files.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gump/CGumpManager.h"
+#include "gump/GenericGump.h"
+#include "handlers/GumpPackets.h"
+#include "render/GraphicManager.h"
+#include "render/UnicodeFont.h"
+
+namespace {
+
+// Every character from 0x21 to 0x7F has a 2 x 3 glyph.
+const std::vector<uint8_t>& Font() {
+    static const std::vector<uint8_t> font = [] {
+        std::vector<uint8_t> file(65536 * 4, 0);
+        for (uint32_t c = 0x21; c < 0x80; ++c) {
+            const uint32_t offset = static_cast<uint32_t>(file.size());
+            for (int i = 0; i < 4; ++i) {
+                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            }
+            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
+            file.insert(file.end(), glyph, glyph + sizeof glyph);
+        }
+        return file;
+    }();
+    return font;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        for (int i = 0; i < 3; ++i) {
+            UnicodeSetFontData(i, Font().data(), Font().size());
+        }
+        GraphicManager::SetClientSize(320, 240);
+        return true;
+    }();
+    (void)ready;
+    std::vector<uint8_t> packet(data, data + size);
+    if (!packet.empty()) {
+        packet[0] = 0xB0;
+    }
+    GenericGumpPacket parsed;
+    if (!ParseGenericGumpPacket(ConstPacketSpan(packet), parsed)) {
+        return 0;
+    }
+    auto* gump = new GenericGump(0, 0, parsed.layout, parsed.lines, parsed.serial, parsed.gumpId);
+    const int w = gump->width;
+    const int h = gump->height;
+    for (int y = 0; y < h && CGumpManager::pHead == gump; y += 61) {
+        for (int x = 0; x < w && CGumpManager::pHead == gump; x += 67) {
+            gump->HandleLButtonDown(x, y);
+            if (CGumpManager::pHead != gump) {
+                break;
+            }
+            gump->HandleLButtonUp(x, y);
+        }
+    }
+    if (CGumpManager::pHead == gump) {
+        for (int key : {int{u'a'}, 8, 13, 0xE02E}) {
+            gump->HandleKey(key);
+        }
+    }
+    CGumpManager::ResetForTests();
+    return 0;
+}
