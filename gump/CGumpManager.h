@@ -1,30 +1,109 @@
 #pragma once
-// The global window state. So far: the keyboard focus and the entry points that start-up, the
-// window procedure and the tick call; the window list itself comes with the gump framework.
+// CGumpManager: the static owner of every top-level gump. It keeps them in one doubly linked
+// list ordered front to back, finds the gump under a point, draws every gump over the world each
+// frame (saving the world's pixels under them and putting them back after the frame is shown),
+// shows tooltips, runs each gump's per-tick update, holds the keyboard focus and the modal gump,
+// opens the standard windows by kind and closes groups of gumps.
+#include "render/Rect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 class CGump;
 class CObj;
+class CUnicodeString;
+
+// Makes the window of one gump kind; registered by the library that owns the window. artWidth
+// and artHeight are the size of gump art number kind.
+using GumpFactory = std::function<CGump*(CObj* owner, int kind, CGump* parent, int artWidth, int artHeight)>;
 
 class CGumpManager {
 public:
+    static constexpr int kRestoreListSize = 32768;
+    static constexpr int kToolTipNone = -1;
+
     static void startup();
     static void shutdown();
-    // Per tick: overhead-text expiry and each window's update.
+
+    // Links the gump as the front-most child of the parent, or at the head of the top-level list.
+    static void AddGump(CGump* gump, CGump* parent);
+    static CGump* OpenGump(CObj* owner, int kind, CGump* parent, bool container);
+    static CGump* GetGumpAt(int x, int y, CGump* exclude, bool barkFilter);
+    static void DrawAllGumps(const Rect& area, int flush);
+    // Per tick: bark expiry and each top-level gump's update.
     static void Update();
+    static CGump* FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* first);
+
+    static void CloseAllGumps();
+    static void CloseAllButPartyChat();
+    static void CloseGameGumps();
+    static void CloseMissileGumps();
+
+    static void ClearFocus();
+    static void SetFocus(CGump* gump);
+
+    // A centred message box with the plain button, made the modal gump.
+    static CGump* OpenMessageGump(const char* text, CGump* showAgain, bool blocking, bool resetOnClose,
+                                  bool unicode);
+
+    // The tooltip text of an id, or null (negative ids, missing sections and missing entries).
+    static const CUnicodeString* GetToolTipText(int id);
+    // Where the tooltip sections come from: the entry `index` of a language section, or null
+    // when the section or the entry is missing. By default the user's language files, loaded on
+    // first use.
+    using ToolTipLookup = std::function<const CUnicodeString*(const char* sectionName, int index)>;
+    static void SetToolTipLookup(ToolTipLookup lookup);
+
     // Writes the window layout of the character's desktop.
     static void SaveDesktop();
     // The back buffer follows a new client size.
     static void RecreateMemoryDC();
-    // Opens a window of a kind (5000 options, 5010 radar, ...); null when none was opened.
-    static CGump* OpenGump(CObj* owner, int kind, CGump* parent, bool container);
     // The desktop reopen queue, served by the tick while active.
     static bool IsReopenQueueActive();
     static void UpdateReopenQueue();
 
+    // Window kinds whose windows live in higher libraries register their factories here. Kind
+    // -1 is the container window (any kind opened with is-container set).
+    static void RegisterGumpFactory(int kind, GumpFactory factory);
+    static constexpr int kContainerFactory = -1;
+
+    static CGump* pHead;
+    static CGump* pTail;
+    static CGump* pSafeNext;
+    static CGump* pUpdateNext;
     // The window with the keyboard focus, or null (keys then go to the speech line).
     static CGump* pFocus;
+    static CGump* pModal;
+    static CGump* mouseonGump;
+    static CGump* helpTextGump;
+    static CGump* pToolTip;
+    static CGump* pHoverGump;
+    static uint32_t hoverStart;
+    static CGump* pOptionsGump;
+    static CGump* pRadarGump;
+    static CGump* pPointerGump;
+    static CGump* pGMChatGump;
+    static CGump* pWebGump;
+    static CGump* pMessageListGump;
+    static CGump* pPartyChatGump;
+    static int containerX;
+    static int containerY;
+    static int noMemoryDC;
 
-    // Tests: what was asked of the manager.
+    // One restore entry: a client rectangle (one side of the ring seam) and the buffer index of
+    // its top-left pixel in both the back buffer and the save buffer.
+    struct RestoreEntry {
+        Rect rect;
+        ptrdiff_t index = 0;
+    };
+    static std::vector<RestoreEntry> restoreList;
+    // Records a restore entry and copies the rectangle's rows into the save buffer.
+    static void SaveUnder(const Rect& clientRect);
+    static size_t RestoreCount() { return restoreList.size(); }
+
+    // Tests: what was asked of the manager by the shell.
     struct Counters {
         int update = 0;
         int saveDesktop = 0;
@@ -34,5 +113,20 @@ public:
         int openGump = 0;
     };
     static const Counters& GetCounters();
+    // Tests: deletes every gump, clears the state and the registered factories.
     static void ResetForTests();
+
+private:
+    static void DrawPass(const Rect& area, int flush);
+    static void RestoreWorld();
+    static void PresentRect(const Rect& area);
+    static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 };
+
+// Container art tables: the window art of a container item graphic and the area of a container
+// window's art in which contained items lie.
+int GetContainerGumpId(int graphic);
+void GetContainerItemArea(int gumpArtId, Rect* out);
+
+// The present step after the gumps are drawn (the shell's frame presentation); unset in tests.
+void SetGumpPresentHook(std::function<void(const Rect& area)> present);

@@ -380,11 +380,6 @@ void CompleteItemTarget(bool isCancel, bool isDynamicObject, uint32_t serial, in
     EndTargeting();
 }
 
-void RestoreDefaultCursor(int value) {
-    bool pointer = (value >= 1 && value <= 8) || (value >= 31 && value <= 38);
-    MouseManager::SetCursorKind(pointer ? 0 : 17);
-}
-
 int RandomInt(int n) {
     return n > 0 ? std::rand() % n : 0;
 }

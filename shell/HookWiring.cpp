@@ -27,6 +27,9 @@ void InstallLayerHooks() {
     render.BuildDeathChoicePacket = [](uint8_t choice) { SendDeathChoicePacket(choice); };
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
     render.RecreateMemoryDC = [] { CGumpManager::RecreateMemoryDC(); };
+    render.DrawAllGumps = [](const Rect& area, int flush) { CGumpManager::DrawAllGumps(area, flush); };
+    render.SyncCursorPos = [] { MouseManager::SyncCursorPos(); };
+    render.RestoreUnderCursor = [] { MouseManager::RestoreUnderCursor(); };
     render.PostCommand = [](int command) {
         platform::Event event;
         event.kind = platform::EventKind::Command;

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/MouseManager.h"
 #include "platform/Cursor.h"
 #include "platform/DisplayLock.h"
 #include "platform/FrontImage.h"
@@ -93,6 +94,7 @@ bool CreateMainWindow() {
     windowExists = true;
     frontImage.Resize(clientWidth, clientHeight);
     display = std::make_unique<PlatformDisplay>(*mainWindow, frontImage);
+    MouseManager::SetCursorSurface(&frontImage);
     SetDisplayDevice(display.get());
 
     if (!settings.AcctID.empty() && !settings.AcctLastName.empty()) {
@@ -146,6 +148,7 @@ void DestroyMainWindow() {
 
 void ReleaseMainWindow() {
     windowExists = false;
+    MouseManager::SetCursorSurface(nullptr);
     if (display && GetDisplayDevice() == display.get()) {
         SetDisplayDevice(nullptr);
     }

@@ -154,6 +154,10 @@ void MainWndProc(const platform::Event& event) {
         }
         break;
     }
+    case platform::EventKind::MouseMove:
+        // The cursor timer follows the mouse too; this keeps the point current without it.
+        MouseManager::SetMousePos(static_cast<int16_t>(event.x), static_cast<int16_t>(event.y));
+        break;
     case platform::EventKind::MusicNotify:
         MusicManager::PlayNextSong();
         break;

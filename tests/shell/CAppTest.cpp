@@ -160,6 +160,7 @@ TEST_F(CAppTest, ItemTargetCommands) {
     EXPECT_EQ(Sent()[1][3], 47);
     EXPECT_EQ(text(Sent()[1]), "12");
 
+    inGameFlag = true; // outside the world every cursor request is the plain pointer
     SendItemTargetCommand("cut", 1, 0);
     EXPECT_TRUE(CApp::targeting);
     EXPECT_EQ(MouseManager::GetCursorKind(), 19);
@@ -205,6 +206,7 @@ TEST_F(CAppTest, StartupForgetsTheLoginServerFile) {
 }
 
 TEST_F(CAppTest, RestoreDefaultCursorKinds) {
+    inGameFlag = true;
     for (int v : {1, 8, 31, 38}) {
         RestoreDefaultCursor(v);
         EXPECT_EQ(MouseManager::GetCursorKind(), 0) << v;

@@ -1,7 +1,8 @@
 // gumpidx.mul and gumpart.mul: window pictures as run-length rows; the index extra word holds
 // width << 16 | height. This writer fills gump ids below 0x1000: panels, two nine-part frames,
-// labelled buttons in three states, check boxes, scroll-bar parts, an input-field strip and a
-// title picture.
+// labelled buttons in three states, check boxes, scroll-bar parts, an input-field strip, a title
+// picture, and the ids the window framework names (message box frame and buttons, text-box
+// frames, and the list highlight caps at 5109, the one pair above 0x1000).
 #include "Forge.h"
 #include "Pictures.h"
 
@@ -16,6 +17,14 @@ const uint16_t kStoneDark = Rgb(6, 6, 7);
 const uint16_t kParchment = Rgb(27, 24, 18);
 const uint16_t kInk = Rgb(6, 4, 2);
 const uint16_t kGold = Rgb(29, 24, 6);
+
+// Gump art ids the window framework uses.
+constexpr uint32_t kWaitButtons = 1150;
+constexpr uint32_t kPlainButtons = 1153;
+constexpr uint32_t kMessageBoxFrame = 2600;
+constexpr uint32_t kTextBoxFrame = 3000;
+constexpr uint32_t kPlainTextBoxFrame = 3500;
+constexpr uint32_t kHighlightCaps = 5109;
 
 void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
     gumps.Put(id, EncodeGumpArt(p), GumpExtra(p));
@@ -201,6 +210,30 @@ FORGE_WRITER(GumpsFile, 20) {
         Put(gumps, 0x0330 + static_cast<uint32_t>(side), cap);
     }
     Put(gumps, 0x0400, Title());
+
+    // The art the window framework names by number: the message box frame (with its edge
+    // decorations), its two button sets (normal, under the mouse, pressed), the text-box frames
+    // and the list highlight caps.
+    NinePart(gumps, kMessageBoxFrame, kParchment, Rgb(16, 11, 6), true);
+    NinePart(gumps, kTextBoxFrame, Rgb(30, 29, 25), kInk, false);
+    NinePart(gumps, kPlainTextBoxFrame, kStone, kStoneDark, false);
+    const struct {
+        uint32_t first;
+        const char* label;
+    } buttonSets[] = {{kWaitButtons, "CANCEL"}, {kPlainButtons, "OK"}};
+    for (const auto& set : buttonSets) {
+        Put(gumps, set.first, Button(set.label, 0));
+        Put(gumps, set.first + 1, Button(set.label, 2));
+        Put(gumps, set.first + 2, Button(set.label, 1));
+    }
+    for (int side = 0; side < 2; ++side) {
+        Picture cap(6, 18);
+        for (int y = 0; y < 18; ++y) {
+            const int inset = (y < 9 ? 8 - y : y - 9) / 2;
+            cap.FillRect(side == 0 ? inset : 0, y, 6 - inset, 1, Rgb(31, 31, 31));
+        }
+        Put(gumps, kHighlightCaps + static_cast<uint32_t>(side), cap);
+    }
     if (gumps.entryCount < 0x1000) {
         gumps.entryCount = 0x1000;
     }

@@ -1,0 +1,47 @@
+#pragma once
+// Calls from the gump framework into the layers above it and into world objects that do not
+// exist at this layer. The shell (or the window libraries at start-up) sets them; an unset hook
+// is skipped or answers "no", so the framework runs on its own in tests.
+#include <cstdint>
+#include <functional>
+
+class CGump;
+class CObj;
+
+struct GumpHooks {
+    // World objects: the queries the framework needs of a gump's owner.
+    std::function<bool(const CObj*)> ownerIsPlayer;
+    std::function<bool(const CObj*)> ownerIsContainer;
+    std::function<bool(const CObj*)> ownerIsMobile;
+    // A gump with this owner is being destroyed: the owner forgets it as its open gump.
+    std::function<void(CObj* owner, CGump* gump)> ownerGumpDestroyed;
+
+    // The speech line redraws itself (focus changes).
+    std::function<void()> redrawInputLine;
+    // The old focus gump draws itself without focus (generic gumps, chat controls, profiles,
+    // stack amounts, input controls, books, board messages, skill group names, edit lists).
+    std::function<void(CGump* oldFocus)> drawWithoutFocus;
+    // The focus came back to this gump through a closing waiting box: it redraws its caret.
+    std::function<void(CGump* regained)> redrawFocused;
+
+    // The full reset to the main menu (deletes every window, the waiting box among them).
+    std::function<void()> resetToMainMenu;
+    // The login road forgets its pending waiting message when it is this box.
+    std::function<void(CGump* box)> waitingBoxClosing;
+
+    // The tooltip window for a text (links itself as a top-level gump), or null.
+    std::function<CGump*(const char16_t* text)> createToolTip;
+
+    // The popup help: the serial of the dynamic world object under a point of the world view
+    // (0 when none); whether a popup help window is open is CGumpManager::helpTextGump.
+    std::function<uint32_t(int viewX, int viewY)> pickHelpObject;
+
+    // Whether the player is in the world and in war mode (main thread).
+    std::function<bool()> inWorld;
+    std::function<bool()> playerInWarMode;
+    // The map number the server gave (0 for the first map).
+    std::function<int()> mapNumber;
+};
+
+GumpHooks& GetGumpHooks();
+void ResetGumpHooks();

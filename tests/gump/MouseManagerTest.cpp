@@ -1,0 +1,207 @@
+#include "GumpTestSupport.h"
+
+#include "app/Settings.h"
+#include "gump/PopupHelpRequest.h"
+#include "net/ClientSock.h"
+#include "platform/Cursor.h"
+#include "platform/FrontImage.h"
+#include "render/FramePresentation.h"
+#include "world/CPlayerMobile.h"
+
+namespace {
+
+using gumptest::GumpTest;
+using gumptest::MakeSolidGump;
+
+class MouseManagerTest : public GumpTest {
+protected:
+    void SetUp() override {
+        GumpTest::SetUp();
+        inGameFlag = true;
+        MouseManager::startup();
+        MouseManager::LoadCursors();
+    }
+    void TearDown() override {
+        delete pClientSock;
+        pClientSock = nullptr;
+        GumpTest::TearDown();
+    }
+    static int KindAt(int x, int y, bool war) {
+        GetGumpHooks().playerInWarMode = [war] { return war; };
+        MouseManager::PublishCursorState();
+        MouseManager::SetMousePos(x, y);
+        MouseManager::ChooseCursor();
+        return MouseManager::CurrentKind();
+    }
+};
+
+TEST_F(MouseManagerTest, TheCursorKindFollowsDirectionDistanceAndMode) {
+    // The game view is 640 x 480 at (0, 0): its centre is (320, 240).
+    const struct {
+        int x, y;
+        bool war;
+        int kind;
+    } cases[] = {
+        {620, 240, false, 25}, // direction 2, far, peace
+        {420, 240, false, 33}, // near
+        {620, 240, true, 2},
+        {420, 240, true, 10},
+        {320, 10, false, 23},  // straight up, far
+        {20, 240, true, 6},    // left, far
+        {320, 470, true, 4},   // down, far
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KindAt(c.x, c.y, c.war), c.kind) << c.x << "," << c.y << (c.war ? " war" : " peace");
+    }
+    // Outside the game view the plain pointer: 17, or 40 in peace mode.
+    GetGumpHooks().playerInWarMode = [] { return false; };
+    MouseManager::PublishCursorState();
+    Display().viewScrollX = 100;
+    MouseManager::PublishCursorState();
+    EXPECT_EQ(KindAt(50, 240, false), 40);
+    EXPECT_EQ(KindAt(50, 240, true), 17);
+    Display().viewScrollX = 0;
+}
+
+TEST_F(MouseManagerTest, WaitsAreCountedOnce) {
+    MouseManager::SetCursorKind(20);
+    MouseManager::SetCursorKind(20);
+    EXPECT_EQ(MouseManager::WaitCount(), 1);
+    MouseManager::SetCursorKind(5);
+    EXPECT_EQ(MouseManager::GetCursorKind(), 20); // still waiting
+    MouseManager::EndWait();
+    MouseManager::EndWait(); // never below 0
+    EXPECT_EQ(MouseManager::WaitCount(), 0);
+    MouseManager::SetCursorKind(5);
+    EXPECT_EQ(MouseManager::GetCursorKind(), 5);
+    // Outside the world every request is the plain pointer.
+    inGameFlag = false;
+    MouseManager::SetCursorKind(19);
+    EXPECT_EQ(MouseManager::GetCursorKind(), 17);
+}
+
+TEST_F(MouseManagerTest, HotSpotsComeFromTheMarkersInTheArt) {
+    // The forged plain pointer has its tip at (1, 1); the arrows and the target their centre.
+    EXPECT_EQ(MouseManager::Record(17).hotX, 1);
+    EXPECT_EQ(MouseManager::Record(17).hotY, 1);
+    EXPECT_EQ(MouseManager::Record(40).hotX, 1);
+    EXPECT_EQ(MouseManager::Record(2).hotX, 13);
+    EXPECT_EQ(MouseManager::Record(2).hotY, 13);
+    EXPECT_EQ(MouseManager::Record(19).hotX, 13);
+    EXPECT_TRUE(MouseManager::Record(45).loaded);
+    EXPECT_EQ(MouseManager::Record(17).width, 26);
+    // The image drops its marker row and column and its last column.
+    const MouseManager::CursorImage* image = MouseManager::Image(24668);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 26);
+    for (int y = 0; y < image->height; ++y) {
+        EXPECT_EQ(image->main.At(0, y), 0);
+    }
+    for (int x = 0; x < image->width; ++x) {
+        EXPECT_EQ(image->main.At(x, 0), 0);
+    }
+    // The mouse point is the image corner plus the hot spot, whatever the kind.
+    KindAt(200, 200, true);
+    int x = 0;
+    int y = 0;
+    MouseManager::GetMousePos(x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 200);
+}
+
+TEST_F(MouseManagerTest, TheSoftwareCursorIsDrawnIntoTheFrontImageAndTakenAway) {
+    platform::FrontImage front(200, 100);
+    std::fill(front.Pixels(), front.Pixels() + 200 * 100, 0x0421);
+    MouseManager::SetCursorSurface(&front);
+    MouseManager::EnableSoftwareCursor(true);
+    GetGumpHooks().playerInWarMode = [] { return true; };
+    MouseManager::SetCursorKind(17);
+    MouseManager::PublishCursorState();
+    MouseManager::SetMousePos(50, 40);
+    MouseManager::ChooseCursor();
+    front.TakeDirty();
+    MouseManager::DrawCursor(1);
+    EXPECT_TRUE(front.TakeDirty());
+    // The pointer's tip is at the mouse point.
+    EXPECT_NE(front.Row(40)[50], 0x0421);
+    EXPECT_EQ(front.Row(39)[49], 0x0421);
+    // Moved: the old place shows the picture again.
+    MouseManager::SetMousePos(150, 80);
+    MouseManager::DrawCursor(1);
+    EXPECT_EQ(front.Row(40)[50], 0x0421);
+    EXPECT_NE(front.Row(80)[150], 0x0421);
+    // Around a presented frame: taken away before, drawn again after at the system cursor's
+    // position.
+    MouseManager::SyncCursorPos();
+    EXPECT_EQ(front.Row(80)[150], 0x0421);
+    MouseManager::RestoreUnderCursor();
+    const platform::Point p = platform::GetCursorPosition();
+    ASSERT_TRUE(p.x >= 0 && p.x < 200 && p.y >= 0 && p.y < 100);
+    EXPECT_NE(front.Row(p.y)[p.x], 0x0421);
+    EXPECT_EQ(front.Row(80)[150], 0x0421);
+    MouseManager::SetCursorSurface(nullptr);
+}
+
+TEST_F(MouseManagerTest, HoveringAnObjectRequestsItsPopupHelpOnce) {
+    pClientSock = new CClientSock();
+    settings.PopupHelpEnabled = true;
+    settings.PopupHelpPreDelay = 500;
+    GetGumpHooks().pickHelpObject = [](int x, int) -> uint32_t { return x < 300 ? 0x1234u : 0; };
+    MouseManager::SetMousePos(100, 100);
+    MouseManager::UpdateHelpHovering(); // state 0 -> 1 with the object
+    EXPECT_EQ(MouseManager::HelpState(), 1);
+    clock.Advance(400);
+    MouseManager::UpdateHelpHovering();
+    EXPECT_EQ(MouseManager::HelpState(), 1);
+    clock.Advance(200);
+    MouseManager::UpdateHelpHovering(); // the delay passed without a move
+    EXPECT_EQ(MouseManager::HelpState(), 2);
+    MouseManager::UpdateHelpHovering(); // sends
+    EXPECT_EQ(MouseManager::HelpState(), 3);
+    ASSERT_EQ(pClientSock->sendLen, static_cast<int>(kPopupHelpRequestLength));
+    EXPECT_EQ(pClientSock->sendBuf[0], 0xB6);
+    EXPECT_EQ(pClientSock->sendBuf[1], 0x00);
+    EXPECT_EQ(pClientSock->sendBuf[3], 0x12);
+    EXPECT_EQ(pClientSock->sendBuf[4], 0x34);
+    EXPECT_EQ(pClientSock->sendBuf[5], 0);
+    // No answer: after two seconds the machine moves on and, with no help window, starts again.
+    clock.Advance(2000);
+    MouseManager::UpdateHelpHovering();
+    EXPECT_EQ(MouseManager::HelpState(), 4);
+    MouseManager::UpdateHelpHovering();
+    EXPECT_EQ(MouseManager::HelpState(), 0);
+    // The same object is not asked for again while the mouse stays on it.
+    MouseManager::UpdateHelpHovering();
+    EXPECT_EQ(MouseManager::HelpState(), 0);
+}
+
+TEST_F(MouseManagerTest, AnOpenHelpWindowClosesWhenTheMouseLeavesIt) {
+    settings.PopupHelpSticky = false;
+    CGump* help = MakeSolidGump(100, 100, 50, 50, 1);
+    CGumpManager::helpTextGump = help;
+    MouseManager::SetMousePos(120, 120);
+    MouseManager::UpdateHelpHovering();
+    EXPECT_TRUE(IsLiveGump(help));
+    MouseManager::SetMousePos(300, 300);
+    MouseManager::UpdateHelpHovering();
+    EXPECT_FALSE(IsLiveGump(help));
+    EXPECT_EQ(CGumpManager::helpTextGump, nullptr);
+    // A right click inside an open help window closes it.
+    help = MakeSolidGump(100, 100, 50, 50, 1);
+    CGumpManager::helpTextGump = help;
+    MouseManager::OnRButtonDown(120, 120);
+    MouseManager::OnRButtonUp(120, 120);
+    EXPECT_FALSE(IsLiveGump(help));
+}
+
+TEST(PopupHelpRequestTest, TheRequestCarriesSerialFlagAndLanguage) {
+    std::array<uint8_t, 16> bytes{};
+    BuildPopupHelpRequest(PacketSpan(bytes), 0x01020304, 0);
+    EXPECT_EQ(PacketGetLength(PacketSpan(bytes)), kPopupHelpRequestLength);
+    EXPECT_EQ(bytes[0], 0xB6);
+    EXPECT_EQ(bytes[1], 1);
+    EXPECT_EQ(bytes[4], 4);
+    EXPECT_EQ(bytes[5], 0);
+}
+
+} // namespace
