@@ -32,7 +32,8 @@ CButtonGump::CButtonGump(int x, int y, CGump* parent, int mode, int initialFrame
 
 CButtonGump::CButtonGump(int x1, int y1, int x2, int y2, CGump* parent, int mode, int initialFrame,
                          ButtonCallback callback, int liveWhenMinimized)
-    : CGump(x1, y1, parent, nullptr, 2, 0, 0), mode(mode), liveWhenMinimized(liveWhenMinimized), callback(callback) {
+    : CGump(x1, y1, parent, nullptr, 2, 0, 0), mode(mode), liveWhenMinimized(liveWhenMinimized),
+      callback(callback) {
     gumpName = kButtonName;
     gumpArt = 0;
     curFrame = initialFrame;

@@ -14,11 +14,11 @@ void NotifyParentCallback(CGump* parent);
 class CButtonGump : public CGump {
 public:
     // A picture button: the size of the normal art (or of the pressed art without one).
-    CButtonGump(int x, int y, CGump* parent, int mode, int initialFrame, ButtonCallback callback, int normalArt,
-                int pressedArt, int liveWhenMinimized);
+    CButtonGump(int x, int y, CGump* parent, int mode, int initialFrame, ButtonCallback callback,
+                int normalArt, int pressedArt, int liveWhenMinimized);
     // An invisible hot spot from (x1, y1) to (x2, y2), both included; the width is made even.
-    CButtonGump(int x1, int y1, int x2, int y2, CGump* parent, int mode, int initialFrame, ButtonCallback callback,
-                int liveWhenMinimized);
+    CButtonGump(int x1, int y1, int x2, int y2, CGump* parent, int mode, int initialFrame,
+                ButtonCallback callback, int liveWhenMinimized);
     ~CButtonGump() override;
 
     void Draw(const Rect& clip) override;

@@ -61,8 +61,8 @@ bool CheckGump(const CGump* gump, const char* operation, const char* name, const
     if (IsLiveGump(gump)) {
         return true;
     }
-    KVReport::error("%s: either pointer '%s' is not valid, or the data it points to is not valid. %s\n", operation,
-                    name, consequence);
+    KVReport::error("%s: either pointer '%s' is not valid, or the data it points to is not valid. %s\n",
+                    operation, name, consequence);
     return false;
 }
 
@@ -90,12 +90,11 @@ CGump::~CGump() {
     }
     // 3. Capture, hover and every manager pointer that names this gump.
     MouseManager::ReleaseCaptureOf(this);
-    CGump** const pointers[] = {&CGumpManager::mouseonGump,   &CGumpManager::pHoverGump,
-                                &CGumpManager::helpTextGump,  &CGumpManager::pToolTip,
-                                &CGumpManager::pModal,        &CGumpManager::pOptionsGump,
-                                &CGumpManager::pRadarGump,    &CGumpManager::pPointerGump,
-                                &CGumpManager::pGMChatGump,   &CGumpManager::pWebGump,
-                                &CGumpManager::pMessageListGump, &CGumpManager::pPartyChatGump};
+    CGump** const pointers[] = {
+        &CGumpManager::mouseonGump, &CGumpManager::pHoverGump,       &CGumpManager::helpTextGump,
+        &CGumpManager::pToolTip,    &CGumpManager::pModal,           &CGumpManager::pOptionsGump,
+        &CGumpManager::pRadarGump,  &CGumpManager::pPointerGump,     &CGumpManager::pGMChatGump,
+        &CGumpManager::pWebGump,    &CGumpManager::pMessageListGump, &CGumpManager::pPartyChatGump};
     for (CGump** p : pointers) {
         if (*p == this) {
             *p = nullptr;
@@ -128,8 +127,9 @@ CGump::~CGump() {
     while (pFirstChild) {
         CGump* child = pFirstChild;
         if (!IsLiveGump(child)) {
-            KVReport::error("CGump::~CGump: either pointer 'pChild' is not valid, or the data it points to is not "
-                            "valid. breaking out of loop.\n");
+            KVReport::error(
+                "CGump::~CGump: either pointer 'pChild' is not valid, or the data it points to is not "
+                "valid. breaking out of loop.\n");
             pFirstChild = nullptr;
             pLastChild = nullptr;
             break;
@@ -187,7 +187,8 @@ CGump* CGump::GetGumpAt(int px, int py, CGump* exclude) {
         if (!child->visible || (child->page != 0 && child->page != page) || child == exclude) {
             continue;
         }
-        if (child->IsButtonGump() && (static_cast<CButtonGump*>(child)->liveWhenMinimized != 0) != (minimized != 0)) {
+        if (child->IsButtonGump() &&
+            (static_cast<CButtonGump*>(child)->liveWhenMinimized != 0) != (minimized != 0)) {
             continue;
         }
         int cx = sx;
@@ -246,8 +247,8 @@ void CGump::Draw(const Rect& clip) {
         const Rect r = ScreenRect();
         const int w = std::min(width, static_cast<int>(picture->width));
         const int h = std::min(height, static_cast<int>(picture->height));
-        BlitToGumpScreen(IsColorKeyed() ? SpanCopyOpaque : nullptr, picture->Pixels(), picture->width, w, h, r.left,
-                         r.top, clip);
+        BlitToGumpScreen(IsColorKeyed() ? SpanCopyOpaque : nullptr, picture->Pixels(), picture->width, w, h,
+                         r.left, r.top, clip);
     }
     for (CGump* child = pLastChild; child; child = child->pPrev) {
         if (!CheckGump(child, "CGump::Draw", "pGump", kBreakOut)) {
@@ -262,7 +263,8 @@ bool CGump::HitTest(int px, int py) {
         int w = 0;
         int h = 0;
         GetGumpArtSize(static_cast<uint32_t>(gumpArt), &w, &h);
-        return px >= 0 && py >= 0 && px < w && py < h && GetGumpArtPixel(static_cast<uint32_t>(gumpArt), px, py) != 0;
+        return px >= 0 && py >= 0 && px < w && py < h &&
+               GetGumpArtPixel(static_cast<uint32_t>(gumpArt), px, py) != 0;
     }
     if (px < 0 || py < 0 || px >= width || py >= height) {
         return false;
@@ -423,8 +425,9 @@ Bitmap16* CGump::CreateFrame(int i, int frameWidth, int frameHeight) {
         pFrames.resize(static_cast<size_t>(i) + 1);
         numFrames = static_cast<int>(pFrames.size());
     }
-    pFrames[static_cast<size_t>(i)] = std::make_unique<Bitmap16>(
-        static_cast<uint16_t>(std::clamp(frameWidth, 0, 0xFFFF)), static_cast<uint16_t>(std::clamp(frameHeight, 0, 0xFFFF)));
+    pFrames[static_cast<size_t>(i)] =
+        std::make_unique<Bitmap16>(static_cast<uint16_t>(std::clamp(frameWidth, 0, 0xFFFF)),
+                                   static_cast<uint16_t>(std::clamp(frameHeight, 0, 0xFFFF)));
     return pFrames[static_cast<size_t>(i)].get();
 }
 

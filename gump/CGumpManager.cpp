@@ -123,7 +123,8 @@ void CGumpManager::startup() {
     noMemoryDC = 1;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
-    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump = nullptr;
+    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =
+        nullptr;
     hoverStart = 0;
     restoreList.clear();
     restoreList.reserve(kRestoreListSize);
@@ -151,8 +152,10 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent) {
     if (!gump) {
         return;
     }
-    if (gump->pPrev || gump->pNext || gump == pHead || (gump->pParent && gump->pParent->pFirstChild == gump)) {
-        KVReport::error("CGumpManager::AddGump: gump '%s' is already linked, not added again.\n", gump->gumpName);
+    if (gump->pPrev || gump->pNext || gump == pHead ||
+        (gump->pParent && gump->pParent->pFirstChild == gump)) {
+        KVReport::error("CGumpManager::AddGump: gump '%s' is already linked, not added again.\n",
+                        gump->gumpName);
         return;
     }
     gump->pParent = parent;
@@ -321,7 +324,8 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
             if (g->IsCourseGump() || g->IsStackGump()) {
                 return g;
             }
-            if (OwnerIs(hooks.ownerIsContainer, object) && !wantPaperdoll && !wantShop && g->IsContainerGump()) {
+            if (OwnerIs(hooks.ownerIsContainer, object) && !wantPaperdoll && !wantShop &&
+                g->IsContainerGump()) {
                 return g;
             }
             if (OwnerIs(hooks.ownerIsMobile, object)) {
@@ -387,7 +391,8 @@ void CGumpManager::SaveUnder(const Rect& r) {
     restoreList.push_back(RestoreEntry{r, index});
     const size_t count = static_cast<size_t>(r.Width());
     for (int row = 0; row < r.Height(); ++row) {
-        const size_t at = static_cast<size_t>(index) + static_cast<size_t>(row) * static_cast<size_t>(s.pitch);
+        const size_t at =
+            static_cast<size_t>(index) + static_cast<size_t>(row) * static_cast<size_t>(s.pitch);
         std::memcpy(s.save + at, s.pixels + at, count * sizeof(uint16_t));
     }
 }
@@ -439,7 +444,8 @@ void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
     const size_t start = EffectiveRingStart();
     if (size > 0 && pitch > 0 && start != 0) {
         const size_t seam = size - start;
-        const size_t first = static_cast<size_t>(std::max(area.top, 0)) * pitch + static_cast<size_t>(std::max(area.left, 0));
+        const size_t first =
+            static_cast<size_t>(std::max(area.top, 0)) * pitch + static_cast<size_t>(std::max(area.left, 0));
         const size_t last = static_cast<size_t>(std::max(area.bottom - 1, 0)) * pitch +
                             static_cast<size_t>(std::max(area.right - 1, 0));
         if ((first < seam) != (last < seam)) {
@@ -459,7 +465,8 @@ void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
             return;
         }
         // 3. Client coordinates address the ring directly during this pass.
-        const ptrdiff_t offset = first < seam ? static_cast<ptrdiff_t>(start) : static_cast<ptrdiff_t>(start) - static_cast<ptrdiff_t>(size);
+        const ptrdiff_t offset = first < seam ? static_cast<ptrdiff_t>(start)
+                                              : static_cast<ptrdiff_t>(start) - static_cast<ptrdiff_t>(size);
         SetGumpScreenFromBackBuffer(offset);
     } else {
         SetGumpScreenFromBackBuffer(0);
@@ -488,7 +495,8 @@ void CGumpManager::DrawPass(const Rect& area, int) {
             if (under != pHoverGump) {
                 pHoverGump = under;
                 hoverStart = now;
-            } else if (id != kToolTipNone && now - hoverStart > static_cast<uint32_t>(settings.ToolTipPreDelay)) {
+            } else if (id != kToolTipNone &&
+                       now - hoverStart > static_cast<uint32_t>(settings.ToolTipPreDelay)) {
                 const CUnicodeString* text = GetToolTipText(id);
                 if (text && !text->IsEmpty()) {
                     pToolTip = hooks.createToolTip(text->GetBuffer());
@@ -496,7 +504,8 @@ void CGumpManager::DrawPass(const Rect& area, int) {
             }
         }
         if (pToolTip) {
-            pToolTip->x = mx > kToolTipFlipX ? mx - pToolTip->width : (cw <= kToolTipWideCursor ? mx + cw : mx);
+            pToolTip->x =
+                mx > kToolTipFlipX ? mx - pToolTip->width : (cw <= kToolTipWideCursor ? mx + cw : mx);
             pToolTip->y = my > kToolTipFlipY ? my - pToolTip->height : my;
             if (pToolTip->x >= ScreenWidth() || pToolTip->y >= ScreenHeight()) {
                 delete pToolTip;
@@ -507,8 +516,9 @@ void CGumpManager::DrawPass(const Rect& area, int) {
     // 5. Save the world under every gump, back to front.
     for (CGump* g = pTail; g; g = g->pPrev) {
         if (!IsLiveGump(g)) {
-            KVReport::error("CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
-                            "to is not valid. deleting gump and breaking out of pre-draw loop.\n");
+            KVReport::error(
+                "CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
+                "to is not valid. deleting gump and breaking out of pre-draw loop.\n");
             break; // a gump that is not live has no memory of ours left to delete
         }
         g->PreDraw(area);
@@ -516,8 +526,9 @@ void CGumpManager::DrawPass(const Rect& area, int) {
     // 6. Draw them, back to front.
     for (CGump* g = pTail; g; g = g->pPrev) {
         if (!IsLiveGump(g)) {
-            KVReport::error("CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
-                            "to is not valid. deleting gump and breaking out of draw loop.\n");
+            KVReport::error(
+                "CGumpManager::DrawAllGumps: either pointer 'pGump' is not valid, or the data it points "
+                "to is not valid. deleting gump and breaking out of draw loop.\n");
             break;
         }
         g->Draw(area);
@@ -644,7 +655,8 @@ void CGumpManager::ResetForTests() {
     presentHook = nullptr;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
-    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump = nullptr;
+    pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =
+        nullptr;
     containerX = kCascadeStart;
     containerY = kCascadeStart;
     noMemoryDC = 1;

@@ -57,7 +57,8 @@ void ForcePointerInWorld() {
 
 CWaitingGump::CWaitingGump(int, int, const void* message, CGump* showAgain, bool waitMode, bool blockingBox,
                            bool reset, bool unicode)
-    : blocking(blockingBox ? 1 : 0), resetOnClose(reset ? 1 : 0), pShowAgain(showAgain), isUnicode(unicode ? 1 : 0) {
+    : blocking(blockingBox ? 1 : 0), resetOnClose(reset ? 1 : 0), pShowAgain(showAgain),
+      isUnicode(unicode ? 1 : 0) {
     // 1.
     gumpName = "waiting gump";
     gumpArt = kFrameArt;
@@ -116,8 +117,9 @@ CWaitingGump::CWaitingGump(int, int, const void* message, CGump* showAgain, bool
         MouseManager::BeginWait();
         ForcePointerInWorld();
     }
-    auto* button = new CButtonGump((width - bw) / 2, height - 2 * bh, this, static_cast<int>(ButtonMode::Push), 0,
-                                   WaitingGumpCancelCallback, first, first + 2, 0);
+    auto* button =
+        new CButtonGump((width - bw) / 2, height - 2 * bh, this, static_cast<int>(ButtonMode::Push), 0,
+                        WaitingGumpCancelCallback, first, first + 2, 0);
     button->hoverArt = first + 1;
     CGumpManager::AddGump(button, this);
 }
@@ -138,8 +140,8 @@ void CWaitingGump::ComposeText() {
     const int wrap = blocking ? kBlockingExtraWidth : kSmallExtraWidth;
     if (!isUnicode) {
         FontManager::DrawstringBuf(kTextLeft, kTextTop, blocking ? kBlockingFont : kSmallFont, kTextHue,
-                                   reinterpret_cast<const char*>(text.data()), wrap, shown->Pixels(), shown->width,
-                                   clip, 0, 0, true);
+                                   reinterpret_cast<const char*>(text.data()), wrap, shown->Pixels(),
+                                   shown->width, clip, 0, 0, true);
         return;
     }
     std::u16string units;

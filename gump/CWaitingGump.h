@@ -10,14 +10,14 @@
 class CWaitingGump : public CGump {
 public:
     static constexpr int kFrameArt = 2600;
-    static constexpr int kWaitButtonArt = 1150; // normal, hover, pressed: 1150, 1151, 1152
+    static constexpr int kWaitButtonArt = 1150;  // normal, hover, pressed: 1150, 1151, 1152
     static constexpr int kPlainButtonArt = 1153; // 1153, 1154, 1155
     static constexpr size_t kTextBytes = 512;
 
     // x and y are replaced by the centring (callers pass -1, -1). waitMode picks the button art
     // and, for a blocking box, the wait cursor.
-    CWaitingGump(int x, int y, const void* text, CGump* showAgain, bool waitMode, bool blocking, bool resetOnClose,
-                 bool unicode);
+    CWaitingGump(int x, int y, const void* text, CGump* showAgain, bool waitMode, bool blocking,
+                 bool resetOnClose, bool unicode);
     ~CWaitingGump() override;
 
     // Frame 0 clipped to the box, then the children clipped to the box.

@@ -4,7 +4,6 @@
 #include "render/PixelFormat.h"
 
 #include <cstdlib>
-#include <cstdlib>
 
 namespace {
 
@@ -51,7 +50,8 @@ void Piece(SpanOperator op, int art, int x, int y, const Rect& area, Bitmap16& p
 }
 
 // Two decorations along one edge: positions along the edge from the rectangle's corner.
-void Decorate(int first, int length, bool horizontal, const std::function<void(int art, int position)>& place) {
+void Decorate(int first, int length, bool horizontal,
+              const std::function<void(int art, int position)>& place) {
     const ArtSize a = SizeOf(first);
     const ArtSize b = SizeOf(first + 1);
     if (a.w == 0 || b.w == 0) {
@@ -109,7 +109,9 @@ void DrawFramedBackgroundAt(int x, int y, int width, int height, int baseArt, Bi
     const Rect area{x, y, x + width, y + height};
     auto w = [&](int part) { return SizeOf(baseArt + part).w; };
     auto h = [&](int part) { return SizeOf(baseArt + part).h; };
-    auto piece = [&](int part, int px, int py) { Piece(SpanCopyOpaque, baseArt + part, px, py, area, picture); };
+    auto piece = [&](int part, int px, int py) {
+        Piece(SpanCopyOpaque, baseArt + part, px, py, area, picture);
+    };
     // 1. Top-left corner; nothing more without a top edge.
     piece(kFrameTopLeft, x, y);
     if (w(kFrameTop) == 0) {
@@ -153,8 +155,7 @@ void DrawFramedBackgroundAt(int x, int y, int width, int height, int baseArt, Bi
         return;
     }
     auto decoration = [&](int art, int px, int py) { Piece(SpanCopy, art, px, py, area, picture); };
-    Decorate(baseArt + kFrameTopDecoration, width, true,
-             [&](int art, int p) { decoration(art, x + p, y); });
+    Decorate(baseArt + kFrameTopDecoration, width, true, [&](int art, int p) { decoration(art, x + p, y); });
     Decorate(baseArt + kFrameBottomDecoration, width, true,
              [&](int art, int p) { decoration(art, x + p, y + height - SizeOf(art).h); });
     Decorate(baseArt + kFrameLeftDecoration, height, false,

@@ -17,9 +17,9 @@ constexpr int kFrameRight = 5;
 constexpr int kFrameBottomLeft = 6;
 constexpr int kFrameBottom = 7;
 constexpr int kFrameBottomRight = 8;
-constexpr int kFrameTopDecoration = 11; // and 12
-constexpr int kFrameLeftDecoration = 13; // and 14
-constexpr int kFrameRightDecoration = 15; // and 16
+constexpr int kFrameTopDecoration = 11;    // and 12
+constexpr int kFrameLeftDecoration = 13;   // and 14
+constexpr int kFrameRightDecoration = 15;  // and 16
 constexpr int kFrameBottomDecoration = 17; // and 18
 
 void TileGumpArt(int art, Bitmap16& picture);

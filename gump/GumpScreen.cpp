@@ -38,8 +38,8 @@ void SetGumpScreenFromBackBuffer(ptrdiff_t offset) {
     screen.offset = offset;
 }
 
-void BlitToGumpScreen(SpanOperator op, const uint16_t* src, int srcPitch, int srcWidth, int srcHeight, int x, int y,
-                      const Rect& clip) {
+void BlitToGumpScreen(SpanOperator op, const uint16_t* src, int srcPitch, int srcWidth, int srcHeight, int x,
+                      int y, const Rect& clip) {
     GumpScreen& s = CurrentGumpScreen();
     if (!s.pixels || !src || srcWidth <= 0 || srcHeight <= 0) {
         return;
@@ -59,7 +59,8 @@ void BlitToGumpScreen(SpanOperator op, const uint16_t* src, int srcPitch, int sr
             continue; // a row across the ring seam is not one run; passes never ask for one
         }
         uint16_t* dst = s.pixels + first;
-        const uint16_t* from = src + static_cast<size_t>(row - y) * static_cast<size_t>(srcPitch) + (left - x);
+        const uint16_t* from =
+            src + static_cast<size_t>(row - y) * static_cast<size_t>(srcPitch) + (left - x);
         if (op) {
             op(dst, from, count);
         } else {

@@ -31,11 +31,12 @@ const CUnicodeString* LanguageFileLookup(const char* sectionName, int index) {
     if (!loaded) {
         loaded = true;
         for (const ToolTipRange& r : kToolTipRanges) {
-            sections[r.section] = LanguageManager::loadSection(r.section, static_cast<const LanguageCode*>(nullptr),
-                                                               r.section, false, false, false);
+            sections[r.section] = LanguageManager::loadSection(
+                r.section, static_cast<const LanguageCode*>(nullptr), r.section, false, false, false);
         }
-        sections[kOwnToolTipSection] = LanguageManager::loadSection(
-            kOwnToolTipSection, static_cast<const LanguageCode*>(nullptr), kOwnToolTipSection, false, false, false);
+        sections[kOwnToolTipSection] =
+            LanguageManager::loadSection(kOwnToolTipSection, static_cast<const LanguageCode*>(nullptr),
+                                         kOwnToolTipSection, false, false, false);
     }
     auto found = sections.find(sectionName);
     if (found == sections.end() || !found->second || index < 0 || index >= found->second->getCount()) {

@@ -212,7 +212,8 @@ void MouseManager::Update() {
         int gy = y;
         ToGump(gump, gx, gy);
         gump->HandleMouseMove(gx, gy);
-        if (CheckGump(gump, "MouseManager::Update", "pGump", "setting 'pGump = 0' and 'CGumpManager::mouseonGump = 0'.")) {
+        if (CheckGump(gump, "MouseManager::Update", "pGump",
+                      "setting 'pGump = 0' and 'CGumpManager::mouseonGump = 0'.")) {
             gump->HandleMouseTick();
         } else {
             CGumpManager::mouseonGump = nullptr;

@@ -21,7 +21,8 @@ Rect Within(const Rect& r, const Bitmap16& picture) {
 }
 } // namespace
 
-CDumbGump::CDumbGump(int x, int y, CGump* parent, int w, int h, int art, const uint16_t* source, int gumpArtId)
+CDumbGump::CDumbGump(int x, int y, CGump* parent, int w, int h, int art, const uint16_t* source,
+                     int gumpArtId)
     : artId(art) {
     (void)parent;
     gumpName = "dumb gump";
@@ -65,8 +66,8 @@ void CDumbGump::Draw(const Rect& clip) {
             target.pitch = s.pitch;
             target.limit = s.size;
             SetSpanTarget(target);
-            const Rect screenClip{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, s.width),
-                                  std::min(clip.bottom, s.height)};
+            const Rect screenClip{std::max(clip.left, 0), std::max(clip.top, 0),
+                                  std::min(clip.right, s.width), std::min(clip.bottom, s.height)};
             BlitArtClipped(SpanCopy, art, screenClip, r.left, r.top);
             SetSpanTarget(previous);
             return;
@@ -156,8 +157,8 @@ void DrawGumpArtRow(int x, int y, int gumpArtId, Bitmap16& destination, const Re
             DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(gumpArtId), px, y, destination.Pixels(),
                         destination.width, destination.height);
         } else {
-            DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(gumpArtId), clip, px, y, destination.Pixels(),
-                               destination.width, destination.height);
+            DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(gumpArtId), clip, px, y,
+                               destination.Pixels(), destination.width, destination.height);
         }
     }
 }

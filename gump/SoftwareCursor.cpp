@@ -24,11 +24,11 @@ struct KindRange {
     int lastArt; // -1: one art per kind, counting up from firstArt
 };
 constexpr KindRange kKindRanges[] = {
-    {0, 7, 24659, -1},         {8, 15, 24659, -1},        {16, 16, 24667, 24667}, {17, 17, 24668, 24669},
-    {18, 18, 24670, 24670},    {19, 19, 24671, 24671},    {20, 20, 24672, 24672}, {21, 21, 24673, 24673},
-    {22, 22, 24674, 24674},    {23, 30, 24682, -1},       {31, 38, 24682, -1},    {39, 39, 24690, 24690},
-    {40, 40, 24691, 24692},    {41, 41, 24693, 24693},    {42, 42, 24694, 24694}, {43, 43, 24695, 24695},
-    {44, 44, 24696, 24696},    {45, 45, 24697, 24697},
+    {0, 7, 24659, -1},      {8, 15, 24659, -1},     {16, 16, 24667, 24667}, {17, 17, 24668, 24669},
+    {18, 18, 24670, 24670}, {19, 19, 24671, 24671}, {20, 20, 24672, 24672}, {21, 21, 24673, 24673},
+    {22, 22, 24674, 24674}, {23, 30, 24682, -1},    {31, 38, 24682, -1},    {39, 39, 24690, 24690},
+    {40, 40, 24691, 24692}, {41, 41, 24693, 24693}, {42, 42, 24694, 24694}, {43, 43, 24695, 24695},
+    {44, 44, 24696, 24696}, {45, 45, 24697, 24697},
 };
 // The hot spot is marked in the art's first row and column by this colour (pure green).
 constexpr uint16_t kHotSpotMarker = 992;
@@ -323,7 +323,8 @@ void MouseManager::TakeCursorAway() {
             continue;
         }
         uint16_t* dst = front->Row(fy);
-        const uint16_t* src = state.saveUnder.data() + static_cast<size_t>(row) * static_cast<size_t>(state.savedW);
+        const uint16_t* src =
+            state.saveUnder.data() + static_cast<size_t>(row) * static_cast<size_t>(state.savedW);
         for (int col = 0; col < state.savedW; ++col) {
             const int fx = state.savedX + col;
             if (fx >= 0 && fx < front->Width()) {
@@ -373,7 +374,8 @@ void MouseManager::DrawCursorLocked() {
     const platform::PixelFormat format = front->Format();
     for (int row = 0; row < image->height; ++row) {
         const int fy = cy + row;
-        uint16_t* saveRow = state.saveUnder.data() + static_cast<size_t>(row) * static_cast<size_t>(image->width);
+        uint16_t* saveRow =
+            state.saveUnder.data() + static_cast<size_t>(row) * static_cast<size_t>(image->width);
         if (fy < 0 || fy >= front->Height()) {
             continue;
         }

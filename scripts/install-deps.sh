@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, only those missing.
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ clang clang-format pkg-config libsdl2-dev libssl-dev libfluidsynth-dev
-          timgm6mb-soundfont python3 python3-pycryptodome xvfb libgtest-dev libgmock-dev googletest
+          timgm6mb-soundfont python3 python3-pycryptodome xvfb x11-apps xdotool libgtest-dev libgmock-dev googletest
           libbenchmark-dev libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

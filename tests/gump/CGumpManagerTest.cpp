@@ -80,8 +80,9 @@ TEST_F(GumpTest, OpenGumpMakesEachKindThroughItsFactory) {
 }
 
 TEST_F(GumpTest, ContainerWindowsCascadeAndWrap) {
-    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory,
-                                      [](CObj*, int kind, CGump*, int, int) { return new KindGump(kind, false); });
+    CGumpManager::RegisterGumpFactory(CGumpManager::kContainerFactory, [](CObj*, int kind, CGump*, int, int) {
+        return new KindGump(kind, false);
+    });
     settings.OffsetGumps = true;
     // Art 0x0011 is 200 x 120.
     std::vector<int> xs;
@@ -121,8 +122,8 @@ TEST_F(GumpTest, AModalGumpBlocksEveryOtherGump) {
 
 TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
     // Sections with a given number of entries; entry i reads "<section>:<i>".
-    const std::map<std::string, int> counts = {{"gt_5400", 3}, {"gt_5000", 10}, {"gt_2310", 41},
-                                               {"gt_0000", 100}, {"tooltips", 6}};
+    const std::map<std::string, int> counts = {
+        {"gt_5400", 3}, {"gt_5000", 10}, {"gt_2310", 41}, {"gt_0000", 100}, {"tooltips", 6}};
     std::map<std::string, CUnicodeString> texts;
     CGumpManager::SetToolTipLookup([&](const char* section, int index) -> const CUnicodeString* {
         auto found = counts.find(section);
@@ -148,16 +149,11 @@ TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
         int id;
         const char* expected;
     } cases[] = {
-        {-1, "none"},
-        {5, "gt_0000:5"},
-        {2350, "gt_2310:40"},
-        {2351, "none"},     // past the end of gt_2310: a missing entry gives no tooltip
-        {5402, "gt_5400:2"},
-        {5403, "none"},     // not looked up in an earlier section
-        {5005, "gt_5000:5"},
-        {4001, "none"},     // gt_4000 is missing
-        {100005, "tooltips:5"},
-        {100006, "none"},
+        {-1, "none"},           {5, "gt_0000:5"},
+        {2350, "gt_2310:40"},   {2351, "none"}, // past the end of gt_2310: a missing entry gives no tooltip
+        {5402, "gt_5400:2"},    {5403, "none"}, // not looked up in an earlier section
+        {5005, "gt_5000:5"},    {4001, "none"}, // gt_4000 is missing
+        {100005, "tooltips:5"}, {100006, "none"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(c.id), c.expected) << c.id;
@@ -201,9 +197,9 @@ TEST_F(GumpTest, ClosedGumpsLeaveTheWorldExactlyAsBefore) {
         DrawFramedBackground(2600, *picture, 0);
         framed->x = 250;
         framed->y = 60;
-        MakeSolidGump(-20, 400, 100, 200, 0x4321);          // partly off the screen
+        MakeSolidGump(-20, 400, 100, 200, 0x4321); // partly off the screen
         CGump* parent = MakeSolidGump(500, 300, 100, 100, 0x1111);
-        MakeSolidGump(120, 50, 60, 30, 0x2222, parent);      // reaches outside its parent
+        MakeSolidGump(120, 50, 60, 30, 0x2222, parent); // reaches outside its parent
         CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 1);
         const std::vector<uint16_t> after(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
         EXPECT_EQ(after, before) << start;

@@ -41,13 +41,13 @@ TEST_F(GumpTest, HitTestsFollowPagesColourKeyAndArt) {
         int x, y;
         CGump* expected;
     } cases[] = {
-        {101, 101, window},     // opaque pixel
-        {106, 106, behind},     // the hole falls through to the gump behind
-        {125, 125, window},     // the page-2 child is not live on page 1
-        {105, 125, everyPage},  // the page-0 child is live on every page
-        {145, 145, behind},     // the opaque-rect gump is hit without a picture pixel test
-        {300, 300, artGump},    // art pixel
-        {200, 200, nullptr},    // nothing there
+        {101, 101, window},    // opaque pixel
+        {106, 106, behind},    // the hole falls through to the gump behind
+        {125, 125, window},    // the page-2 child is not live on page 1
+        {105, 125, everyPage}, // the page-0 child is live on every page
+        {145, 145, behind},    // the opaque-rect gump is hit without a picture pixel test
+        {300, 300, artGump},   // art pixel
+        {200, 200, nullptr},   // nothing there
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CGumpManager::GetGumpAt(c.x, c.y, nullptr, false), c.expected) << c.x << "," << c.y;
@@ -71,9 +71,7 @@ TEST_F(GumpTest, AGumpWithoutAPictureIsNeverHitAndDrawsNothing) {
 }
 
 TEST_F(GumpTest, TheFullConstructorRoundsThePitchUpToEight) {
-    const struct {
-        int width, pitch;
-    } cases[] = {{13, 16}, {16, 16}, {1, 8}, {0, 0}, {17, 24}};
+    const struct { int width, pitch; } cases[] = {{13, 16}, {16, 16}, {1, 8}, {0, 0}, {17, 24}};
     for (const auto& c : cases) {
         CGump g(0, 0, nullptr, nullptr, 1, c.width, 10);
         EXPECT_EQ(g.pitch, c.pitch) << c.width;
@@ -86,12 +84,12 @@ TEST_F(GumpTest, ClampedMovesKeepPartOfTheGumpOnTheScreen) {
     const struct {
         int width, height, x, y, dx, dy, endX, endY;
     } cases[] = {
-        {30, 30, 10, 10, -1000, 0, 0, 10},        // a narrow gump stays whole on the screen
-        {200, 100, 10, 10, -1000, 0, -150, 10},   // a wide one keeps 50 pixels
-        {200, 100, 10, 10, 2000, 0, 590, 10},     // right edge: 50 pixels left in
-        {200, 100, 10, 10, 0, 2000, 10, 430},     // bottom edge
-        {200, 100, 10, 10, 0, -2000, 10, -50},    // top edge
-        {200, 100, 10, 10, 5, 7, 15, 17},         // an ordinary move
+        {30, 30, 10, 10, -1000, 0, 0, 10},      // a narrow gump stays whole on the screen
+        {200, 100, 10, 10, -1000, 0, -150, 10}, // a wide one keeps 50 pixels
+        {200, 100, 10, 10, 2000, 0, 590, 10},   // right edge: 50 pixels left in
+        {200, 100, 10, 10, 0, 2000, 10, 430},   // bottom edge
+        {200, 100, 10, 10, 0, -2000, 10, -50},  // top edge
+        {200, 100, 10, 10, 5, 7, 15, 17},       // an ordinary move
     };
     for (const auto& c : cases) {
         CGump g(c.x, c.y, nullptr, nullptr, 1, c.width, c.height);

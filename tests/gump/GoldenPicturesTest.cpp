@@ -39,7 +39,7 @@ TEST_F(GumpTest, FramedBackgroundsAtSeveralSizes) {
         int w, h, plain;
         const char* name;
     } cases[] = {
-        {20, 20, 1, "frame_20x20.txt"},     // smaller than two corners: corners overlap
+        {20, 20, 1, "frame_20x20.txt"}, // smaller than two corners: corners overlap
         {64, 40, 1, "frame_64x40.txt"},
         {150, 90, 1, "frame_150x90_plain.txt"},
         {150, 90, 0, "frame_150x90_decorated.txt"},

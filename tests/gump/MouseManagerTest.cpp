@@ -42,13 +42,11 @@ TEST_F(MouseManagerTest, TheCursorKindFollowsDirectionDistanceAndMode) {
         bool war;
         int kind;
     } cases[] = {
-        {620, 240, false, 25}, // direction 2, far, peace
-        {420, 240, false, 33}, // near
-        {620, 240, true, 2},
-        {420, 240, true, 10},
-        {320, 10, false, 23},  // straight up, far
-        {20, 240, true, 6},    // left, far
-        {320, 470, true, 4},   // down, far
+        {620, 240, false, 25},                                             // direction 2, far, peace
+        {420, 240, false, 33},                                             // near
+        {620, 240, true, 2},   {420, 240, true, 10}, {320, 10, false, 23}, // straight up, far
+        {20, 240, true, 6},                                                // left, far
+        {320, 470, true, 4},                                               // down, far
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KindAt(c.x, c.y, c.war), c.kind) << c.x << "," << c.y << (c.war ? " war" : " peace");

@@ -147,9 +147,9 @@ TEST_F(GumpTest, FramePiecesAndEdgeCases) {
 TEST_F(GumpTest, TheHighlightBarLightensOnlyUnderItsShape) {
     Bitmap16 row(60, 18, 0x2108);
     DrawHighlightBar(0, 0, 60, 5109, row);
-    EXPECT_EQ(row.At(0, 0), 0x2108);                         // outside the left cap's shape
+    EXPECT_EQ(row.At(0, 0), 0x2108);                             // outside the left cap's shape
     EXPECT_EQ(row.At(30, 5), ((0x2108 & 0x7BDE) >> 1) + 0x3DEF); // the middle, fully
-    EXPECT_EQ(row.At(59, 0), 0x2108);                        // outside the right cap's shape
+    EXPECT_EQ(row.At(59, 0), 0x2108);                            // outside the right cap's shape
 }
 
 } // namespace

@@ -19,7 +19,9 @@ namespace {
 // A window that logs its mouse events and resolves clicks by their press times.
 class LoggingGump : public CGump {
 public:
-    LoggingGump(int x, int y) : CGump(x, y, nullptr, nullptr, 1, 100, 80) { CreateFrame(0, 100, 80)->Fill(9); }
+    LoggingGump(int x, int y) : CGump(x, y, nullptr, nullptr, 1, 100, 80) {
+        CreateFrame(0, 100, 80)->Fill(9);
+    }
     void HandleLButtonDown(int px, int py) override {
         const uint32_t now = platform::GetClock().TickCount();
         if (clickState == 1 && now - pressTick <= platform::DoubleClickTime()) {
@@ -62,7 +64,8 @@ protected:
     static void Mouse(platform::EventKind kind, int x, int y, uint8_t clicks = 1) {
         platform::Event e;
         e.kind = kind;
-        e.button = kind == platform::EventKind::MouseMove ? platform::MouseButton::None : platform::MouseButton::Left;
+        e.button = kind == platform::EventKind::MouseMove ? platform::MouseButton::None
+                                                          : platform::MouseButton::Left;
         e.clicks = clicks;
         e.x = x;
         e.y = y;
@@ -94,7 +97,8 @@ TEST_F(GumpEventsTest, ASecondPressWithinTheDoubleClickTimeIsADoubleClick) {
     Mouse(platform::EventKind::MouseUp, 61, 60);
     clock.Advance(platform::DoubleClickTime() + 1);
     Mouse(platform::EventKind::MouseDown, 62, 60);
-    EXPECT_EQ(a->log, (std::vector<std::string>{"down 10,10", "up 10,10", "double 11,10", "up 11,10", "down 12,10"}));
+    EXPECT_EQ(a->log,
+              (std::vector<std::string>{"down 10,10", "up 10,10", "double 11,10", "up 11,10", "down 12,10"}));
 }
 
 void CloseParent(CGump* parent) {
