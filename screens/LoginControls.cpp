@@ -79,6 +79,10 @@ void CLoginLineGump::HandleLButtonDown(int, int) {
     }
 }
 
+void CLoginLineGump::HandleLButtonUp(int, int) {
+    MouseManager::SetCapture(nullptr);
+}
+
 void CLoginLineGump::HandleMouseMove(int, int) {
     hovered = 1;
     RestoreDefaultCursor(0);

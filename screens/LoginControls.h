@@ -25,6 +25,7 @@ public:
     bool HitTest(int x, int y) override;
     // A click takes the focus and tells the parent (HandleChildSelected).
     void HandleLButtonDown(int x, int y) override;
+    void HandleLButtonUp(int x, int y) override;
     void HandleMouseMove(int x, int y) override;
     void HandleMouseMoveAway() override;
     // Characters 32-255 are added up to the maximum, 8 removes the last one, 9, 13 and 27 go to

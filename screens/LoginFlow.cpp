@@ -150,3 +150,15 @@ void InstallLoginFlowHooks() {
     };
     gumps.resetToMainMenu = [] { ResetToMainMenu(); };
 }
+
+void LoadLoginFlowFromSettings() {
+    auto copy = [](std::array<char, LoginFlowState::kBufferBytes>& buffer, const std::string& text) {
+        buffer.fill('\0');
+        text.copy(buffer.data(), buffer.size() - 1);
+    };
+    LoginFlow.rememberPassword = settings.RememberAcctPW ? 1 : 0;
+    copy(LoginFlow.AccountNameBuffer, settings.AcctID);
+    copy(LoginFlow.AccountPasswordBuffer, LoginFlow.rememberPassword ? settings.AcctPassword : std::string());
+    LoginFlow.nextLoginKey = static_cast<uint8_t>(settings.NextLoginKey);
+    LoginFlow.acctLastName = settings.AcctLastName;
+}

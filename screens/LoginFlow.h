@@ -138,3 +138,6 @@ void ResetToMainMenu();
 // Wires the login steps, the waiting windows and the reset into the layers below (called once at
 // start-up, and by tests).
 void InstallLoginFlowHooks();
+// The saved account name, password (only when it is remembered), login key and last name, as the
+// settings hold them at start-up.
+void LoadLoginFlowFromSettings();
