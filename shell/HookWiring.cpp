@@ -5,7 +5,11 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/ControlFocus.h"
+#include "gump/ControlHooks.h"
+#include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
+#include "gump/ToolTipGump.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
 #include "net/ActionBuilders.h"
@@ -25,6 +29,8 @@
 #include "shell/WindowLoopHost.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
+#include "windows/TextManager.h"
+#include "world/CPlayerMobile.h"
 
 #include <memory>
 
@@ -32,7 +38,6 @@ namespace {
 // Window events handled between two waits of a connection attempt, at most.
 constexpr int kMessagesPerConnectSlice = 16;
 } // namespace
-#include "world/CPlayerMobile.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -105,6 +110,23 @@ void InstallLayerHooks() {
     };
     login.resetWorld = [] { ResetWorldState(); };
     GetSharedHandlerHooks().targeting = [] { return CApp::targeting; };
+
+    // The gump controls: tooltips, focus loss, system messages and the target cursor. (Arming a
+    // target cursor with a callback, and the mobile behind an object, wait for the world's
+    // targeting.)
+    GumpHooks& gump = GetGumpHooks();
+    if (!gump.createToolTip) {
+        gump.createToolTip = CreateToolTipGump;
+    }
+    if (!gump.drawWithoutFocus) {
+        gump.drawWithoutFocus = [](CGump* oldFocus) { DrawControlWithoutFocus(oldFocus); };
+    }
+    ControlHooks& controls = GetControlHooks();
+    controls.systemMessage = [](int hue, int font, const char* text) {
+        TextManager::SystemMessage(hue, font, text);
+    };
+    controls.isTargeting = [] { return CApp::targeting; };
+    controls.endTargeting = [] { EndTargeting(); };
 
     BuilderHooks& builders = GetBuilderHooks();
     builders.endTargeting = [] { EndTargeting(); };
