@@ -103,7 +103,7 @@ TEST_F(AccountLoginTest, RememberPasswordMatrixNeverWritesThePlainPassword) {
         // The next panel.
         OpenMainMenu();
         EXPECT_EQ(Panel()->rememberBox->disabled != 0, c.nextBoxDisabled);
-        EXPECT_EQ(Panel()->passwordField->Text(), c.passwordStored ? kPassword : "");
+        EXPECT_EQ(std::string(Panel()->passwordField->GetText()), c.passwordStored ? kPassword : "");
         EXPECT_FALSE(FoundOnDisk(kPassword));
     }
 }
@@ -137,26 +137,27 @@ TEST_F(AccountLoginTest, AFailedConnectShowsTheMessageAndSendsNothing) {
 }
 
 TEST_F(AccountLoginTest, AFirstStartHasEmptyFieldsTheFocusInThePasswordAndASteadyArrow) {
-    EXPECT_EQ(Panel()->accountField->Text(), "");
-    EXPECT_EQ(Panel()->passwordField->Text(), "");
+    EXPECT_STREQ(Panel()->accountField->GetText(), "");
+    EXPECT_STREQ(Panel()->passwordField->GetText(), "");
     EXPECT_EQ(CGumpManager::pFocus, Panel()->passwordField);
     Panel()->Update();
     EXPECT_EQ(Panel()->okButton->blinkArt, 0);
     Type(Panel()->passwordField, "x");
     Panel()->HandleTab();
     EXPECT_EQ(CGumpManager::pFocus, Panel()->accountField);
-    EXPECT_EQ(Panel()->accountField->selected, 1);
+    EXPECT_EQ(Panel()->accountField->highlighted, 1);
     Type(Panel()->accountField, "a");
     Panel()->Update();
     EXPECT_EQ(Panel()->okButton->blinkArt, 5541);
 }
 
-TEST_F(AccountLoginTest, FieldsTakeAtMostSixteenCharactersAndShowStarsForThePassword) {
+TEST_F(AccountLoginTest, FieldsTakeAtMostSixteenCharactersAndThePasswordShowsAsStars) {
     Type(Panel()->passwordField, "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(Panel()->passwordField->Text(), "abcdefghijklmnop");
-    EXPECT_EQ(Panel()->passwordField->Shown(), std::string(16, '*'));
+    EXPECT_STREQ(Panel()->passwordField->GetText(), "abcdefghijklmnop");
+    EXPECT_EQ(Panel()->passwordField->password, 1);
+    EXPECT_EQ(Panel()->accountField->password, 0);
     Panel()->passwordField->HandleKey(8);
-    EXPECT_EQ(Panel()->passwordField->Text().size(), 15u);
+    EXPECT_EQ(Panel()->passwordField->Length(), 15);
 }
 
 TEST_F(AccountLoginTest, TheAccountPageButtonIsGreyedAndIgnoresClicks) {
