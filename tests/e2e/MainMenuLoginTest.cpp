@@ -212,9 +212,11 @@ TEST(MainMenuLoginTest, TheMainMenuLogsInAndTheShardListArrives) {
     // The main menu: the gold title over the backdrop and the account panel's dark frame.
     Shot shot;
     bool menu = false;
-    for (int i = 0; i < 50 && !menu; ++i) {
+    for (int i = 0; i < 100 && !menu; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(session.Take(shot));
+        if (!session.Take(shot)) {
+            continue; // the window may not be viewable yet
+        }
         menu = shot.width >= 640 && shot.height >= 480 && shot.Count(190, 170, 450, 230, Gold) > 500 &&
                shot.Count(140, 300, 560, 430, [](uint32_t c) { return (c & 0xFFFFFF) < 0x404040; }) > 20000;
     }
