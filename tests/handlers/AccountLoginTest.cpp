@@ -3,6 +3,7 @@
 // the keys, and the blinking OK arrow.
 #include "app/Config.h"
 #include "gump/CButtonGump.h"
+#include "tests/gump/GumpTestSupport.h"
 #include "tests/handlers/LoginTestSupport.h"
 
 #include <filesystem>
@@ -175,6 +176,34 @@ TEST_F(AccountLoginTest, TheAccountPageButtonIsGreyedAndIgnoresClicks) {
     accountPage->HandleLButtonDown(2, 2);
     accountPage->HandleLButtonUp(2, 2);
     EXPECT_EQ(pages, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace logintest;
+
+TEST_F(LoginRoadTest, TheMainMenuDrawsAsItsGoldenPicture) {
+    LoginFlow.acctLoginGump->accountField->SetText("tester");
+    LoginFlow.acctLoginGump->accountField->Redraw();
+    std::fill(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size(), uint16_t{0});
+    SetGumpScreenFromBackBuffer(0);
+    LoginFlow.mainMenu->Draw(Rect{0, 0, 640, 480});
+    // The account panel with its fields, the Save Password box and the OK arrow.
+    const Rect panel{120, 280, 640, 480};
+    const uint16_t* first =
+        BackBuffer::Pixels() + static_cast<size_t>(panel.top) * BackBuffer::Pitch() + panel.left;
+    const std::string drawn =
+        gumptest::PictureText(first, panel.Width(), panel.Height(), BackBuffer::Pitch());
+    const std::string path = std::string(KORVANE_SOURCE_DIR) + "/tests/handlers/golden/main_menu_panel.txt";
+    if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << drawn;
+        return;
+    }
+    const std::string golden = ReadText(path);
+    ASSERT_FALSE(golden.empty()) << "missing golden picture " << path;
+    EXPECT_TRUE(drawn == golden) << "the main menu differs from " << path;
 }
 
 } // namespace
