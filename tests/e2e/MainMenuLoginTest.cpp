@@ -249,7 +249,7 @@ TEST(MainMenuLoginTest, TheMainMenuLogsInTheShardListArrivesAndTheRelayReachesTh
     // The first server of the list, held for a few ticks: 0xA0, the relay, and on the game server
     // the seed of the relay key and the game login under the game cipher.
     bool relayed = false;
-    for (int attempt = 0; attempt < 5 && !server.Saw("PASS login 1 select-server"); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !server.Saw("PASS login 1 select-server 0"); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         session.Press(230, 132, 500);
         server.Collect(500);

@@ -271,7 +271,7 @@ class Connection:
         elif command == "select-server":
             p = self.read_packet()
             if p[0] == 0xA4:  # the hardware profile goes first when it changed
-                say("PASS %s hardware profile" % what)
+                say("PASS %s hardware-profile" % self.where())
                 p = self.read_packet()
             if p[0] != 0xA0:
                 raise Failure("%s: packet 0x%02X instead of 0xA0" % (what, p[0]))
