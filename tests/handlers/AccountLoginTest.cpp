@@ -207,3 +207,26 @@ TEST_F(LoginRoadTest, TheMainMenuDrawsAsItsGoldenPicture) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace logintest;
+
+TEST_F(LoginRoadTest, ConnectAndLoginReconnectsAndSendsTheStoredAccountWithoutSaving) {
+    settings.LoginServer = {LoginServerEntry{true, 0x7F000001, 2593, ""}};
+    CopyTo(LoginFlow.AccountNameBuffer, "tester");
+    CopyTo(LoginFlow.AccountPasswordBuffer, "pw");
+    const int opens = fake.opens;
+    CGump* caller = LoginFlow.acctLoginGump;
+    ConnectAndLogin(caller);
+    EXPECT_EQ(fake.opens, opens + 1); // the old connection closed, a new one made
+    EXPECT_TRUE(pClientSock->IsOpen());
+    EXPECT_EQ(pClientSock->sendLen, 62);
+    ASSERT_NE(LoginFlow.waitingGump, nullptr);
+    EXPECT_EQ(BoxText(LoginFlow.waitingGump), "Verifying Account... ");
+    EXPECT_EQ(caller->visible, 0);
+    EXPECT_FALSE(fs::exists(MainConfigWritePath()) &&
+                 ReadText(MainConfigWritePath()).find("AcctID=") != std::string::npos);
+}
+
+} // namespace
