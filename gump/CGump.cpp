@@ -82,6 +82,9 @@ CGump::CGump(int x, int y, CGump* parent, CObj* owner, int frameCount, int width
 
 CGump::~CGump() {
     // 1. The minimized-arrangement slot belongs to the window code that hands it out.
+    if (const GumpHooks& hooks = GetGumpHooks(); hooks.gumpDestroyed) {
+        hooks.gumpDestroyed(this);
+    }
     // 2. The manager's iteration cursors step past this gump.
     if (CGumpManager::pSafeNext == this) {
         CGumpManager::pSafeNext = pNext;

@@ -17,6 +17,10 @@ struct GumpHooks {
     // A gump with this owner is being destroyed: the owner forgets it as its open gump.
     std::function<void(CObj* owner, CGump* gump)> ownerGumpDestroyed;
 
+    // A gump is being destroyed: the window code gives back what it handed out for it (its
+    // minimized-arrangement slot).
+    std::function<void(CGump* gump)> gumpDestroyed;
+
     // The speech line redraws itself (focus changes).
     std::function<void()> redrawInputLine;
     // The old focus gump draws itself without focus (generic gumps, chat controls, profiles,

@@ -131,6 +131,8 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
         return 0;
     }
     m_sock = s;
+    peerAddress = address;
+    peerPort = port;
 
     if (loginSeed == 0) {
         loginSeed = localAddress;

@@ -108,6 +108,9 @@ public:
     uint32_t keystream1 = 0;
     int scramblerOn = 0;
     uint32_t localAddress = 0;
+    // The address and port (host order) of the last successful Connect; 0 before one.
+    uint32_t peerAddress = 0;
+    uint16_t peerPort = 0;
     int dispatchPaused = 0;
     int heldBytes = 0;
     GroupedPackets groupedPackets;

@@ -1,6 +1,8 @@
 #include "shell/HookWiring.h"
 
 #include "app/FileManager.h"
+#include "app/Settings.h"
+#include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/ControlFocus.h"
@@ -21,11 +23,25 @@
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
+#include "screens/CMainMenuGump.h"
+#include "screens/LoginFlow.h"
 #include "shell/CApp.h"
+#include "shell/MainLoop.h"
+#include "shell/MainWindow.h"
+#include "shell/WindowLoopHost.h"
+#include "windows/MinimizedWindows.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
 #include "world/GridMaintenance.h"
+
+#include <memory>
+
+namespace {
+// Window events handled between two waits of a connection attempt, at most.
+constexpr int kMessagesPerConnectSlice = 16;
+} // namespace
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -79,9 +95,40 @@ void InstallLayerHooks() {
 
     GetLoginStepHooks().resetTextStyle = [] { PushUnicodeStyle(0); };
 
-    BuilderHooks& builders = GetBuilderHooks();
-    builders.endTargeting = [] { EndTargeting(); };
-    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
+    // The login road: the first screen is the main menu, opened with the saved account.
+    InstallLoginFlowHooks();
+    InstallMinimizedSlotHooks();
+    render.CreateMainMenuScreen = [] {
+        LoadLoginFlowFromSettings();
+        OpenMainMenu();
+    };
+    net.sendAccountLogin = [] {
+        SendAccountLogin(LoginFlow.AccountNameBuffer.data(), LoginFlow.AccountPasswordBuffer.data(),
+                         LoginFlow.nextLoginKey);
+    };
+    // A connection is waited for in slices; between them the window's events are handled and
+    // the screen is drawn, so it never freezes.
+    net.serviceWhileConnecting = [] {
+        static std::unique_ptr<LoopHost> host = MakeWindowLoopHost();
+        for (int i = 0; i < kMessagesPerConnectSlice && host->DispatchNextMessage(); ++i) {
+        }
+        GraphicManager::DrawFrame();
+    };
+    LoginFlowHooks& login = GetLoginFlowHooks();
+    login.setWindowTitle = [](const char* text) { SetWindowTitle(text); };
+    login.drawScreenNow = [] { GraphicManager::DrawFrame(); };
+    login.quitProgram = [] { PostQuitMessage(0); };
+    login.openWebPage = [](const char* address) { OpenWebPage(address); };
+    login.leaveFullScreen = [] {
+        if (settings.FullScreen) {
+            RequestFullScreenToggle();
+        }
+    };
+    login.resetWorld = [] { ResetWorldState(); };
+    login.setMainWindowRect = [](int x, int y, int width, int height) {
+        SetMainWindowRect(x, y, width, height);
+    };
+    GetSharedHandlerHooks().targeting = [] { return CApp::targeting; };
 
     // The gump controls: tooltips, focus loss, system messages and the target cursor. (Arming a
     // target cursor with a callback, and the mobile behind an object, wait for the world's
@@ -104,6 +151,10 @@ void InstallLayerHooks() {
     };
     controls.isTargeting = [] { return CApp::targeting; };
     controls.endTargeting = [] { EndTargeting(); };
+
+    BuilderHooks& builders = GetBuilderHooks();
+    builders.endTargeting = [] { EndTargeting(); };
+    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

@@ -270,7 +270,7 @@ TEST_F(LanguageTest, SectionFallbackAndReload) {
                                                          "tooltips", false, false, false);
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->getLanguageCode(), "enu");
-    EXPECT_EQ(Narrow(Str(*tips->getStr(0, false))), "Close this window");
+    EXPECT_EQ(Narrow(Str(*tips->getStr(4, false))), "Close this window");
     EXPECT_EQ(LanguageManager::findSection("tooltips", "deu", "tooltips", true), nullptr);
     EXPECT_EQ(LanguageManager::findSection("tooltips", "deu", "tooltips", false), tips);
     const size_t count = LanguageManager::getLoadedSectionCount();

@@ -82,11 +82,20 @@ void English(forge::Install& install) {
     }
     forge::PutLanguageSection(install, Section("tooltips", "enu",
                                                {
+                                                   u"Visit the Korvane home page",
+                                                   u"Register a new account",
+                                                   u"Ask the Korvane support staff",
+                                                   u"Manage your account",
                                                    u"Close this window",
+                                                   u"Log out and return to the main menu",
+                                                   u"Watch the credits",
                                                    u"Minimize",
+                                                   u"Log in with this account",
+                                                   u"Type your account name here",
+                                                   u"Type your password here",
+                                                   u"Quit Korvane",
                                                    u"Open your backpack",
                                                    u"Open the options",
-                                                   u"Log out",
                                                    u"Show the journal",
                                                }));
     forge::PutLanguageSection(install, Section("skilname", "enu",

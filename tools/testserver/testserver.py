@@ -14,9 +14,10 @@ connection, and so on; a numbered section falls back to the plain one), one step
   drop                           close the connection
   reset                          abort the connection (the client sees a reset)
   log TEXT                       print a line
-  account-login ACCOUNT PASSWORD [KEY]   expect 0x80 and check its fields
+  account-login ACCOUNT PASSWORD [KEY]   expect 0x80 and check it field by field
+  login-denied REASON            send 0x82 refusing the account login with this reason
   server-list KEY NAME...        send 0xA8 listing these servers (login key KEY)
-  select-server INDEX            expect 0xA0 choosing this server
+  select-server INDEX            expect 0xA0 choosing this server (after 0xA4, when that comes)
   relay KEY                      send 0x8C pointing at this server's game role, with KEY (hex)
   game-login ACCOUNT PASSWORD    check the seed is the relay key, expect 0x91 and check it
   character-list NAME...         send 0xA9 with these characters and one starting place
@@ -263,10 +264,17 @@ class Connection:
             say("LOG %s %s" % (self.where(), " ".join(args)))
         elif command == "account-login":
             self.account_login(what, args)
+        elif command == "login-denied":
+            self.send(struct.pack(">BB", 0x82, int(args[0])))
         elif command == "server-list":
             self.server_list(args)
         elif command == "select-server":
-            p = self.expect_packet(0xA0, command)
+            p = self.read_packet()
+            if p[0] == 0xA4:  # the hardware profile goes first when it changed
+                say("PASS %s hardware-profile" % self.where())
+                p = self.read_packet()
+            if p[0] != 0xA0:
+                raise Failure("%s: packet 0x%02X instead of 0xA0" % (what, p[0]))
             index = struct.unpack(">H", p[1:3])[0]
             if index != int(args[0]):
                 raise Failure("%s: server %d chosen, not %s" % (what, index, args[0]))
@@ -289,14 +297,18 @@ class Connection:
 
     def account_login(self, what, args):
         p = self.expect_packet(0x80, "account-login")
-        account, password = read_text(p[1:31], 30), read_text(p[31:61], 30)
-        if account != args[0]:
-            raise Failure("%s: account %r, not %r" % (what, account, args[0]))
-        if password != args[1]:
-            raise Failure("%s: password %r, not %r" % (what, password, args[1]))
+        if len(p) != 62:
+            raise Failure("%s: %d bytes, not 62" % (what, len(p)))
+        for name, start, want in (("account", 1, args[0]), ("password", 31, args[1])):
+            field = p[start:start + 30]
+            text = read_text(field, 30)
+            if text != want:
+                raise Failure("%s: %s %r, not %r" % (what, name, text, want))
+            if any(field[len(text):]):
+                raise Failure("%s: the %s field is not NUL-padded" % (what, name))
         if len(args) > 2 and p[61] != int(args[2]):
             raise Failure("%s: login key %d, not %s" % (what, p[61], args[2]))
-        say("PASS %s %s" % (what, account))
+        say("PASS %s %s" % (what, args[0]))
 
     def server_list(self, args):
         key, names = int(args[0]), args[1:]
