@@ -340,7 +340,7 @@ void LanguageTranslationServer::Packet::update() {
     }
     TakeOneReply();
     if (xlat.sock && xlat.sock->Lost() && xlat.connected) {
-        Disconnect("the translation server closed the xlat.");
+        Disconnect("the translation server closed the link.");
     }
 }
 

@@ -197,6 +197,21 @@ TEST_F(TranslationLinkTest, ARequestWhoseSendFailsIsRefusedAndNotKept) {
     EXPECT_EQ(LanguageTranslationServer::pendingRequests(), 0u);
 }
 
+TEST_F(TranslationLinkTest, TheServerClosingTheStreamClosesTheLinkWithALogLine) {
+    UseFakeSockets();
+    Install(28888);
+    ASSERT_TRUE(LanguageTranslationServer::isConnected());
+    fake.Last().peerClosed = true;
+    LanguageTranslationServer::Packet::update();
+    EXPECT_FALSE(LanguageTranslationServer::isConnected());
+    bool logged = false;
+    for (const std::string& line : reports) {
+        logged = logged || line == "LanguageTranslationServer: the translation server closed the link.\n";
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(Request(u"hi", 1), -1);
+}
+
 TEST_F(TranslationLinkTest, TheDoubleAnswersWholeSplitAndBatchedReplies) {
     platform::SetClock(nullptr);
     for (const char* mode : {"normal", "split", "batch"}) {
