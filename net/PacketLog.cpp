@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr uint8_t kPasswordPackets[] = {0x80, 0x91, 0x83, 0x5D, 0xA9};
+// Account login, relay login, delete, play, the character list, and character creation
+// (which carries the character's password).
+constexpr uint8_t kPasswordPackets[] = {0x80, 0x91, 0x83, 0x5D, 0xA9, 0x00};
 
 } // namespace
 

@@ -61,6 +61,12 @@ bool TakePingReply(const uint8_t* bytes, size_t count, uint32_t fromAddress, uin
     const uint8_t round = r.U8();
     const size_t servers = pingData.addresses.size();
     if (!r.Ok() || index >= servers || round >= kPingRounds) {
+        // Only a listed server's datagram is one of the run's replies; anything else that
+        // reached the port is not (a stranger could otherwise end the wait early).
+        if (fromPort != options.serverPort || std::find(pingData.addresses.begin(), pingData.addresses.end(),
+                                                        fromAddress) == pingData.addresses.end()) {
+            return false;
+        }
         KVReport::warning("PingServerList: bogus return ping (%zu bytes, server %u, round %u) ignored.\n",
                           count, static_cast<unsigned>(index), static_cast<unsigned>(round));
         return true;

@@ -50,8 +50,9 @@ void SetPingOptionsForTests(const PingOptions& options);
 void ResetPingForTests();
 
 // Checks one received datagram against the tables and records its round trip; true when it
-// was taken as a reply of the run (bogus ones are counted too), false when it was ignored
-// because it came from an address that is not the named server's. The fuzz target drives it.
+// was taken as a reply of the run (bogus ones from a listed server are counted too), false
+// when it was ignored because it came from an address that is not the named server's. The fuzz target drives
+// it.
 bool TakePingReply(const uint8_t* bytes, size_t count, uint32_t fromAddress, uint16_t fromPort, uint32_t now);
 // The totals from the round-trip table (each lost round as 200 ms), saturating at 65,535.
 void ComputePingTotals();

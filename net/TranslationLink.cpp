@@ -90,9 +90,10 @@ void Disconnect(const char* why) {
     xlat.replyBuffer.clear();
 }
 
-void SendRequest(const Request& r) {
+// False when the request did not reach the server (the link is then closed).
+bool SendRequest(const Request& r) {
     if (!xlat.connected || !xlat.sock) {
-        return;
+        return false;
     }
     xlat.sendBuffer.clear();
     PutLE32(xlat.sendBuffer, static_cast<uint32_t>(r.id));
@@ -106,7 +107,9 @@ void SendRequest(const Request& r) {
     xlat.sendBuffer.push_back(0);
     if (!xlat.sock->Send(xlat.sendBuffer.data(), xlat.sendBuffer.size())) {
         Disconnect("the request could not be sent; link closed.");
+        return false;
     }
+    return true;
 }
 
 void ExpireRequests() {
@@ -300,8 +303,12 @@ int32_t LanguageTranslationServer::requestTranslation(const std::u16string* pref
     r.id = Packet::generateId();
     r.madeAt = platform::GetClock().TickCount();
     xlat.requests.push_front(std::move(r));
-    SendRequest(xlat.requests.front());
-    return xlat.requests.empty() ? -1 : xlat.requests.front().id;
+    if (!SendRequest(xlat.requests.front())) {
+        // Never sent: no reply will come for it.
+        xlat.requests.pop_front();
+        return -1;
+    }
+    return xlat.requests.front().id;
 }
 
 bool LanguageTranslationServer::connect() {
@@ -333,7 +340,7 @@ void LanguageTranslationServer::Packet::update() {
     }
     TakeOneReply();
     if (xlat.sock && xlat.sock->Lost() && xlat.connected) {
-        Disconnect("the translation server closed the xlat.");
+        Disconnect("the translation server closed the link.");
     }
 }
 

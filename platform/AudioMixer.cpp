@@ -203,7 +203,8 @@ bool MixFrames(const uint8_t* bytes, uint32_t frameCount, bool looping, uint64_t
                 position = 0;
                 return false;
             }
-            position -= end;
+            // A step may pass more than one whole pass of a short buffer.
+            position %= end;
         }
     }
     return true;

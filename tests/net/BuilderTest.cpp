@@ -427,6 +427,19 @@ TEST_F(BuilderTest, ThePacketLogNeverShowsAPassword) {
     EXPECT_EQ(FormatPacketForLog(Bytes{0x22, 1, 2}, false, 2), "in 0x22 (3): 22 01 ...");
 }
 
+// Character creation carries the character's password in its second text field.
+TEST_F(BuilderTest, ThePacketLogHidesTheCreatedCharactersPassword) {
+    CharacterCreationValues values;
+    values.name = "Aldric";
+    values.password = "Zq";
+    Bytes p = Built([&](PacketSpan packet) { BuildCreateCharacterPacket(packet, values); });
+    ASSERT_EQ(p.size(), 104u);
+    ASSERT_EQ(p[40], 'Z');
+    std::string line = FormatPacketForLog(p, true, p.size());
+    EXPECT_EQ(line.find("5A 71"), std::string::npos) << line; // "Zq"
+    EXPECT_NE(line.find("(hidden)"), std::string::npos) << line;
+}
+
 TEST_F(BuilderTest, TheHardwareProfileIsNeutralAndSentOnlyWhenItChanged) {
     HWProfile p;
     ASSERT_EQ(CollectHWProfile(p), 1);

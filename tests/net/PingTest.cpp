@@ -87,6 +87,18 @@ TEST_F(PingTest, MoreThan32ServersAreAllMeasured) {
     EXPECT_EQ(pingData.roundTrip[39].size(), static_cast<size_t>(kPingRounds));
 }
 
+// Anyone can send to the ping port: only a listed server's datagrams count towards the
+// replies awaited, so strangers cannot end the measurement early.
+TEST_F(PingTest, BogusDatagramsFromStrangersAreNotCounted) {
+    SetPingServers({kLoopback, 0x0A000001});
+    uint8_t badIndex[40] = {0x2E, 0xE0, 2, 0};
+    EXPECT_FALSE(TakePingReply(badIndex, sizeof badIndex, 0x0B000001, kPingPort, 100));
+    EXPECT_FALSE(TakePingReply(badIndex, 3, 0x0B000001, kPingPort, 100));
+    EXPECT_FALSE(TakePingReply(badIndex, sizeof badIndex, 0x0A000001, kPingPort + 1, 100));
+    // From a listed server it is a bogus reply of the run.
+    EXPECT_TRUE(TakePingReply(badIndex, sizeof badIndex, 0x0A000001, kPingPort, 100));
+}
+
 TEST_F(PingTest, RepliesAreCheckedAgainstTheTables) {
     SetPingServers({kLoopback, 0x0A000001});
     pingData.sent[0][3] = true;

@@ -187,6 +187,31 @@ TEST_F(TranslationLinkTest, RequestsAreRefusedWhileTheLinkCannotCarryThem) {
     EXPECT_FALSE(LanguageTranslationServer::setTargetLanguageCode(nullptr));
 }
 
+TEST_F(TranslationLinkTest, ARequestWhoseSendFailsIsRefusedAndNotKept) {
+    UseFakeSockets();
+    Install(28888);
+    ASSERT_TRUE(LanguageTranslationServer::isConnected());
+    fake.failSends = 1;
+    EXPECT_EQ(Request(u"hi", 5), -1);
+    EXPECT_FALSE(LanguageTranslationServer::isConnected());
+    EXPECT_EQ(LanguageTranslationServer::pendingRequests(), 0u);
+}
+
+TEST_F(TranslationLinkTest, TheServerClosingTheStreamClosesTheLinkWithALogLine) {
+    UseFakeSockets();
+    Install(28888);
+    ASSERT_TRUE(LanguageTranslationServer::isConnected());
+    fake.Last().peerClosed = true;
+    LanguageTranslationServer::Packet::update();
+    EXPECT_FALSE(LanguageTranslationServer::isConnected());
+    bool logged = false;
+    for (const std::string& line : reports) {
+        logged = logged || line == "LanguageTranslationServer: the translation server closed the link.\n";
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(Request(u"hi", 1), -1);
+}
+
 TEST_F(TranslationLinkTest, TheDoubleAnswersWholeSplitAndBatchedReplies) {
     platform::SetClock(nullptr);
     for (const char* mode : {"normal", "split", "batch"}) {

@@ -181,6 +181,19 @@ TEST(AudioMixerTest, LoopingWrapsThePlayPositionAndKeepsSounding) {
     EXPECT_EQ(write, (play + 481 * 2) % 2000);
 }
 
+// A looping buffer shorter than one output step (here 3 frames at 200 kHz, over 4 frames a
+// step) wraps by whole passes and never reads past its end.
+TEST(AudioMixerTest, LoopingBufferShorterThanAStepStaysInsideItself) {
+    Mixer mixer;
+    auto buffer = MakeBuffer(mixer, 48000, std::vector<int16_t>(3, 1000));
+    ASSERT_EQ(buffer->SetFrequency(platform::AUDIO_FREQUENCY_MAX), AudioResult::Ok);
+    ASSERT_EQ(buffer->Play(true), AudioResult::Ok);
+    std::vector<int16_t> out = Pull(mixer, 64);
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(out[i], 1000) << "sample " << i;
+    }
+}
+
 TEST(AudioMixerTest, StopSilencesAndPlayGoesOnFromThePosition) {
     Mixer mixer;
     std::vector<int16_t> ramp(4800);
