@@ -6,6 +6,8 @@
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
+#include "render/LightFiles.h"
+#include "render/LightManager.h"
 #include "render/RecordSource.h"
 #include "render/RenderHooks.h"
 #include "render/SpanOperators.h"
@@ -24,4 +26,6 @@ void ResetRenderForTests() {
     SetArtRecordSource(nullptr);
     SetGumpArtRecordSource(nullptr);
     SetSpanTarget(nullptr, 0, 0);
+    thelightthingie::ResetForTests();
+    ResetLightManagerForTests();
 }
