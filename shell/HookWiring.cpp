@@ -13,11 +13,14 @@
 #include "net/NetHooks.h"
 #include "platform/Events.h"
 #include "render/GraphicManager.h"
+#include "render/LightManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "shell/CApp.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
+#include "world/LightSources.h"
+#include "world/WorldHooks.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -49,6 +52,12 @@ void InstallLayerHooks() {
             pMultiPreview->Hide();
         }
     };
+
+    // The light pass after each dirty rect, lit by the world's light sources.
+    render.CompositeLightsColored = [](const Rect& r) { CompositeLightsColored(r); };
+    render.CompositeLightsMono = [](const Rect& r) { CompositeLightsMono(r); };
+    SetLightSceneSource(GatherLightScene);
+    GetWorldHooks().InvalidateLightArea = [](CObj* object) { InvalidateLightArea(object); };
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };
