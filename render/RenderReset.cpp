@@ -12,6 +12,7 @@
 #include "render/RenderHooks.h"
 #include "render/SpanOperators.h"
 #include "render/StaticArt.h"
+#include "render/TransparencyCircle.h"
 
 void ResetRenderForTests() {
     ResetSettingsForTests();
@@ -28,4 +29,5 @@ void ResetRenderForTests() {
     SetSpanTarget(nullptr, 0, 0);
     thelightthingie::ResetForTests();
     ResetLightManagerForTests();
+    ResetCircleTransForTests();
 }
