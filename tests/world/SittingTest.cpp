@@ -4,6 +4,7 @@
 
 #include "../render/GoldenSupport.h"
 #include "../render/PictureSupport.h"
+#include "render/CacheRecordSource.h"
 #include "render/HueManager.h"
 #include "render/PixelFormat.h"
 #include "render/RenderReset.h"
@@ -68,6 +69,19 @@ TEST_F(SittingTest, TheFurnitureTableHoldsEachGraphicOnce) {
         EXPECT_EQ(got->halfWidth, r.expected.halfWidth) << r.graphic;
     }
     EXPECT_EQ(FindSitRow(2923), nullptr);
+}
+
+TEST_F(SittingTest, TheForgeHasSeatsToSitOn) {
+    for (int graphic : {kArmChair, kBench, kStool}) {
+        EXPECT_TRUE(TileData::Item(graphic).flags & TileFlags::Surface) << graphic;
+        EXPECT_NE(FindSitRow(graphic), nullptr) << graphic;
+        DataRecord record;
+        ASSERT_TRUE(CacheRecordSource::Art().Record(0x4000u + graphic, record)) << graphic;
+        const ArtRecord art(record);
+        EXPECT_TRUE(art) << graphic;
+        EXPECT_GT(art.Height(), 20) << graphic;
+    }
+    EXPECT_STREQ(TileData::Item(kArmChair).name, "chair");
 }
 
 TEST_F(SittingTest, FacingsSnapToTheNearestOneTheSeatAllows) {
