@@ -1,6 +1,6 @@
 // The light pass over a full 800 x 600 frame (monochrome and coloured, at night with a dozen of
-// the forge's lights) and a 400 x 300 wall drawn through the transparency circle (radius 64, the
-// shift form, and 60, the division form), each against a memcpy of the same frame in the same
+// the forge's lights, and at noon without lights) and a 400 x 300 wall drawn through the transparency circle
+// (radius 64, the shift form, and 60, the division form), each against a memcpy of the same frame in the same
 // run.
 #include <benchmark/benchmark.h>
 
@@ -50,17 +50,18 @@ void SetUpLights() {
     });
 }
 
-// range(0): 0 monochrome, 1 coloured.
+// range(0): 0 monochrome, 1 coloured, 2 monochrome at noon without lights.
 void BM_LightPass800x600(benchmark::State& state) {
     SetUpLights();
+    if (state.range(0) == 2) {
+        SetLightSceneSource(nullptr);
+    }
+    // The pass costs the same whatever the pixels hold, so the frame is not restored between
+    // passes.
     std::vector<uint16_t> frame = Frame();
-    const std::vector<uint16_t> source = frame;
     SetSpanTarget(frame.data(), kWidth, frame.size());
-    const bool coloured = state.range(0) != 0;
+    const bool coloured = state.range(0) == 1;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(frame.data(), source.data(), frame.size() * sizeof(uint16_t));
-        state.ResumeTiming();
         if (coloured) {
             CompositeLightsColored(Rect{0, 0, kWidth, kHeight});
         } else {
@@ -70,9 +71,10 @@ void BM_LightPass800x600(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
-    state.SetLabel(coloured ? "coloured" : "monochrome");
+    static const char* const kinds[] = {"monochrome", "coloured", "noon, no lights"};
+    state.SetLabel(kinds[state.range(0)]);
 }
-BENCHMARK(BM_LightPass800x600)->Arg(0)->Arg(1);
+BENCHMARK(BM_LightPass800x600)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_MemcpyFrame800x600(benchmark::State& state) {
     const std::vector<uint16_t> source = Frame();

@@ -20,15 +20,40 @@ struct PreparedLight {
     LightColour colour = LightColour::White;
 };
 
+// What a light of one colour takes from each channel, for every signed light value.
+struct ColourTable {
+    int8_t red[256];
+    int8_t green[256];
+    int8_t blue[256];
+};
+
 struct LightState {
     std::function<void(LightScene&)> source;
     LightScene scene;
     std::vector<PreparedLight> lights;
+    ColourTable colours[static_cast<int>(LightColour::DimmerYellow) + 1];
+    bool coloursBuilt = false;
 };
 
 LightState& State() {
     static LightState state;
     return state;
+}
+
+const ColourTable& ColoursOf(LightColour colour) {
+    LightState& s = State();
+    if (!s.coloursBuilt) {
+        for (int c = 0; c <= static_cast<int>(LightColour::DimmerYellow); ++c) {
+            for (int v = -128; v < 128; ++v) {
+                const ChannelLight l = ColouredLight(static_cast<LightColour>(c), v);
+                s.colours[c].red[v & 0xFF] = static_cast<int8_t>(l.red);
+                s.colours[c].green[v & 0xFF] = static_cast<int8_t>(l.green);
+                s.colours[c].blue[v & 0xFF] = static_cast<int8_t>(l.blue);
+            }
+        }
+        s.coloursBuilt = true;
+    }
+    return s.colours[static_cast<int>(colour)];
 }
 
 // Asks the world for the scene and turns its sources into boxes; returns the base darkness.
@@ -106,6 +131,18 @@ template <typename BlockFn> void ForEachBlock(const Rect& rect, BlockFn&& fn) {
     }
 }
 
+// A block with no darkness and no light: shading by 0 levels keeps every channel, so only the
+// unused top bit is cleared, as the full pass would.
+void KeepBlock(const SpanTarget& t, const Rect& block) {
+    for (int y = block.top; y < block.bottom; ++y) {
+        if (uint16_t* row = TargetRow(t, y, block.left, block.right)) {
+            for (int x = 0; x < block.Width(); ++x) {
+                row[x] &= 0x7FFF;
+            }
+        }
+    }
+}
+
 inline int8_t Lighten(int d, int value) {
     return static_cast<int8_t>(std::clamp(d - value, 0, kMaxDarkness));
 }
@@ -140,11 +177,17 @@ void CompositeLightsMono(const Rect& rect) {
         for (int y = 0; y < block.Height(); ++y) {
             std::fill_n(darkness + y * kLightBlockWidth, block.Width(), static_cast<int8_t>(base));
         }
+        bool lit = false;
         for (const PreparedLight& light : lights) {
             if (RectsOverlap(block, light.box)) {
+                lit = true;
                 ForEachLitPixel(light, block,
                                 [&](int value, int i) { darkness[i] = Lighten(darkness[i], value); });
             }
+        }
+        if (!lit && base == 0 && !use565) {
+            KeepBlock(t, block);
+            return;
         }
         for (int y = block.top; y < block.bottom; ++y) {
             uint16_t* row = TargetRow(t, y, block.left, block.right);
@@ -179,15 +222,22 @@ void CompositeLightsColored(const Rect& rect) {
             std::fill_n(green + y * kLightBlockWidth, block.Width(), static_cast<int8_t>(base));
             std::fill_n(blue + y * kLightBlockWidth, block.Width(), static_cast<int8_t>(base));
         }
+        bool lit = false;
         for (const PreparedLight& light : lights) {
             if (RectsOverlap(block, light.box)) {
+                lit = true;
+                const ColourTable& c = ColoursOf(light.colour);
                 ForEachLitPixel(light, block, [&](int value, int i) {
-                    const ChannelLight c = ColouredLight(light.colour, value);
-                    red[i] = Lighten(red[i], c.red);
-                    green[i] = Lighten(green[i], c.green);
-                    blue[i] = Lighten(blue[i], c.blue);
+                    const int v = value & 0xFF;
+                    red[i] = Lighten(red[i], c.red[v]);
+                    green[i] = Lighten(green[i], c.green[v]);
+                    blue[i] = Lighten(blue[i], c.blue[v]);
                 });
             }
+        }
+        if (!lit && base == 0 && !use565) {
+            KeepBlock(t, block);
+            return;
         }
         for (int y = block.top; y < block.bottom; ++y) {
             uint16_t* row = TargetRow(t, y, block.left, block.right);
