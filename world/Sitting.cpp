@@ -45,6 +45,16 @@ constexpr SitRow kRows[kSitTableRows] = {
     {6001, 31, 0, 0, 0},  {6006, 31, 0, 0, 0},  {6009, 31, 0, 0, 0},
 };
 
+// Layers by facing: 0; 1 and 2; 3; 4 and 5; 6 and 7.
+constexpr uint8_t kSitOrders[5][kSitWornOrderLength] = {
+    {25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 2, 21, 20, 6},
+    {25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 21, 20, 2, 6},
+    {25, 20, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21},
+    {25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 21, 20, 6, 2},
+    {25, 5, 4, 3, 24, 19, 13, 8, 9, 14, 15, 7, 23, 17, 22, 12, 10, 11, 16, 18, 1, 2, 21, 20, 6},
+};
+constexpr int kSitOrderOfFacing[8] = {0, 1, 1, 2, 3, 3, 4, 4};
+
 using RemapTable = std::array<uint32_t, kPoseWidth * kPoseHeight>;
 
 struct SitTables {
@@ -215,6 +225,10 @@ uint32_t SitRemapIndex(int facing, int row, int column) {
 uint32_t SittingAnimNumber(int body, int snappedFacing, int group) {
     const int action = IsSideways(snappedFacing) ? kSitActionSideways : kSitAction;
     return static_cast<uint32_t>(kActionsPerBody * body - kHumanBodyBase + kGroupsPerAction * action + group);
+}
+
+const uint8_t* SittingWornOrder(int facing) {
+    return kSitOrders[kSitOrderOfFacing[facing & 7]];
 }
 
 int SitOffset(const SitRow& row, int snappedFacing) {

@@ -59,6 +59,11 @@ uint32_t SitRemapIndex(int facing, int row, int column);
 // The animation item number of the sitting frame: action 25 for facings 0 and 6, else 4, in the
 // facing's animation group.
 uint32_t SittingAnimNumber(int body, int snappedFacing, int group);
+// The worn-item layers of a sitting figure in draw order for the mobile's facing (25 entries,
+// the mount layer first).
+constexpr int kSitWornOrderLength = 25;
+const uint8_t* SittingWornOrder(int facing);
+
 // The y offset of the stored row for the snapped facing.
 int SitOffset(const SitRow& row, int snappedFacing);
 

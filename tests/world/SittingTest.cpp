@@ -178,6 +178,16 @@ TEST_F(SittingTest, RemapTablesFoldTheLegsIntoTheSeat) {
         EXPECT_EQ(SitRemapIndex(c.facing, c.row, c.column), c.expected)
             << "facing " << c.facing << " (" << c.row << ", " << c.column << ")";
     }
+    // Each facing's order holds every layer but 0 once, the mount first.
+    for (int facing = 0; facing < 8; ++facing) {
+        const uint8_t* order = SittingWornOrder(facing);
+        std::set<int> layers(order, order + kSitWornOrderLength);
+        EXPECT_EQ(layers.size(), 25u) << facing;
+        EXPECT_EQ(order[0], 25) << facing;
+    }
+    EXPECT_EQ(SittingWornOrder(3)[1], 20);
+    EXPECT_EQ(SittingWornOrder(5)[24], 2);
+    EXPECT_EQ(SittingWornOrder(2)[23], 2);
     EXPECT_EQ(SittingAnimNumber(400, 0, 2), 175u * 400 - 35000 + 5 * 25 + 2);
     EXPECT_EQ(SittingAnimNumber(401, 4, 3), 175u * 401 - 35000 + 5 * 4 + 3);
 }
