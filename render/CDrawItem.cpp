@@ -2,12 +2,21 @@
 
 #include <vector>
 
+#include "app/KVReport.h"
+#include "render/DirtyRects.h"
+#include "render/DrawManager.h"
+#include "render/GraphicManager.h"
+
 CDrawItem* DrawGrid::cells[DrawGrid::kCells][DrawGrid::kCells] = {};
 
 CDrawItem::~CDrawItem() {
     if (inDrawList) {
         CDrawItem::RemoveFromDrawList();
     }
+    DrawManager::ForgetItem(this);
+    rect = Rect{};
+    cellNext = nullptr;
+    cellPrev = nullptr;
 }
 
 void CDrawItem::Release() {
@@ -18,46 +27,109 @@ int CDrawItem::GetZAt(int) const {
     return z;
 }
 
-void CDrawItem::AddToDrawList() {
+bool CDrawItem::HitTest(int px, int py) const {
+    return px >= rect.left && px < rect.right && py >= rect.top && py < rect.bottom;
+}
+
+Rect CDrawItem::ScreenRectOnView() const {
+    const int sx = GraphicManager::projection.viewScrollX;
+    const int sy = GraphicManager::projection.viewScrollY;
+    return Rect{rect.left - sx, rect.top - sy, rect.right - sx, rect.bottom - sy};
+}
+
+void CDrawItem::Invalidate() const {
     if (inDrawList) {
-        return;
+        DirtyRect(ScreenRectOnView());
     }
-    CDrawItem*& head = DrawGrid::cells[y & (DrawGrid::kCells - 1)][x & (DrawGrid::kCells - 1)];
+}
+
+void CDrawItem::LinkIntoCell(int cx, int cy, bool landTieBreak) {
+    CDrawItem*& head = DrawGrid::Head(cx, cy);
+    const bool land = landTieBreak && IsLand();
+    CDrawItem* last = nullptr;
+    for (CDrawItem* it = head; it; it = it->cellNext) {
+        if (it->drawKey > drawKey || (it->drawKey == drawKey && land && !it->IsLand())) {
+            break;
+        }
+        last = it;
+    }
+    cellPrev = last;
+    if (last) {
+        cellNext = last->cellNext;
+        last->cellNext = this;
+    } else {
+        cellNext = head;
+        head = this;
+    }
+    if (cellNext) {
+        cellNext->cellPrev = this;
+    }
+    listCellX = static_cast<int16_t>(cx & DrawGrid::kCellMask);
+    listCellY = static_cast<int16_t>(cy & DrawGrid::kCellMask);
+    inDrawList = true;
+}
+
+void CDrawItem::UnlinkFromCell(const char* who) {
+    if (!IsHidden()) {
+        DirtyRect(ScreenRectOnView());
+    }
+    if (cellNext) {
+        cellNext->cellPrev = cellPrev;
+    }
+    if (cellPrev) {
+        cellPrev->cellNext = cellNext;
+    } else {
+        CDrawItem*& head = DrawGrid::Head(listCellX, listCellY);
+        if (head == this) {
+            head = cellNext;
+        } else {
+            KVReport::message(
+                "%s: code would have asserted because 'DrawMapThingie::table[locY][locX] == this' "
+                "evaluates to 0.\n",
+                who);
+            for (auto& rowHeads : DrawGrid::cells) {
+                for (CDrawItem*& h : rowHeads) {
+                    if (h == this) {
+                        h = cellNext;
+                    }
+                }
+            }
+        }
+    }
+    inDrawList = false;
     cellNext = nullptr;
     cellPrev = nullptr;
-    if (!head) {
-        head = this;
-    } else {
-        CDrawItem* tail = head;
-        while (tail->cellNext) {
-            tail = tail->cellNext;
-        }
-        tail->cellNext = this;
-        cellPrev = tail;
+}
+
+void CDrawItem::AddToDrawList() {
+    if (inDrawList) {
+        RemoveFromDrawList();
     }
-    inDrawList = true;
+    column = x - y + kProjectionColumnOffset;
+    row = x + y;
+    drawKey = ComputeDrawKey();
+    int cx = x;
+    int cy = y;
+    if (IsContainer()) {
+        cx += CellOffset();
+        cy -= CellOffset();
+    }
+    LinkIntoCell(cx, cy, true);
+    ComputeScreenRect();
+    if (!IsHidden()) {
+        DirtyRect(ScreenRectOnView());
+    }
 }
 
 void CDrawItem::RemoveFromDrawList() {
     if (!inDrawList) {
         return;
     }
-    CDrawItem*& head = DrawGrid::cells[y & (DrawGrid::kCells - 1)][x & (DrawGrid::kCells - 1)];
-    if (cellPrev) {
-        cellPrev->cellNext = cellNext;
-    } else if (head == this) {
-        head = cellNext;
-    }
-    if (cellNext) {
-        cellNext->cellPrev = cellPrev;
-    }
-    cellNext = nullptr;
-    cellPrev = nullptr;
-    inDrawList = false;
+    UnlinkFromCell("CDrawItem::RemoveFromDrawList()");
 }
 
 CDrawItem* DrawGrid::Cell(int x, int y) {
-    return cells[y & (kCells - 1)][x & (kCells - 1)];
+    return cells[y & kCellMask][x & kCellMask];
 }
 
 void DrawGrid::PurgeAll() {
@@ -72,6 +144,9 @@ void DrawGrid::PurgeAll() {
 void DrawGrid::MoveAll(int dx, int dy) {
     std::vector<CDrawItem*> items;
     ForEach([&](CDrawItem* item) {
+        if (item->IsBigMobComponent()) {
+            return; // the owner's re-listing makes its slices again
+        }
         item->RemoveFromDrawList();
         items.push_back(item);
     });
@@ -90,8 +165,8 @@ int DrawGrid::Count() {
 
 void DrawGrid::ResetForTests() {
     PurgeAll();
-    for (auto& row : cells) {
-        for (CDrawItem*& c : row) {
+    for (auto& rowHeads : cells) {
+        for (CDrawItem*& c : rowHeads) {
             c = nullptr;
         }
     }

@@ -1,13 +1,21 @@
 #pragma once
-// The base of everything the world view draws (land cells, objects) and the draw grid that
-// holds them: 64 x 64 cells, a cell chosen by (x & 63, y & 63). This is the part of the grid
-// that the world model needs to place, move and find its items; the draw order inside a cell,
-// the screen rectangles and the drawing itself belong to the world drawing code and are kept
-// to the hooks below.
+// The base of everything the world view draws (land cells, objects, mobiles, the slices of tall
+// figures) and the draw grid that holds them: 64 x 64 cell lists, a cell chosen by
+// (x & 63, y & 63), each list sorted by ascending draw key and drawn from head to tail. The
+// fixed order in which cells are drawn and the drawing of one clip rect are DrawManager's.
+//
+// Screen rects are kept in world pixels: a tile (x, y, z) lies at X = (x - y + 6144) * 22 and
+// Y = (x + y) * 22 - 4 z; the view scroll is taken off only when a rect is dirtied or compared
+// with a clip.
 #include <cstdint>
 
 #include "app/MemoryManager.h"
 #include "render/Rect.h"
+
+// The map width that keeps every column positive.
+constexpr int kProjectionColumnOffset = 6144;
+constexpr int kTileHalfWidth = 22;
+constexpr int kPixelsPerZ = 4;
 
 class CDrawItem : public CValidatedObject {
 public:
@@ -18,38 +26,76 @@ public:
 
     // The one way to dispose of an item: pooled items go back to their pool, others are deleted.
     virtual void Release();
+    // Draws the item into the span target; the clip is in screen pixels.
+    virtual void Draw(const Rect&) {}
+    virtual void ComputeScreenRect() {}
+    // (Re)lists the item in its cell by its draw key; safe to call while listed.
+    virtual void AddToDrawList();
+    virtual void RemoveFromDrawList();
     virtual bool IsObject() const { return false; }
+    virtual bool IsLand() const { return false; }
+    virtual bool IsStretched() const { return false; }
     virtual bool IsMobile() const { return false; }
     virtual bool IsPlayer() const { return false; }
     virtual bool IsDynamic() const { return false; }
     virtual bool IsContainer() const { return false; }
-    virtual bool IsLand() const { return false; }
+    virtual bool IsMissile() const { return false; }
+    virtual bool IsBigMobComponent() const { return false; }
+    // Hidden items are neither drawn nor picked; the base form: hidden while unlisted.
+    virtual bool IsHidden() const { return !inDrawList; }
     virtual uint32_t GetTileFlags() const { return 0; }
     virtual int GetStandZ() const { return z; }
     virtual int GetMinZ() const { return z; }
     virtual int GetZAt(int direction) const;
-    virtual bool IsHidden() const { return false; }
     virtual void RemoveFromWorld() {}
-    // Lists the item in the grid cell of its location (at the end of the cell; the drawing code
-    // orders cells by draw key).
-    virtual void AddToDrawList();
-    virtual void RemoveFromDrawList();
+
+    // The sort key of the item's class (the base: z).
+    virtual int ComputeDrawKey() const { return z; }
+    // The shift of a tall figure's cell along its draw diagonal (containers).
+    virtual int CellOffset() const { return 0; }
+    // Whether the item shows a pixel at the world pixel (px, py); the base: inside its rect.
+    virtual bool HitTest(int px, int py) const;
+    // Drawn though hidden: items standing in front of the player show faintly (objects only).
+    virtual void DrawHidden(const Rect&) {}
+
+    // Dirties the screen rect (less the view scroll) while the item is listed.
+    void Invalidate() const;
+    // The screen rect less the view scroll.
+    Rect ScreenRectOnView() const;
 
     int16_t x = -1;
     int16_t y = -1;
     int16_t z = 0;
-    Rect rect;
+    Rect rect; // the screen rect, world pixels
     bool inDrawList = false;
-    CDrawItem* cellNext = nullptr;
+    CDrawItem* cellNext = nullptr; // drawn after this one (covers it)
     CDrawItem* cellPrev = nullptr;
+    int32_t column = 0; // x - y + 6144, set on insertion
+    int32_t row = 0;    // x + y
+    int32_t drawKey = 0;
+    // The grid cell the item was linked into (its removal unlinks from the same cell).
+    int16_t listCellX = 0;
+    int16_t listCellY = 0;
+
+protected:
+    friend class DrawManager;
+    // Links the item into cell (cx, cy) after every item of lower or equal key; with the land
+    // tie-break a land item goes before the non-land items of its own key. Does not compute the
+    // rect or dirty anything.
+    void LinkIntoCell(int cx, int cy, bool landTieBreak);
+    // Unlinks from the cell it was linked into (dirtying its old rect unless hidden); a cell
+    // head that is not this item is logged under `who` and repaired by a scan of every cell.
+    void UnlinkFromCell(const char* who);
 };
 
 class DrawGrid {
 public:
     static constexpr int kCells = 64;
+    static constexpr int kCellMask = kCells - 1;
 
     // The first item of the cell that holds tile (x, y).
     static CDrawItem* Cell(int x, int y);
+    static CDrawItem*& Head(int x, int y) { return cells[y & kCellMask][x & kCellMask]; }
     // Calls fn(item) for every listed item; fn may take the item out of the grid.
     template <typename Fn> static void ForEach(Fn&& fn) {
         for (int cy = 0; cy < kCells; ++cy) {

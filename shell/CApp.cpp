@@ -23,6 +23,7 @@
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "windows/SpeechQueue.h"
+#include "world/AnimationLists.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -206,6 +207,8 @@ void CApp::Update(int noDraw) {
         }
 
         if (noDraw == 0) {
+            // The mobiles' action animations step once per drawn frame.
+            UpdateAnimations();
             GraphicManager::DrawFrame();
             ++drawFrameCount;
         }

@@ -12,6 +12,7 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/LightManager.h"
 #include "render/RenderHooks.h"
@@ -19,7 +20,10 @@
 #include "shell/CApp.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
+#include "world/GridMaintenance.h"
 #include "world/LightSources.h"
+#include "world/MobileDrawing.h"
+#include "world/Sitting.h"
 #include "world/WorldHooks.h"
 
 void InstallLayerHooks() {
@@ -45,6 +49,11 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    // The world's drawing: each dirty rect through the draw grid; replaced art redrawn.
+    render.DrawRect = [](const Rect& clip) { DrawManager::DrawRect(clip); };
+    render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
+    render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
+    InstallWorldDrawingHooks();
     // The placement preview is drawn while it has a component set; its pieces go after each frame.
     render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
     render.HideMultiPreview = [] {
@@ -58,6 +67,12 @@ void InstallLayerHooks() {
     render.CompositeLightsMono = [](const Rect& r) { CompositeLightsMono(r); };
     SetLightSceneSource(GatherLightScene);
     GetWorldHooks().InvalidateLightArea = [](CObj* object) { InvalidateLightArea(object); };
+    SetPlayerWalkOffsetSource([](int& x, int& y) {
+        x = playerWalk.offsetX;
+        y = playerWalk.offsetY;
+    });
+    // A player between two tiles does not sit.
+    SetPlayerMovingSource([] { return playerWalk.moving; });
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };

@@ -31,6 +31,8 @@ public:
     static void ApplyVerdataPatches();
     static void Reset();
     static const AnimDataRecord& Record(int graphic) { return table[graphic & (kRecords - 1)]; }
+    // The stepping of animated statics keeps its current frame and tick in the record.
+    static AnimDataRecord& MutableRecord(int graphic) { return table[graphic & (kRecords - 1)]; }
 
 private:
     static AnimDataRecord table[kRecords];

@@ -1,5 +1,7 @@
 #include "world/CObj.h"
 
+#include "render/CBigMobComponent.h"
+
 #include "app/KVReport.h"
 #include "render/StaticArt.h"
 #include "world/CPlayerMobile.h"
@@ -85,10 +87,6 @@ int CObj::GetTileValue() const {
 int CObj::GetStandZ() const {
     const int h = GetHeight();
     return (GetTileFlags() & TileFlags::Bridge) ? z + h / 2 : z + h;
-}
-
-bool CObj::IsHidden() const {
-    return foliageCovers != 0;
 }
 
 int CObj::GetArtId() const {
@@ -280,8 +278,9 @@ CContainerObj::~CContainerObj() {
         KVReport::warning(
             "CContainerObj::~CContainerObj: either pointer 'bigMobComponents' is not valid, or the "
             "data it points to is not valid. breaking out of loop.\n");
-    } else if (bigMobComponents) {
-        bigMobComponents->Release();
+    } else {
+        // Every slice goes; each unlinks itself from the list as it does.
+        ReleaseBigMobSlices(&bigMobComponents);
     }
     bigMobComponents = nullptr;
     if (pContainerGump) {
@@ -362,9 +361,9 @@ int CMobile::GetArtId() const {
 }
 
 void CMobile::GetAnchorPoint(int& outX, int& outY) const {
-    // The feet point of the body, moved with it between tiles.
-    outX = (rect.left + rect.right) / 2 + drawOffsetX;
-    outY = rect.bottom + drawOffsetY;
+    // The figure's anchor: the feet point of the body, moved with it between tiles.
+    outX = column * kTileHalfWidth + 1 - drawOffsetX;
+    outY = anchorY - drawOffsetY;
 }
 
 // ---- class choice ----

@@ -44,11 +44,19 @@ public:
 
     // CDrawItem slots.
     void Release() override;
+    void Draw(const Rect& clip) override;
+    void ComputeScreenRect() override;
+    void AddToDrawList() override;
     bool IsObject() const override { return true; }
     uint32_t GetTileFlags() const override;
     int GetStandZ() const override;
     bool IsHidden() const override;
     void RemoveFromWorld() override;
+    // Drawing (world/ObjectDrawing.cpp): the object key, the art pixel test, the faint draw of
+    // a front-hiding object.
+    int ComputeDrawKey() const override;
+    bool HitTest(int px, int py) const override;
+    void DrawHidden(const Rect& clip) override;
 
     // Object slots, in order.
     virtual bool IsCorpse() const { return false; }
@@ -130,6 +138,8 @@ public:
     CPreviewObj(uint16_t graphic, int x, int y);
     ~CPreviewObj() override;
     void Release() override { delete this; }
+    // Drawn translucent, whatever its tile data says (world/ObjectDrawing.cpp).
+    void Draw(const Rect& clip) override;
 
     CPreviewObj* previewNext = nullptr;
     CPreviewObj* previewPrev = nullptr;
@@ -222,6 +232,7 @@ public:
     ~CContainerObj() override;
     void Release() override { delete this; }
     bool IsContainer() const override { return true; }
+    int CellOffset() const override { return cellOffset; }
     bool IsSpellbook() const override {
         return graphic == kSpellbookGraphic || graphic == kSpellbookGraphic2;
     }
@@ -229,7 +240,7 @@ public:
     CObj* pContents = nullptr;
     CGump* pContainerGump = nullptr;
     CDrawItem* bigMobComponents = nullptr;
-    int32_t anchorY = 0;
+    int32_t anchorY = 0; // the feet line of a tall figure (world pixel Y), set with the rect
     int32_t cellOffset = 0;
 };
 
@@ -239,6 +250,13 @@ public:
     bool IsCorpse() const override { return true; }
     uint32_t GetTileFlags() const override { return 0; }
     int GetHeight() const override { return 6; }
+    // Drawing (world/MobileDrawing.cpp).
+    void Draw(const Rect& clip) override;
+    void ComputeScreenRect() override;
+    void AddToDrawList() override;
+    void RemoveFromDrawList() override;
+    int ComputeDrawKey() const override { return z + 1; }
+    bool HitTest(int px, int py) const override;
 
     uint32_t layerSerials[26] = {};
 };
@@ -260,6 +278,16 @@ public:
 
     bool IsMobile() const override { return true; }
     uint32_t GetTileFlags() const override { return 0; }
+    // Drawing (world/MobileDrawing.cpp).
+    void Draw(const Rect& clip) override;
+    void ComputeScreenRect() override;
+    void AddToDrawList() override;
+    void RemoveFromDrawList() override;
+    int ComputeDrawKey() const override;
+    bool HitTest(int px, int py) const override;
+    bool IsHidden() const override;
+    // Dirties the light areas of the worn light sources.
+    void InvalidateLights();
     bool IsMovable() const override { return false; }
     int GetHeight() const override { return 15; }
     int GetTileValue() const override { return 1; }

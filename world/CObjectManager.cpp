@@ -1,5 +1,7 @@
 #include "world/CObjectManager.h"
 
+#include "world/AnimatedStatics.h"
+
 #include "app/KVReport.h"
 #include "render/CacheRecordSource.h"
 #include "world/CPlayerMobile.h"
@@ -31,6 +33,7 @@ void CObjectManager::ExpireSavedBarks() {
 
 void CObjectManager::UpdateMovement() {
     ++counters.updateMovement;
+    animCrap::Update();
 }
 
 void CObjectManager::ClearWorld() {

@@ -1,5 +1,7 @@
 #include "world/CPlayerMobile.h"
 
+#include "world/MobileDrawing.h"
+
 #include "world/ObjectLists.h"
 #include "world/WorldHooks.h"
 
@@ -15,7 +17,9 @@ CPlayerMobile::~CPlayerMobile() {
 }
 
 void CPlayerMobile::GetAnchorPoint(int& outX, int& outY) const {
-    CMobile::GetAnchorPoint(outX, outY);
+    // The player moves by the shared walk offsets, which are added.
+    outX = column * kTileHalfWidth + 1 + playerWalk.offsetX;
+    outY = anchorY + playerWalk.offsetY;
 }
 
 void CPlayerMobile::SetNotoriety(int value) {

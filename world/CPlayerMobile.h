@@ -10,6 +10,8 @@ public:
     ~CPlayerMobile() override;
 
     bool IsPlayer() const override { return true; }
+    // The player is hidden only while unlisted.
+    bool IsHidden() const override { return !inDrawList; }
     void GetAnchorPoint(int& outX, int& outY) const override;
     // Every mobile's highlight depends on the player's notoriety.
     void SetNotoriety(int value) override;

@@ -56,5 +56,6 @@ CStretchedLandTile* NewStretchedLandTile(uint16_t graphic, int x, int y, int z, 
     t->y = static_cast<int16_t>(y);
     t->z = static_cast<int16_t>(z);
     std::copy(cornerZ, cornerZ + 4, t->cornerZ);
+    t->ComputeLighting();
     return t;
 }

@@ -9,6 +9,12 @@ class CLandTile : public CDrawItem {
 public:
     void Release() override;
     bool IsLand() const override { return true; }
+    // Drawing (world/LandDrawing.cpp).
+    void Draw(const Rect& clip) override;
+    void ComputeScreenRect() override;
+    bool IsHidden() const override;
+    int ComputeDrawKey() const override { return z - 1; }
+    bool HitTest(int px, int py) const override;
     uint16_t graphic = 0;
 
 protected:
@@ -23,7 +29,19 @@ public:
     int GetStandZ() const override;
     int GetMinZ() const override;
     int GetZAt(int direction) const override;
+    bool IsStretched() const override { return true; }
+    // Drawing (world/LandDrawing.cpp).
+    void Draw(const Rect& clip) override;
+    void ComputeScreenRect() override;
+    bool IsHidden() const override;
+    int ComputeDrawKey() const override { return GetStandZ() - 1; }
+    // The corner lighting and the split, from the map heights around the cell.
+    void ComputeLighting();
     int8_t cornerZ[4] = {};
+    int32_t cornerShade[4] = {5, 5, 5, 5};
+    int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    int32_t topCorner[2] = {0, 2};
+    int32_t backFacing = 0;
 };
 
 CLandTile* NewLandTile(uint16_t graphic, int x, int y, int z);

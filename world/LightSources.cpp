@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kTileHalfWidth = 22;
-constexpr int kZStep = 4;
 constexpr int kMobileZBase = 5;
 constexpr int kItemAnchorDrop = 43;
 constexpr int kRoofClearance = 4;
@@ -41,7 +39,8 @@ int LightIdOf(const CObj* source) {
 
 void LightAnchor(const CObj* owner, int& anchorX, int& anchorY) {
     const GraphicManager::Projection& p = GraphicManager::projection;
-    const int column = owner->x - owner->y + p.columnOffset;
+    // The draw grid's column and row of the owner's tile (world pixels are column * 22).
+    const int column = owner->x - owner->y + kProjectionColumnOffset;
     const int row = owner->x + owner->y;
     if (owner->IsMobile()) {
         const CMobile* mobile = static_cast<const CMobile*>(owner);
@@ -55,17 +54,18 @@ void LightAnchor(const CObj* owner, int& anchorX, int& anchorY) {
             }
         }
         anchorX = column * kTileHalfWidth - p.viewScrollX + offsetX + 1;
-        anchorY =
-            row * kTileHalfWidth + (kMobileZBase - mobile->GetDrawZ()) * kZStep - p.viewScrollY + offsetY;
+        anchorY = row * kTileHalfWidth + (kMobileZBase - mobile->GetDrawZ()) * kPixelsPerZ - p.viewScrollY +
+                  offsetY;
         return;
     }
     anchorX = column * kTileHalfWidth - p.viewScrollX;
-    anchorY = row * kTileHalfWidth - owner->z * kZStep - p.viewScrollY + kItemAnchorDrop;
+    anchorY = row * kTileHalfWidth - owner->z * kPixelsPerZ - p.viewScrollY + kItemAnchorDrop;
 }
 
 bool IsLightUnderRoof(const CObj* owner) {
     for (const CDrawItem* item = DrawGrid::Cell(owner->x + 1, owner->y + 1); item; item = item->cellNext) {
-        if (item->z <= owner->z + kRoofClearance || item->IsMobile() || item->IsHidden()) {
+        if (item->z <= owner->z + kRoofClearance || item->IsMobile() || item->IsBigMobComponent() ||
+            item->IsHidden()) {
             continue;
         }
         if (item->IsLand() || (item->GetTileFlags() & kLetsLightThrough) == 0) {

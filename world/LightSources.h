@@ -16,7 +16,8 @@ int LightIdOf(const CObj* source);
 // The anchor of a light held by `owner`, in game-area pixels.
 void LightAnchor(const CObj* owner, int& anchorX, int& anchorY);
 // True when the cell diagonally below the owner holds a roof over it: an item more than 4 above
-// the owner that is not a mobile, not hidden, and either land or an item without tile flag 0x4.
+// the owner that is not a mobile nor a slice of one, not hidden, and either land or an item
+// without tile flag 0x4.
 bool IsLightUnderRoof(const CObj* owner);
 
 // Fills the scene from the light levels, the player and the light list.

@@ -4,6 +4,7 @@
 #include "app/CDHDCache.h"
 #include "app/KVReport.h"
 #include "render/CDrawItem.h"
+#include "render/DrawManager.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/LandTiles.h"
@@ -163,6 +164,8 @@ void MapManager::Scroll(int dx, int dy, int z) {
 }
 
 void MapManager::Update() {
+    // The draw grid follows the view centre first: the cells that leave its window are purged.
+    DrawManager::Scroll(centerX, centerY);
     // The grid keeps the land square only: cells that left it are purged.
     DrawGrid::ForEach([](CDrawItem* item) {
         if (item->IsLand() &&
@@ -317,6 +320,14 @@ void MapManager::MakeLandCells() {
     }
 }
 
+namespace {
+// The drawing reads the underground cut-off from the draw manager.
+void PublishZLimit(bool mode, int limit) {
+    DrawManager::zLimitMode = mode;
+    DrawManager::zLimit = limit;
+}
+} // namespace
+
 void MapManager::UpdateZLimit() {
     const CLandTile* land = LandItemAt(centerX, centerY);
     const int landZ = land ? land->z : 0;
@@ -337,6 +348,7 @@ void MapManager::UpdateZLimit() {
         zLimitMode = false;
         InvalidateView();
     }
+    PublishZLimit(zLimitMode, zLimit);
 }
 
 CornerZ MapManager::GetCornerZ(int x, int y) {
@@ -393,6 +405,7 @@ void MapManager::ResetForTests() {
     startup();
     zLimitMode = false;
     zLimit = 0;
+    DrawManager::ResetForTests();
 }
 
 int GetDistance(int ax, int ay, int bx, int by) {

@@ -64,7 +64,7 @@ void CMobile::SetStatusFlags(uint8_t flags) {
 
 void CMobile::SetNotoriety(int value) {
     notoriety = value;
-    Invalidate(this);
+    ::Invalidate(this);
 }
 
 int CMobile::GetNotoriety() const {

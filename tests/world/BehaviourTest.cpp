@@ -504,6 +504,7 @@ TEST_F(BehaviourTest, FoliageInWinterLeavesTheDrawListButCanopiesStay) {
 }
 
 TEST_F(BehaviourTest, TopZIsTheHighestOfTheLandAndWhatStandsThere) {
+    MakePlayer(220, 220, 0); // without a player every object counts as hidden
     // Cell (205, 200) of the test ground: east corner 10, south corner 0.
     EXPECT_EQ(GetTopZAt(205, 200), 5);
     EXPECT_EQ(GetTopZAt(210, 210), 0);

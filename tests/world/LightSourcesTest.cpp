@@ -18,6 +18,7 @@ constexpr uint16_t kLampPost = 0x0050; // forge tile data: light source, light n
 constexpr uint16_t kRoof = 0x0090;
 constexpr uint16_t kBush = 0x0022;
 constexpr uint16_t kWhite = 0x7FFF;
+constexpr int kColumn0 = kProjectionColumnOffset * 22; // world pixels of column x - y = 0
 
 class LightSourcesTest : public worldtest::WorldTest {
 protected:
@@ -31,6 +32,8 @@ protected:
         GraphicManager::projection = GraphicManager::Projection{};
         globalLightLevel = 31;
         personalLightLevel = 0;
+        // Statics are drawn, and so shine, only while there is a player.
+        MakePlayer(40, 40, 0);
     }
     void TearDown() override {
         WorldTest::TearDown();
@@ -64,13 +67,13 @@ TEST_F(LightSourcesTest, AStaticLampShinesFromItsTileWithItsOwnLightNumber) {
     EXPECT_EQ(scene.globalLevel, 31);
     EXPECT_EQ(scene.sources[0].lightId, 2);
     EXPECT_EQ(scene.sources[0].graphic, kLampPost);
-    // Column 10 - 4, row 14: (6 * 22, 14 * 22 - 0 + 43).
-    EXPECT_EQ(scene.sources[0].anchorX, 132);
+    // Column 10 - 4, row 14: (column * 22, 14 * 22 - 0 + 43) in world pixels.
+    EXPECT_EQ(scene.sources[0].anchorX, kColumn0 + 6 * 22);
     EXPECT_EQ(scene.sources[0].anchorY, 351);
-    GraphicManager::projection = GraphicManager::Projection{2, 30, 100};
+    GraphicManager::projection = GraphicManager::Projection{0, 30, 100};
     lamp->z = 5;
     const LightScene moved = Gather();
-    EXPECT_EQ(moved.sources[0].anchorX, 8 * 22 - 30);
+    EXPECT_EQ(moved.sources[0].anchorX, kColumn0 + 6 * 22 - 30);
     EXPECT_EQ(moved.sources[0].anchorY, 14 * 22 - 20 - 100 + 43);
 }
 
@@ -93,7 +96,7 @@ TEST_F(LightSourcesTest, ALightUnderARoofLeavesOnlyTheNight) {
     Bitmap16 lit(160, 120, kWhite);
     Bitmap16 roofed(160, 120, kWhite);
     Bitmap16 dark(160, 120, kWhite);
-    GraphicManager::projection = GraphicManager::Projection{0, 60, 280};
+    GraphicManager::projection = GraphicManager::Projection{0, kColumn0 + 60, 280};
     SetLightSceneSource(GatherLightScene);
     SetSpanTarget(lit.Pixels(), lit.width, lit.pixels.size());
     CompositeLightsMono(Rect{0, 0, 160, 120});
@@ -107,7 +110,7 @@ TEST_F(LightSourcesTest, ALightUnderARoofLeavesOnlyTheNight) {
     EXPECT_EQ(roofed.pixels, dark.pixels);
 }
 
-TEST_F(LightSourcesTest, HeldLightsShineFromTheirHolderAndHiddenOwnersCastNone) {
+TEST_F(LightSourcesTest, HeldLightsShineFromTheirHolderAndUnlistedOwnersCastNone) {
     CMobile* mobile = new CMobile(0x10, 0x190, 0);
     mobile->AddToWorld(20, 10, 0);
     CDynamicObj* torch = NewDynamicObj(0x40000001, kLampPost, 0);
@@ -119,11 +122,8 @@ TEST_F(LightSourcesTest, HeldLightsShineFromTheirHolderAndHiddenOwnersCastNone) 
     LightScene scene = Gather();
     ASSERT_EQ(scene.sources.size(), 1u);
     EXPECT_EQ(scene.sources[0].lightId, 2);
-    EXPECT_EQ(scene.sources[0].anchorX, 10 * 22 - 3 + 1);
+    EXPECT_EQ(scene.sources[0].anchorX, kColumn0 + 10 * 22 - 3 + 1);
     EXPECT_EQ(scene.sources[0].anchorY, 30 * 22 + 4 * 4 + 2);
-    mobile->statusFlags |= kStatusHidden;
-    EXPECT_TRUE(Gather().sources.empty());
-    mobile->statusFlags &= static_cast<uint8_t>(~kStatusHidden);
     mobile->RemoveFromDrawList();
     EXPECT_TRUE(Gather().sources.empty());
     mobile->AddToDrawList();
@@ -133,7 +133,8 @@ TEST_F(LightSourcesTest, HeldLightsShineFromTheirHolderAndHiddenOwnersCastNone) 
 }
 
 TEST_F(LightSourcesTest, ThePlayerAddsItsWalkOffsetsAndAGhostSeesNoNight) {
-    CPlayerMobile* player = MakePlayer(20, 10, 0);
+    CPlayerMobile* player = pPlayerObject;
+    player->AddToWorld(20, 10, 0);
     CDynamicObj* torch = NewDynamicObj(0x40000002, kLampPost, 0);
     torch->Equip(player, 1);
     SetPlayerWalkOffsetSource([](int& x, int& y) {
@@ -142,7 +143,7 @@ TEST_F(LightSourcesTest, ThePlayerAddsItsWalkOffsetsAndAGhostSeesNoNight) {
     });
     LightScene scene = Gather();
     ASSERT_EQ(scene.sources.size(), 1u);
-    EXPECT_EQ(scene.sources[0].anchorX, 10 * 22 + 5 + 1);
+    EXPECT_EQ(scene.sources[0].anchorX, kColumn0 + 10 * 22 + 5 + 1);
     EXPECT_EQ(scene.sources[0].anchorY, 30 * 22 + 5 * 4 + 7);
     EXPECT_FALSE(scene.playerIsGhost);
     SetPlayerWalkOffsetSource(nullptr);
@@ -152,7 +153,7 @@ TEST_F(LightSourcesTest, ThePlayerAddsItsWalkOffsetsAndAGhostSeesNoNight) {
 
 TEST_F(LightSourcesTest, InvalidateLightAreaDirtiesTheLightBox) {
     GraphicManager::setGameplayWindowPixelWidthAndHeight(800, 600);
-    GraphicManager::projection = GraphicManager::Projection{0, 0, 0};
+    GraphicManager::projection = GraphicManager::Projection{0, kColumn0, 0};
     CObj* lamp = Static(kLampPost, 10, 4, 0);
     ResetDirtyRects();
     InvalidateLightArea(lamp);

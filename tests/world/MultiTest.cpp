@@ -124,6 +124,8 @@ TEST(MultiRecordsTest, NetworkOrderRecordsAreTurnedIntoFileOrder) {
 }
 
 TEST_F(WorldTest, ThePreviewShowsEveryRecordOnTheTopOfItsCell) {
+    // Without a player every object counts as hidden; this one stays out of the world list.
+    pPlayerObject = new CPlayerMobile(1, 400, 0);
     CMultiPreview preview;
     ASSERT_TRUE(preview.LoadMulti(kHut, 0, 0, 0));
     EXPECT_TRUE(preview.IsActive());

@@ -1,8 +1,11 @@
-// anim.idx and anim.mul: a walking figure for the two person bodies (400 and 401): per action
-// and facing group one record of a 256-colour palette and run-length frames.
+// anim.idx and anim.mul: a walking figure for the two person bodies (400 and 401), the worn hat
+// and cape drawn over it, and a tall creature whose figure reaches far below its feet (body 20):
+// per action and facing group one record of a 256-colour palette and run-length frames.
 #include "Forge.h"
 #include "Pictures.h"
+#include "Tiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace forge {
@@ -141,15 +144,86 @@ std::vector<AnimFrame> Frames(int action, int group) {
             frames.push_back(Standing(group, Stride(f, 6), Stride(f, 5)));
         }
         break;
-    case 21: // dying
+    case 21: // dying; the last frame is what the corpse shows
     case 22:
-        for (int f = 0; f < 5; ++f) {
+        for (int f = 0; f < 6; ++f) {
             frames.push_back(Fallen(group, f));
         }
         break;
     default: // standing, war stances, sitting
         frames.push_back(Standing(group, 0, action == 4 ? 0 : 1));
         break;
+    }
+    return frames;
+}
+
+// A worn item's frames: the same cycle and anchor as the figure, only the item's pixels.
+AnimFrame Worn(const AnimFrame& body, uint16_t animId, int group) {
+    AnimFrame f = body;
+    std::fill(f.index.begin(), f.index.end(), Clear);
+    auto set = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < f.width && y < f.height) {
+            f.index[static_cast<size_t>(y * f.width + x)] = 1;
+        }
+    };
+    if (f.width != kWidth) {
+        // Lying down (a corpse): a short stripe where the head lies.
+        for (int x = 0; x < 6; ++x) {
+            for (int y = f.height / 2 - 3; y < f.height / 2 + 2; ++y) {
+                set(x + (animId == kHatAnim ? 0 : 8), y);
+            }
+        }
+        return f;
+    }
+    const int cx = kWidth / 2;
+    if (animId == kHatAnim) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = cx - 6 + y; x < cx + 6 - y; ++x) {
+                set(x, y);
+            }
+        }
+        for (int x = cx - 7; x < cx + 7; ++x) {
+            set(x, 4);
+        }
+    } else {
+        // The cape hangs behind the shoulders; seen from behind (group 0) it covers the back.
+        const int width = group == 0 ? 14 : 4;
+        const int left = group == 0 ? cx - 7 : (group <= 2 ? cx - 8 : cx + 4);
+        for (int y = 15; y < 44; ++y) {
+            for (int x = left; x < left + width; ++x) {
+                set(x, y);
+            }
+        }
+    }
+    return f;
+}
+
+std::vector<uint16_t> WornPalette(uint16_t animId) {
+    std::vector<uint16_t> p(256, 0);
+    // The hat is brown; the cape grey (hued when worn with a hue) with a coloured rim.
+    p[1] = animId == kHatAnim ? Rgb(14, 8, 3) : Rgb(18, 18, 18);
+    return p;
+}
+
+// The tall creature: a column 16 wide and 140 high whose foot reaches 100 pixels below the
+// anchor, so that it is drawn in slices.
+std::vector<AnimFrame> GiantFrames(int action, int group) {
+    const int count = action == 0 ? 10 : (action == 2 || action == 3) ? 4 : 1;
+    std::vector<AnimFrame> frames;
+    for (int n = 0; n < count; ++n) {
+        AnimFrame f;
+        f.width = 16 + group;
+        f.height = 140;
+        f.anchorX = f.width / 2;
+        f.anchorY = -100;
+        f.index.assign(static_cast<size_t>(f.width * f.height), 1);
+        for (int y = 0; y < f.height; y += 11) {
+            for (int x = 0; x < f.width; ++x) {
+                f.index[static_cast<size_t>(y * f.width + x)] = 2;
+            }
+        }
+        f.index[static_cast<size_t>((10 + n) * f.width + f.width / 2)] = 3;
+        frames.push_back(f);
     }
     return frames;
 }
@@ -166,6 +240,61 @@ FORGE_WRITER(AnimFile, 20) {
                 uint32_t item = static_cast<uint32_t>(35000 + 175 * (body - 400) + 5 * action + group);
                 anim.Put(item, EncodeAnimation(palette, Frames(action, group)));
             }
+        }
+    }
+    for (uint16_t animId : {kHatAnim, kCapeAnim}) {
+        std::vector<uint16_t> palette = WornPalette(animId);
+        for (int action : actions) {
+            for (int group = 0; group < 5; ++group) {
+                std::vector<AnimFrame> frames;
+                for (const AnimFrame& body : Frames(action, group)) {
+                    frames.push_back(Worn(body, animId, group));
+                }
+                uint32_t item = static_cast<uint32_t>(35000 + 175 * (animId - 400) + 5 * action + group);
+                anim.Put(item, EncodeAnimation(palette, frames));
+            }
+        }
+    }
+    // The horse standing under its rider (action 25): a body, four legs and a head, per group.
+    std::vector<uint16_t> horse(256, 0);
+    horse[1] = Rgb(18, 11, 5);
+    horse[2] = Rgb(6, 4, 2);
+    for (int group = 0; group < 5; ++group) {
+        AnimFrame f;
+        f.width = 44;
+        f.height = 30;
+        f.anchorX = 22;
+        f.anchorY = -2;
+        f.index.assign(static_cast<size_t>(f.width * f.height), Clear);
+        auto set = [&](int x, int y, uint8_t c) { f.index[static_cast<size_t>(y * f.width + x)] = c; };
+        for (int y = 6; y < 18; ++y) {
+            for (int x = 6; x < 38; ++x) {
+                set(x, y, 1);
+            }
+        }
+        for (int leg : {8, 14, 28, 34}) {
+            for (int y = 18; y < 30; ++y) {
+                set(leg, y, 2);
+                set(leg + 1, y, 2);
+            }
+        }
+        const int head = group < 2 ? 2 : 36;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = head; x < head + 6; ++x) {
+                set(x, y, 1);
+            }
+        }
+        uint32_t item = static_cast<uint32_t>(35000 + 175 * (kHorseAnim - 400) + 5 * 25 + group);
+        anim.Put(item, EncodeAnimation(horse, {f}));
+    }
+    std::vector<uint16_t> giant(256, 0);
+    giant[1] = Rgb(16, 6, 20);
+    giant[2] = Rgb(24, 14, 28);
+    giant[3] = Rgb(31, 31, 0);
+    for (int action : {0, 1, 2, 3}) {
+        for (int group = 0; group < 5; ++group) {
+            uint32_t item = static_cast<uint32_t>(110 * kGiantBody + 5 * action + group);
+            anim.Put(item, EncodeAnimation(giant, GiantFrames(action, group)));
         }
     }
 }

@@ -178,11 +178,15 @@ static Picture DrawItem(uint16_t item) {
         p.FillCircle(10, 4, 4, Rgb(31, 27, 6));
         return p;
     }
-    case ItemFire: {
+    case ItemFire:
+    case ItemFireFlare:
+    case ItemFireLow: {
+        // Three frames of one flame: as it stands, flaring up, burning low.
+        const int lift = item == ItemFireFlare ? 4 : item == ItemFireLow ? -3 : 0;
         Picture p(20, 28);
         p.FillCircle(10, 20, 8, Rgb(31, 10, 2));
-        p.FillCircle(10, 14, 6, Rgb(31, 18, 3));
-        p.FillCircle(10, 9, 3, Rgb(31, 28, 8));
+        p.FillCircle(10, 14 - lift / 2, 6, Rgb(31, 18, 3));
+        p.FillCircle(10, 9 - lift, 3, Rgb(31, 28, 8));
         p.FillRect(2, 25, 16, 3, wood);
         return p;
     }
@@ -266,6 +270,8 @@ FORGE_WRITER(ArtFile, 20) {
         }
         art.Put(0x4000u + i.id, EncodeItemArt(ItemPicture(i.id)));
     }
+    art.Put(0x4000u + ItemFireFlare, EncodeItemArt(ItemPicture(ItemFireFlare)));
+    art.Put(0x4000u + ItemFireLow, EncodeItemArt(ItemPicture(ItemFireLow)));
     // Most land and item numbers stay empty (offset -1); the index covers every item graphic.
     if (art.entryCount < 0x8000) {
         art.entryCount = 0x8000;

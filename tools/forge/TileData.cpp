@@ -53,6 +53,9 @@ const std::vector<ItemInfo>& KnownItems() {
         {ItemSign, FlagArticleA, 255, 0, 0, 0, 0, 0, 12, "sign"},
         {ItemCrate, FlagContainer | FlagArticleA, 30, 0, 0, 0, 0, 0, 6, "crate"},
         {ItemSignPatched, FlagArticleA, 255, 0, 0, 0, 0, 0, 12, "sign"},
+        {ItemHat, FlagArticleA, 1, 6, 0, kHatAnim, 0, 0, 1, "hat"},
+        {ItemCape, FlagPartialHue | FlagArticleA, 4, 20, 0, kCapeAnim, 0, 0, 1, "cape"},
+        {ItemHorse, FlagArticleA, 255, 25, 0, kHorseAnim, 0, 0, 1, "horse"},
     };
     return items;
 }

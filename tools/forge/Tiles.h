@@ -43,8 +43,19 @@ enum Item : uint16_t {
     ItemSign = 0x00A0,
     ItemCrate = 0x00A1, // hidden by a length-0 patch in verdata.mul
     ItemSignPatched = 0x00A2,
-    ItemBanner = 0x00E0, // only in the tile-data patch of verdata.mul
+    ItemBanner = 0x00E0,    // only in the tile-data patch of verdata.mul
+    ItemFireFlare = 0x0081, // the fire's second and third frames (animdata.mul), art only
+    ItemFireLow = 0x0082,
+    ItemHat = 0x00B0,   // worn in layer 6, drawn from animation 410
+    ItemCape = 0x00B1,  // worn in layer 20, animation 420, partly hued
+    ItemHorse = 0x00B2, // ridden (the mount layer 25), animation 440
 };
+
+// Animation ids of the worn items, and the tall creature's body.
+constexpr uint16_t kHatAnim = 410;
+constexpr uint16_t kCapeAnim = 420;
+constexpr uint16_t kHorseAnim = 440;
+constexpr uint16_t kGiantBody = 20;
 
 // Item tile-data flags.
 enum TileFlag : uint32_t {

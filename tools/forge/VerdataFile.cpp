@@ -42,9 +42,11 @@ std::vector<uint8_t> AnimDataGroup() {
     Bytes b;
     b.u32(0);
     for (int r = 0; r < 8; ++r) {
-        // Record 0 (the fire) flickers through four frames; the rest are still.
+        // Record 0 (the fire) flickers through four frames (stands, flares, stands, burns
+        // low); the rest are still.
+        static const int kFlicker[4] = {0, ItemFireFlare - ItemFire, 0, ItemFireLow - ItemFire};
         for (int f = 0; f < 64; ++f) {
-            b.u8(0);
+            b.u8(r == 0 && f < 4 ? static_cast<uint32_t>(static_cast<uint8_t>(kFlicker[f])) : 0);
         }
         b.u8(0).u8(r == 0 ? 4 : 0).u8(r == 0 ? 2 : 0).u8(0);
     }

@@ -1,0 +1,26 @@
+#pragma once
+// Mobiles playing an action animation (an attack, a spell gesture, a bow, a death) are on the
+// animated-mobile list; once per drawn frame UpdateAnimations steps each after its delay,
+// forward or backward, with repeats and one ping-pong reversal, and ends the animation (and
+// completes a death) when nothing more is to be played. The screen-missile list beside it has no
+// producer in this program and is not built.
+#include <cstdint>
+
+class CMobile;
+
+constexpr uint8_t kDeathActionMark = 0x80;
+
+// Appends the mobile unless it is on the list.
+void AddAnimatedMobile(CMobile* mobile);
+// Ends the mobile's animation; 1 when it completed a death, else 0.
+int RemoveAnimatedMobile(CMobile* mobile, bool keep);
+void StepMobileAnimation(CMobile* mobile);
+void UpdateAnimations();
+bool IsAnimatedMobile(const CMobile* mobile);
+int AnimatedMobileCount();
+// The rotated blitters' angle unit: 256 per turn.
+int RadiansToAngle256(float radians);
+// Sets the world hooks that StartAnimation, StopAnimation and a mobile's destructor call.
+void InstallAnimationListHooks();
+// Tests: the list emptied.
+void ResetAnimationListsForTests();
