@@ -176,6 +176,9 @@ bool CObj::HitTest(int px, int py) const {
     if (NeverDrawn(graphic)) {
         return false;
     }
+    if (settings.UseCircleTrans && IsUnderCircleTrans(this)) {
+        return false; // seen through, so picked through
+    }
     const int dx = px - rect.left;
     const int dy = py - rect.top;
     const ArtRecord art = ObjectArt(this);
