@@ -3,6 +3,7 @@
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/LightFiles.h"
+#include "render/LightShade.h"
 #include "world/CObj.h"
 #include "world/CPlayerMobile.h"
 #include "world/ObjectLists.h"
@@ -15,6 +16,7 @@ constexpr int kMobileZBase = 5;
 constexpr int kItemAnchorDrop = 43;
 constexpr int kRoofClearance = 4;
 constexpr uint32_t kLetsLightThrough = 0x4;
+constexpr int kColouredLightTwo = 2;
 
 std::function<void(int&, int&)>& PlayerWalkOffsets() {
     static std::function<void(int&, int&)> source;
@@ -110,6 +112,13 @@ void InvalidateLightArea(CObj* object) {
     const Rect box = LightBox(id, ax, ay);
     if (!box.IsEmpty()) {
         DirtyRect(box);
+    }
+    // The coloured pass draws these sources with light 2, whose box may be the larger one.
+    if (UsesColouredLightTwo(object->graphic)) {
+        const Rect coloured = LightBox(kColouredLightTwo, ax, ay);
+        if (!coloured.IsEmpty()) {
+            DirtyRect(coloured);
+        }
     }
 }
 

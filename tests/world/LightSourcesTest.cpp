@@ -160,6 +160,23 @@ TEST_F(LightSourcesTest, InvalidateLightAreaDirtiesTheLightBox) {
     // Light 2 is 128 x 96 about (132, 351 - 22).
     ASSERT_EQ(DirtyRectCount(), 1);
     EXPECT_EQ(DirtyRectAt(0), (Rect{132 - 64, 351 - 48 - 22, 132 + 64, 351 + 48 - 22}));
+    // A green wall light of light 1 is drawn with light 2 in colour: both boxes are dirtied.
+    ResetDirtyRects();
+    lamp->graphic = 0x3E05;
+    lamp->direction = 1;
+    InvalidateLightArea(lamp);
+    // The dirty entries stay disjoint: together they cover exactly light 2's box, in which
+    // light 1's lies.
+    Rect covered;
+    long area = 0;
+    for (int i = 0; i < DirtyRectCount(); ++i) {
+        const Rect& r = DirtyRectAt(i);
+        RectUnion(&covered, &r);
+        area += static_cast<long>(r.Width()) * r.Height();
+    }
+    EXPECT_EQ(covered, (Rect{132 - 64, 351 - 48 - 22, 132 + 64, 351 + 48 - 22}));
+    EXPECT_EQ(area, 128L * 96);
+    lamp->graphic = kLampPost;
     ResetDirtyRects();
     lamp->direction = 100;
     InvalidateLightArea(lamp);
