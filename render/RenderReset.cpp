@@ -6,10 +6,13 @@
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
+#include "render/LightFiles.h"
+#include "render/LightManager.h"
 #include "render/RecordSource.h"
 #include "render/RenderHooks.h"
 #include "render/SpanOperators.h"
 #include "render/StaticArt.h"
+#include "render/TransparencyCircle.h"
 
 void ResetRenderForTests() {
     ResetSettingsForTests();
@@ -24,4 +27,7 @@ void ResetRenderForTests() {
     SetArtRecordSource(nullptr);
     SetGumpArtRecordSource(nullptr);
     SetSpanTarget(nullptr, 0, 0);
+    thelightthingie::ResetForTests();
+    ResetLightManagerForTests();
+    ResetCircleTransForTests();
 }

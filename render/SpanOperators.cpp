@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "render/HueManager.h"
+#include "render/MixingTables.h"
 #include "render/PixelFormat.h"
 #include "render/PixelLoops.h"
 
@@ -17,12 +18,18 @@ struct SpanState {
     const uint16_t* selected = kZeroTable;
 };
 
+// Slot 0 the zero table, slots 1 to 7 the blend modes' tables.
+void RegisterBuiltTables(SpanState& s) {
+    s.tables[0] = kZeroTable;
+    for (int slot = 1; slot < kMixingTableCount; ++slot) {
+        s.tables[slot] = MixingTable(slot);
+    }
+}
+
 SpanState& State() {
     static SpanState state = [] {
         SpanState s;
-        for (auto& t : s.tables) {
-            t = kZeroTable;
-        }
+        RegisterBuiltTables(s);
         return s;
     }();
     return state;
@@ -92,9 +99,7 @@ const uint16_t* GetSelectedBlendTable() {
 void ResetSpanState() {
     SpanState& s = State();
     s.hue = 0;
-    for (auto& t : s.tables) {
-        t = kZeroTable;
-    }
+    RegisterBuiltTables(s);
     s.selected = kZeroTable;
 }
 

@@ -34,9 +34,9 @@ int GetSpanHue();
 
 // Mixing tables, 32 x 32 entries indexed [destination channel * 32 + source channel]. Slot 0 is
 // the all-zero table of the plain mode, 1 multiply, 2 saturating add, 3 add with product, 4 and 5
-// the curved tables, 6 destination minus source, 7 source minus destination. The tables are
-// built by their owner and registered in slots 1 to 7; an unregistered slot reads as the zero
-// table, and slot 0 cannot be replaced.
+// the curved tables, 6 destination minus source, 7 source minus destination. The tables of
+// render/MixingTables.h fill slots 1 to 7 from the start; a slot given a null table reads as the
+// zero table, and slot 0 cannot be replaced.
 constexpr int kMixingTableCount = 8;
 void SetMixingTable(int slot, const uint16_t* table);
 const uint16_t* GetMixingTable(int slot);
@@ -46,5 +46,5 @@ bool IsPlainDrawMode(int drawMode);
 int SelectBlendTable(int drawMode);
 const uint16_t* GetSelectedBlendTable();
 
-// Tests: current hue 0, every mixing slot the zero table, the zero table selected.
+// Tests: current hue 0, the built mixing tables in their slots, the zero table selected.
 void ResetSpanState();

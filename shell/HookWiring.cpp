@@ -21,6 +21,7 @@
 #include "platform/Events.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/LightManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "screens/CMainMenuGump.h"
@@ -35,6 +36,10 @@
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
 #include "world/GridMaintenance.h"
+#include "world/LightSources.h"
+#include "world/MobileDrawing.h"
+#include "world/Sitting.h"
+#include "world/WorldHooks.h"
 
 #include <memory>
 
@@ -78,6 +83,18 @@ void InstallLayerHooks() {
             pMultiPreview->Hide();
         }
     };
+
+    // The light pass after each dirty rect, lit by the world's light sources.
+    render.CompositeLightsColored = [](const Rect& r) { CompositeLightsColored(r); };
+    render.CompositeLightsMono = [](const Rect& r) { CompositeLightsMono(r); };
+    SetLightSceneSource(GatherLightScene);
+    GetWorldHooks().InvalidateLightArea = [](CObj* object) { InvalidateLightArea(object); };
+    SetPlayerWalkOffsetSource([](int& x, int& y) {
+        x = playerWalk.offsetX;
+        y = playerWalk.offsetY;
+    });
+    // A player between two tiles does not sit.
+    SetPlayerMovingSource([] { return playerWalk.moving; });
 
     NetHooks& net = GetNetHooks();
     net.quitting = [] { return quitting.load(); };

@@ -19,6 +19,7 @@
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
+#include "render/LightFiles.h"
 #include "render/StaticArt.h"
 #include "shell/CApp.h"
 #include "shell/MainWindow.h"
@@ -49,12 +50,6 @@ std::function<int()> Always(void (*start)()) {
 // The version table holds index ranges that change no behaviour; its start only reports.
 void VersionManagerStartup() {
     KVReport::print("CVersionManager::startup: begin.\n");
-}
-
-// Starts whose managers this build does not have yet (the light files):
-// the steps keep their places in the order.
-int NotBuiltYet() {
-    return KEEP_GOING;
 }
 
 } // namespace
@@ -139,7 +134,8 @@ std::vector<StartStep> MakeStartSteps() {
     steps.push_back({"RegionManager::startup", Always(RegionManager::startup), RegionManager::shutdown});
     steps.push_back({"WeatherManager::startup", Always(WeatherManager::startup), WeatherManager::shutdown});
     steps.push_back({"LoadAnimData", Always(LoadAnimData), nullptr});
-    steps.push_back({"thelightthingie::startup", NotBuiltYet, [] {}});
+    steps.push_back(
+        {"thelightthingie::startup", Always(thelightthingie::startup), thelightthingie::shutdown});
     return steps;
 }
 

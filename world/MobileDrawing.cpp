@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "render/CBigMobComponent.h"
+#include "render/DirtyRects.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
 #include "render/SpriteBlitters.h"
+#include "render/TransparencyCircle.h"
 #include "world/CPlayerMobile.h"
 #include "world/DeathTable.h"
+#include "world/SittingDrawing.h"
 #include "world/TileData.h"
 #include "world/WorldHooks.h"
 
@@ -540,6 +543,9 @@ int CMobile::ComputeDrawKey() const {
 }
 
 void CMobile::ComputeScreenRect() {
+    if (ComputeSittingRect(this)) {
+        return;
+    }
     ComputeFigureRect(this, IsPlayer());
 }
 
@@ -566,6 +572,9 @@ void CMobile::RemoveFromDrawList() {
 }
 
 void CMobile::Draw(const Rect& clip) {
+    if (DrawSittingMobile(this, clip)) {
+        return;
+    }
     DrawFigure(this, clip, IsPlayer());
 }
 
@@ -579,9 +588,16 @@ void CMobile::InvalidateLights() {
             invalidate(layers[layer]);
         }
     }
+    if (IsPlayer()) {
+        DirtyRect(GetCircleTrans().box); // the see-through circle follows the player
+    }
 }
 
 bool CMobile::HitTest(int px, int py) const {
+    bool sittingHit = false;
+    if (DrawSitting(this, px, py, sittingHit)) {
+        return sittingHit;
+    }
     return FigureHit(this, px, py);
 }
 

@@ -6,7 +6,9 @@
 #include "render/SpanOperators.h"
 #include "render/SpriteBlitters.h"
 #include "render/StaticArt.h"
+#include "render/TransparencyCircle.h"
 #include "world/CPlayerMobile.h"
+#include "world/CircleTransObjects.h"
 #include "world/TileData.h"
 
 namespace {
@@ -136,6 +138,10 @@ void CObj::Draw(const Rect& clip) {
         op = SpanCensorBlood;
     }
     const Rect onView = ScreenRectOnView();
+    if (settings.UseCircleTrans && op != SpanBlendDst && IsUnderCircleTrans(this)) {
+        DrawArtThroughCircle(op, art, clip, sx, sy); // see-through about the player
+        return;
+    }
     if (IsPile()) {
         BlitArtClipped(op, art, clip, sx, sy);
         BlitArtClipped(op, art, clip, sx + kPileOffset, sy + kPileOffset);
@@ -169,6 +175,9 @@ void CObj::DrawHidden(const Rect& clip) {
 bool CObj::HitTest(int px, int py) const {
     if (NeverDrawn(graphic)) {
         return false;
+    }
+    if (settings.UseCircleTrans && IsUnderCircleTrans(this)) {
+        return false; // seen through, so picked through
     }
     const int dx = px - rect.left;
     const int dy = py - rect.top;

@@ -1,0 +1,134 @@
+// A person sitting on the forge's seats, drawn through the draw grid: the four facings the
+// seats allow, the figure's rect and the hit test of the sitting pose.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/render/GoldenSupport.h"
+#include "tests/world/DemoScene.h"
+#include "tests/world/WorldFixture.h"
+#include "world/Sitting.h"
+#include "world/SittingDrawing.h"
+
+namespace {
+
+using namespace demoscene;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr uint16_t kArmChair = 2896; // facing 0
+constexpr uint16_t kBench = 2861;    // facings 0 and 4
+constexpr uint16_t kStool = 3315;    // facings 2 and 6
+
+// A crop as a colour table and rows of two-letter codes.
+std::vector<std::string> Crop(const std::vector<uint16_t>& px, int left, int top, int w, int h) {
+    std::map<uint16_t, std::string> codes;
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::string> rows;
+    for (int y = top; y < top + h; ++y) {
+        std::string row;
+        for (int x = left; x < left + w; ++x) {
+            const uint16_t p = px[static_cast<size_t>(y * kWidth + x)];
+            auto it = codes.find(p);
+            if (it == codes.end()) {
+                const size_t n = codes.size();
+                it = codes
+                         .emplace(p, std::string{alphabet[n / alphabet.size() % alphabet.size()],
+                                                 alphabet[n % alphabet.size()]})
+                         .first;
+            }
+            row += it->second;
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> out;
+    for (const auto& [colour, code] : codes) {
+        std::ostringstream line;
+        line << code << ' ' << std::hex << colour;
+        out.push_back(line.str());
+    }
+    out.push_back("--");
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+class SittingDrawingTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        LoadTables();
+        ResetDirtyRects();
+        playerWalk = PlayerWalkState{};
+    }
+    void TearDown() override {
+        SetSpanTarget(nullptr, 0, 0);
+        GraphicManager::projection = GraphicManager::Projection{};
+        WorldTest::TearDown();
+        ResetRenderHooks();
+        AnimData::Reset();
+        DrawManager::ResetForTests();
+    }
+    // A standing person with a hat and a cape on a seat, facing `direction`.
+    CMobile* SitDown(uint32_t serial, uint16_t seat, int x, int y, int direction) {
+        CObj* o = NewStaticObj(seat);
+        o->AddToWorld(x, y, 0);
+        return MakePerson(serial, x, y, direction, false);
+    }
+    std::vector<uint16_t> pixels;
+};
+
+TEST_F(SittingDrawingTest, GoldenPersonSittingInFourFacings) {
+    pPlayerObject = new CPlayerMobile(1, 400, 0);
+    pPlayerObject->AddToWorld(kStartX + 12, kStartY + 12, 0);
+    struct {
+        uint16_t seat;
+        int facing;
+        int expected;
+    } const seats[] = {{kArmChair, 2, 0}, {kStool, 2, 2}, {kBench, 4, 4}, {kStool, 7, 6}};
+    std::vector<std::string> picture;
+    int i = 0;
+    for (const auto& s : seats) {
+        const int x = kStartX + 3 * i;
+        const int y = kStartY - 3 * i;
+        CMobile* m = SitDown(0x500 + i, s.seat, x, y, s.facing);
+        ASSERT_TRUE(IsSitting(m)) << s.seat;
+        EXPECT_EQ(SnapSitFacing(m->direction), s.expected) << s.seat;
+        m->RemoveFromDrawList();
+        m->AddToDrawList(); // the rect of the sitting figure
+        CenterView(x, y, 0, kWidth / 2, kHeight / 2);
+        pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        SetSpanTarget(pixels.data(), kWidth, pixels.size());
+        DrawManager::DrawRect(Rect{0, 0, kWidth, kHeight});
+        picture.push_back("facing " + std::to_string(s.expected));
+        for (const auto& row : Crop(pixels, 350, 250, 100, 110)) {
+            picture.push_back(row);
+        }
+        // The pose is hit on the figure and missed beside it.
+        const int cx = m->rect.left + (m->rect.right - m->rect.left) / 2;
+        bool hitSomewhere = false;
+        for (int py = m->rect.top; py < m->rect.bottom && !hitSomewhere; ++py) {
+            hitSomewhere = m->HitTest(cx, py);
+        }
+        EXPECT_TRUE(hitSomewhere) << s.seat;
+        EXPECT_FALSE(m->HitTest(m->rect.left - 200, m->rect.top)) << s.seat;
+        ++i;
+    }
+    fonttest::ExpectGolden("world_sitting_four_facings.txt", picture);
+}
+
+TEST_F(SittingDrawingTest, AWalkingPersonIsDrawnStandingAsBefore) {
+    pPlayerObject = new CPlayerMobile(1, 400, 0);
+    pPlayerObject->AddToWorld(kStartX + 12, kStartY + 12, 0);
+    CMobile* m = SitDown(0x600, kBench, kStartX, kStartY, 4);
+    m->framesToNextTile = 3;
+    EXPECT_FALSE(ComputeSittingRect(m));
+    EXPECT_FALSE(DrawSittingMobile(m, Rect{0, 0, kWidth, kHeight}));
+    bool hit = true;
+    EXPECT_FALSE(DrawSitting(m, 0, 0, hit));
+    EXPECT_FALSE(hit);
+}
+
+} // namespace
