@@ -1,0 +1,85 @@
+#pragma once
+// The real korvane program under Xvfb with the X11 video driver, driven with xdotool and seen
+// through xwd screenshots. Each session starts its own X server on a display number the server
+// picks itself, so runs side by side (release and sanitizer suites at once) never meet.
+#include "tests/support/TestSupport.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// True when the program is on the system path.
+bool HaveTool(const std::string& name);
+// True when Xvfb, xdotool and xwd are all there.
+bool HaveDisplayTools();
+
+// An XWD screenshot (ZPixmap, 24 or 32 bits per pixel) as 0xRRGGBB per pixel.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;
+
+    bool Load(const std::string& bytes);
+    uint32_t At(int x, int y) const;
+    // Pixels in the box [x0, x1) x [y0, y1) whose colour passes the test.
+    template <typename Pred> int Count(int x0, int y0, int x1, int y1, Pred pred) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                n += pred(At(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    // Pixels with a bright red channel in the box around (x, y).
+    int LitAround(int x, int y, int reach) const;
+};
+
+class XvfbSession {
+public:
+    // The session's own folder: the user folders live under it (config, cache, state, run).
+    XvfbSession();
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    const std::filesystem::path& Root() const { return root.Path(); }
+    // Writes registry.cfg so the program reads its data from install.
+    void UseInstall(const std::filesystem::path& install);
+
+    bool StartDisplay();
+    // Starts korvane with the session's user folders and waits for its window to be visible.
+    bool StartProgram();
+    bool WaitForWindow(const std::string& title);
+    bool ProgramRunning() const;
+
+    void MoveMouse(int x, int y);
+    void Click(int x, int y);
+    // The left button held at a point for a while (lists choose while the button is down).
+    void Press(int x, int y, int ms);
+    void Type(const std::string& text);
+    void Key(const std::string& key);
+    std::string Title();
+    // A screenshot of the program's window; a window that has just appeared may not be
+    // viewable for a moment, so xwd is given a few tries.
+    bool Take(Screenshot& shot);
+    // Saves the last screenshot taken as an XWD file (for a person to look at after a failure).
+    void KeepLastShot(const std::filesystem::path& to) const;
+
+private:
+    int Run(const std::string& command);
+    std::string Output(const std::string& command);
+    int Spawn(const std::string& command, const std::string& pidName);
+    static void Kill(int& pid);
+
+    testsupport::TempDir root;
+    std::string display;
+    std::string window;
+    int xvfbPid = 0;
+    int programPid = 0;
+};
+
+} // namespace e2e
