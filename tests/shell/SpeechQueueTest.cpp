@@ -1,6 +1,10 @@
 #include "ShellFixture.h"
 
 #include "app/LanguageManager.h"
+#include "render/FontManager.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -9,6 +13,10 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         CApp::startup();
+        // System lines (the spam notice) need their font.
+        std::ifstream in(testsupport::FixtureDir() / "fonts.mul", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()));
     }
     void Tick(uint32_t ms) {
         clock.Advance(ms);
@@ -94,13 +102,14 @@ TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
     }
 }
 
-TEST_F(SpeechTest, SystemLinesNeedAFontOfTheFontTable) {
-    for (int font : {0, 3, 24}) {
-        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 1) << font;
+TEST_F(SpeechTest, SystemLinesNeedALoadedFont) {
+    for (int font : {0, 3}) {
+        ASSERT_TRUE(FontManager::IsFontLoaded(font));
+        EXPECT_NE(TextManager::SystemMessage(0, font, "line"), nullptr) << font;
     }
     size_t shown = TextManager::Journal().size();
     for (int font : {-1, 25}) {
-        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 0) << font;
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), nullptr) << font;
     }
     EXPECT_EQ(TextManager::Journal().size(), shown);
 }
