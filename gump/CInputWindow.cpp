@@ -1,6 +1,7 @@
 #include "gump/CInputWindow.h"
 
 CInputWindow* pInputWindow = nullptr;
+ServerPrompt serverPrompt;
 
 CInputWindow::CInputWindow() = default;
 CInputWindow::~CInputWindow() = default;
@@ -16,7 +17,7 @@ void CInputWindow::HandleChar(int code) {
 }
 
 void CInputWindow::SendPromptReply(int, const std::string&) {
-    promptPending = false;
+    serverPrompt.pending = false;
     line.clear();
     ++repliesSent;
 }

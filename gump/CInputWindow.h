@@ -2,7 +2,17 @@
 // The speech input line. So far: the entry points that the window procedure and the character
 // router call, and the pending-prompt flag; typing, editing and sending come with the speech-line
 // code.
+#include <cstdint>
 #include <string>
+
+// A text prompt of the server, answered by the next line typed (0x9A, or 0xC2 when unicode).
+struct ServerPrompt {
+    bool pending = false;
+    bool unicode = false;
+    uint32_t serial = 0;
+    uint32_t id = 0;
+};
+extern ServerPrompt serverPrompt;
 
 class CInputWindow {
 public:
@@ -22,7 +32,6 @@ public:
     // The keyboard goes to the main window.
     void SetFocus();
 
-    bool promptPending = false;
     std::string line;    // the characters typed so far (8-bit)
     int repliesSent = 0; // tests
 };

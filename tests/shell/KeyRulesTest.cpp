@@ -148,10 +148,10 @@ TEST_F(KeyRulesTest, ExtendedKeysGoToTheFocusAsE000PlusTheKey) {
 }
 
 TEST_F(KeyRulesTest, EscapeAnswersAPromptThenCancelsATargetThenActsAsTab) {
-    input->promptPending = true;
+    serverPrompt.pending = true;
     CharHandler(27);
     EXPECT_EQ(input->repliesSent, 1);
-    EXPECT_FALSE(input->promptPending);
+    EXPECT_FALSE(serverPrompt.pending);
 
     BeginTargeting();
     CharHandler(27);
