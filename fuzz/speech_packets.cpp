@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr PacketHandler kHandlers[] = {
-    HandleAsciiSpeechPacket, HandleUnicodeSpeechPacket, HandleLocalizedMessagePacket, HandleAsciiPromptPacket,
-    HandleUnicodePromptPacket, HandleNameAnswerPacket, HandlePickerMenuPacket, HandleTextEntryPacket,
-    HandleTipWindowPacket, HandleSignPacket, HandlePopupHelpPacket, HandleWebPagePacket,
+constexpr void (*kHandlers[])(PacketSpan) = {
+    HandleAsciiSpeechPacket, HandleUnicodeSpeechPacket, HandleLocalizedMessagePacket,
+    HandleAsciiPromptPacket, HandleUnicodePromptPacket, HandleNameAnswerPacket,
+    HandlePickerMenuPacket,  HandleTextEntryPacket,     HandleTipWindowPacket,
+    HandleSignPacket,        HandlePopupHelpPacket,     HandleWebPagePacket,
 };
 constexpr uint8_t kTypes[] = {0x1C, 0xAE, 0xC1, 0x9A, 0xC2, 0x98, 0x7C, 0xAB, 0xA6, 0x8B, 0xB7, 0xA5};
 
@@ -35,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int font = 0; font < 3; ++font) {
             UnicodeSetFontData(font, emptyFont.data(), emptyFont.size());
         }
-        platform::SetSpawnerForTests(
-            [](const std::string&, const std::vector<std::string>&) { return std::optional<platform::ProcessId>(); });
+        platform::SetSpawnerForTests([](const std::string&, const std::vector<std::string>&) {
+            return std::optional<platform::ProcessId>();
+        });
         TextManager::startup();
         // Speakers with serials 1 and 2 (a mobile and an item).
         (new CMobile(1, 400, 0))->rect = Rect{300, 200, 340, 260};
@@ -47,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each packet: a handler byte, a 16-bit body length, the body.
     for (size_t at = 0; at + 3 <= size;) {
         const size_t which = data[at] % std::size(kHandlers);
-        const size_t length = std::min<size_t>(static_cast<size_t>(data[at + 1]) << 8 | data[at + 2], size - at - 3);
+        const size_t length =
+            std::min<size_t>(static_cast<size_t>(data[at + 1]) << 8 | data[at + 2], size - at - 3);
         std::vector<uint8_t> packet{kTypes[which], 0, 0};
         packet.insert(packet.end(), data + at + 3, data + at + 3 + length);
         packet[1] = static_cast<uint8_t>(packet.size());
