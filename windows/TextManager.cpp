@@ -4,12 +4,14 @@
 #include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "gump/CInputWindow.h"
 #include "net/ClientSock.h"
 #include "net/Packet.h"
 #include "net/SpeechBuilders.h"
 #include "render/FontManager.h"
 #include "windows/CBarkGump.h"
 #include "windows/SpeechQueue.h"
+#include "world/CPlayerMobile.h"
 #include "world/SkillTable.h"
 
 #include <algorithm>
@@ -172,6 +174,22 @@ std::u16string WideFrom(const char16_t* text) {
     return out;
 }
 
+// The speech line sends through the budget-limited senders; its notes are barks over the player.
+void InstallSpeechLineHooks() {
+    InputLineHooks& hooks = GetInputLineHooks();
+    hooks.sendSpeech = [](const std::string& text, int type) {
+        TextManager::SendSpeech(text.c_str(), 0, type);
+    };
+    hooks.sendUnicodeSpeech = [](const std::u16string& text, int type) {
+        SendUnicodeSpeechLimited(text, 0, type);
+    };
+    hooks.systemMessage = [](const char* text) { TextManager::SystemMessage(0, 3, text); };
+    hooks.noteToSelf = [](const std::string& text) {
+        SetBarkPrefix(kBarkModePlain, nullptr);
+        CBarkGump::Create(pPlayerObject, text.c_str(), 0, 3, nullptr, false);
+    };
+}
+
 void SendCollapsed(char* text, int type) {
     TextManager::CollapseSpaces(text);
     std::string line = type == kSpeechTypeEmote ? std::string("*") + text + "*" : std::string(text);
@@ -223,6 +241,7 @@ void TextManager::startup() {
     FreeJournal();
     SetBarkPrefix(kBarkModePlain, nullptr);
     InstallBarkHooks();
+    InstallSpeechLineHooks();
 }
 
 void TextManager::shutdown() {

@@ -3,9 +3,6 @@
 #include "app/LanguageManager.h"
 #include "render/FontManager.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace {
 
 class SpeechTest : public ShellTest {
@@ -13,10 +10,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         CApp::startup();
-        // System lines (the spam notice) need their font.
-        std::ifstream in(testsupport::FixtureDir() / "fonts.mul", std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()));
+        LoadForgedFonts(); // system lines (the spam notice) need their font
     }
     void Tick(uint32_t ms) {
         clock.Advance(ms);
