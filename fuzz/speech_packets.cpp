@@ -2,9 +2,12 @@
 // as the dispatcher would: the speech types, the names, the texts with or without terminators,
 // the numbered-message arguments, the picker rows and the tip text. Speakers exist for a few
 // serials so that barks are made over objects as well as at the bottom of the game view.
+#include "app/FileManager.h"
+#include "app/KVReport.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "handlers/SpeechPackets.h"
+#include "platform/Registry.h"
 #include "platform/Spawn.h"
 #include "render/UnicodeFont.h"
 #include "windows/CBarkGump.h"
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -32,7 +36,13 @@ std::vector<uint8_t> emptyFont(UNICODE_FONT_TABLE_BYTES, 0);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        fuzzsupport::UseTemporaryUserRoot("speech");
+        // An empty install, so that the tip and notice numbers can be saved.
+        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("speech");
+        std::filesystem::create_directories(root / "install");
+        std::filesystem::create_directories(platform::ConfigDir());
+        platform::Registry::Set("ExePath", (root / "install").string() + "/");
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
+        FileManager::startup();
         for (int font = 0; font < 3; ++font) {
             UnicodeSetFontData(font, emptyFont.data(), emptyFont.size());
         }
