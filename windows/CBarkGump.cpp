@@ -5,7 +5,10 @@
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/GumpScreen.h"
+#include "gump/MouseManager.h"
+#include "net/TranslationLink.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "render/BackBuffer.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
@@ -13,6 +16,7 @@
 #include "render/UnicodeText.h"
 #include "windows/TextManager.h"
 #include "world/CObj.h"
+#include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/WorldHooks.h"
 
@@ -23,6 +27,9 @@
 CBarkGump* SystemBarkList = nullptr;
 
 namespace {
+
+constexpr uint32_t kNoTranslationSerial = 0;
+BarkClickHooks barkClickHooks;
 
 // Halving masks applied before the add: each channel's lowest bit cleared, so the sum of two
 // channels never carries into its neighbour.
@@ -93,6 +100,19 @@ int Clamp(int v, int size, int max) {
 }
 
 } // namespace
+
+BarkClickHooks& GetBarkClickHooks() {
+    return barkClickHooks;
+}
+
+void TranslationArrived(void*, int32_t serial, const std::u16string*, const std::u16string& text) {
+    CDynamicObj* object = CObjectManager::FindObject(static_cast<uint32_t>(serial));
+    if (!object) {
+        return;
+    }
+    CUnicodeBarkGump::Create(object, text.c_str(), kTranslatedBarkHue, settings.BarkFontNumber,
+                             LanguageManager::getUserLanguageCodeString(), nullptr);
+}
 
 uint16_t BlendHalf(uint16_t a, uint16_t b, bool use565) {
     const uint16_t mask = use565 ? kHalfMask565 : kHalfMask555;
@@ -349,6 +369,91 @@ void CBarkGump::Draw(const Rect& clip) {
 
 void CBarkGump::HandleRButtonUp(int, int) {
     delete this;
+}
+
+bool CBarkGump::OwnerAcceptsHover() const {
+    return pOwner && (pOwner->IsMobile() || pOwner->IsCorpse());
+}
+
+void CBarkGump::HandleMouseMove(int, int) {
+    if (CGumpManager::pHead != this) {
+        BringToFront(false);
+    }
+    if (OwnerAcceptsHover()) {
+        RenderText(kBarkHoverHue);
+    }
+}
+
+void CBarkGump::HandleMouseMoveAway() {
+    if (OwnerAcceptsHover()) {
+        RenderText(hue);
+    }
+}
+
+void CBarkGump::HandleLButtonDown(int px, int py) {
+    grabX = px;
+    grabY = py;
+    buttonDown = true;
+    if (clickState == 1) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        clickTick = platform::GetClock().TickCount();
+    }
+}
+
+void CBarkGump::HandleMouseTick() {
+    if (clickState != 1 || platform::GetClock().TickCount() - clickTick <= platform::DoubleClickTime()) {
+        return;
+    }
+    clickState = 0;
+    if (buttonDown) {
+        held = true;
+    } else {
+        SingleClick(); // may delete nothing: the bark stays
+    }
+}
+
+void CBarkGump::HandleLButtonUp(int, int) {
+    buttonDown = false;
+    if (held) {
+        held = false;
+        clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;
+        if (OwnerAcceptsHover() && barkClickHooks.doubleClickOwner) {
+            barkClickHooks.doubleClickOwner(pOwner);
+        }
+    }
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CBarkGump::SingleClick() {
+    if (OwnerAcceptsHover() && barkClickHooks.targetOwner) {
+        barkClickHooks.targetOwner(pOwner);
+    }
+    // Translation on click: only when automatic translation is off and the bark's language is
+    // not the user's.
+    if (settings.TranslationServerAutomatic || !LanguageTranslationServer::setTargetLanguageCode(language)) {
+        return;
+    }
+    const uint32_t serial = pOwner && pOwner->IsDynamic() ? static_cast<const CDynamicObj*>(pOwner)->serial
+                                                          : kNoTranslationSerial;
+    const std::u16string wide = TranslationText();
+    LanguageTranslationServer::requestTranslation(nullptr, wide.c_str(), TranslationArrived, nullptr,
+                                                  static_cast<int32_t>(serial));
+}
+
+std::u16string CBarkGump::TranslationText() const {
+    std::u16string out;
+    for (char c : text) {
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::u16string CUnicodeBarkGump::TranslationText() const {
+    return wideText;
 }
 
 bool IsCovered(const CBarkGump* bark) {

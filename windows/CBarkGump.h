@@ -10,6 +10,7 @@
 #include "gump/CGump.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CObj;
@@ -33,7 +34,12 @@ public:
     ~CBarkGump() override;
 
     void Draw(const Rect& clip) override;
+    void HandleLButtonDown(int x, int y) override;
+    void HandleLButtonUp(int x, int y) override;
     void HandleRButtonUp(int x, int y) override;
+    void HandleMouseMove(int x, int y) override;
+    void HandleMouseMoveAway() override;
+    void HandleMouseTick() override;
     bool IsGameViewRelative() const override;
     bool IsColorKeyed() const override { return true; }
     bool IsBarkGump() const override { return true; }
@@ -61,6 +67,10 @@ public:
     uint16_t hue = 0;
     uint16_t font = 0;
     char language[4] = {};
+    bool held = false;
+    bool buttonDown = false;
+    uint32_t clickTick = 0;
+    int clickState = 0; // 0 idle, 1 one click pending, 2 double click
 
 protected:
     CBarkGump(CObj* owner, CGump* attached, int hue, int font, bool pinned);
@@ -69,6 +79,10 @@ protected:
     // The text's picture size.
     virtual void Measure(int wrapWidth, int& w, int& h) const;
     int WrapWidth() const;
+    bool OwnerAcceptsHover() const;
+    void SingleClick();
+    // The text sent for translation.
+    virtual std::u16string TranslationText() const;
     bool OwnerInContainer() const;
 };
 
@@ -82,9 +96,21 @@ public:
     std::u16string wideText;
 
 protected:
+    std::u16string TranslationText() const override;
     CUnicodeBarkGump(CObj* owner, CGump* attached, int hue, int font);
     void Measure(int wrapWidth, int& w, int& h) const override;
 };
+
+// A bark answers clicks for its owner (a mobile or a corpse): the world code sets these.
+struct BarkClickHooks {
+    // A target cursor is up: the owner becomes the target; false when no target was pending.
+    std::function<bool(CObj* owner)> targetOwner;
+    // A double click on the bark acts as one on the owner in the world.
+    std::function<void(CObj* owner)> doubleClickOwner;
+};
+BarkClickHooks& GetBarkClickHooks();
+
+inline constexpr int kBarkHoverHue = 53;
 
 // The chain of barks without owner, newest first.
 extern CBarkGump* SystemBarkList;
@@ -92,6 +118,10 @@ extern CBarkGump* SystemBarkList;
 // The bark's lifetime for a picture of this height (ms). A bark is never given less than one
 // line, so short barks are not deleted at once.
 uint32_t BarkLifetime(int pictureHeight, bool unicode);
+// A translation answer for the object of this serial: a bark in hue 53 over it when it still
+// exists.
+void TranslationArrived(void* userData, int32_t serial, const std::u16string* prefix,
+                        const std::u16string& text);
 // Deletes every bark whose lifetime has passed.
 void UpdateBarks(uint32_t now);
 // Whether a bark drawn above this one overlaps it.

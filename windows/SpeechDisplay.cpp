@@ -37,15 +37,6 @@ CGump* ContainerWindowOf(const CObj* object) {
                                            : nullptr;
 }
 
-void TranslationArrived(void*, int32_t serial, const std::u16string*, const std::u16string& text) {
-    CDynamicObj* object = CObjectManager::FindObject(static_cast<uint32_t>(serial));
-    if (!object) {
-        return;
-    }
-    CUnicodeBarkGump::Create(object, text.c_str(), kTranslatedBarkHue, settings.BarkFontNumber,
-                             LanguageManager::getUserLanguageCodeString(), nullptr);
-}
-
 } // namespace
 
 void ShowSpeech(uint32_t serial, int type, int hue, int font, const char* name, char* text) {

@@ -3,6 +3,7 @@
 #include "WindowsTestSupport.h"
 #include "tests/world/WorldFixture.h"
 
+#include "platform/Cursor.h"
 #include "render/HueManager.h"
 #include "windows/SpeechDisplay.h"
 
@@ -196,6 +197,79 @@ TEST_F(BarkGumpTest, GoldenOutlinedUnicodeBark) {
     ASSERT_NE(bark, nullptr);
     ASSERT_NE(bark->Frame(0), nullptr);
     gumptest::ExpectGolden("bark_unicode_outlined.txt", *bark->Frame(0));
+}
+
+} // namespace
+
+namespace {
+
+class BarkClickTest : public BarkGumpTest {
+protected:
+    void SetUp() override {
+        BarkGumpTest::SetUp();
+        const std::vector<unsigned char> hues =
+            testsupport::ReadFileBytes(testsupport::FixtureDir() / "hues.mul");
+        HueManager::Load(hues.data(), hues.size());
+    }
+    void TearDown() override {
+        GetBarkClickHooks() = BarkClickHooks{};
+        BarkGumpTest::TearDown();
+    }
+    void Click(CBarkGump* bark) {
+        bark->HandleLButtonDown(1, 1);
+        bark->HandleLButtonUp(1, 1);
+    }
+};
+
+TEST_F(BarkClickTest, DoubleClicksAndHoverReachOnlyMobilesAndCorpses) {
+    std::vector<CObj*> doubled;
+    GetBarkClickHooks().doubleClickOwner = [&](CObj* o) { doubled.push_back(o); };
+    CMobile* m = MobileAt(0x10, Rect{300, 200, 340, 260});
+    auto* chest = new CContainerObj(0x40000010, 0x0E75, 0);
+    chest->rect = Rect{100, 200, 120, 220};
+    auto* corpse = new CCorpse(0x40000011, 0x2006);
+    corpse->rect = Rect{400, 200, 420, 220};
+    for (CObj* owner : std::initializer_list<CObj*>{m, chest, corpse}) {
+        CBarkGump* bark = owner->AddBark("over", 0x20, 3, nullptr, false);
+        ASSERT_NE(bark, nullptr);
+        const std::vector<uint16_t> before = bark->Frame(0)->pixels;
+        bark->HandleMouseMove(1, 1);
+        const bool highlighted = bark->Frame(0)->pixels != before;
+        EXPECT_EQ(highlighted, owner != chest);
+        bark->HandleMouseMoveAway();
+        EXPECT_EQ(bark->Frame(0)->pixels, before);
+        Click(bark);
+        Click(bark); // the second press comes before the tick resolves the first
+    }
+    EXPECT_EQ(doubled, (std::vector<CObj*>{m, corpse}));
+    chest->DeleteAllBarks();
+    corpse->DeleteAllBarks();
+}
+
+TEST_F(BarkClickTest, ASingleClickResolvesAfterTheDoubleClickTimeAndAHeldButtonDoesNothing) {
+    std::vector<CObj*> targeted;
+    GetBarkClickHooks().targetOwner = [&](CObj* o) {
+        targeted.push_back(o);
+        return true;
+    };
+    CMobile* m = MobileAt(0x10, Rect{300, 200, 340, 260});
+    CBarkGump* bark = m->AddBark("over", 0, 3, nullptr, false);
+    ASSERT_NE(bark, nullptr);
+    Click(bark);
+    bark->HandleMouseTick();
+    EXPECT_TRUE(targeted.empty()); // the double-click time has not passed
+    clock.Advance(platform::DoubleClickTime() + 1);
+    bark->HandleMouseTick();
+    EXPECT_EQ(targeted, (std::vector<CObj*>{m}));
+
+    bark->HandleLButtonDown(1, 1);
+    clock.Advance(platform::DoubleClickTime() + 1);
+    bark->HandleMouseTick();
+    EXPECT_TRUE(bark->held);
+    bark->HandleLButtonUp(1, 1);
+    EXPECT_FALSE(bark->held);
+    EXPECT_EQ(bark->clickState, 0);
+    EXPECT_EQ(targeted.size(), 1u);
 }
 
 } // namespace
