@@ -22,6 +22,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
   character-list NAME...         send 0xA9 with these characters and one starting place
   play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
+  demo-world SECONDS             a mobile "Greeter" beside the player; serve, echoing the player's
+                                 speech (0x03, 0xAD) as 0xAE from the player; a line with "hail"
+                                 gets the greeter's answer and a numbered message with arguments
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
@@ -284,6 +287,8 @@ class Connection:
             self.play_character(what, args)
         elif command == "serve":
             self.serve(float(args[0]) if args else 30.0)
+        elif command == "demo-world":
+            self.demo_world(float(args[0]) if args else 30.0)
         else:
             raise Failure("%s: unknown step (line %d)" % (what, line))
 
@@ -335,6 +340,31 @@ class Connection:
                               0, 0, 6144, 4096) + b"\0" * 6
         self.send(confirm)
         self.send(bytes([0x55]))
+
+    def demo_world(self, seconds):
+        # The greeter stands one tile east of the player, facing it.
+        appear = struct.pack(">IHHHbBHBB", GREETER_SERIAL, 0x190, 1001, 1000, 0, 6, 0, 0, 1) + struct.pack(">I", 0)
+        self.send(struct.pack(">BH", 0x78, 3 + len(appear)) + appear)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                p = self.read_packet(max(0.01, deadline - time.monotonic()))
+            except Failure:
+                return
+            if p[0] == 0x73:
+                self.send(p)
+                continue
+            speech = client_speech(p)
+            if speech is None:
+                say("PACKET %s %02X %d" % (self.where(), p[0], len(p)))
+                continue
+            kind, text = speech
+            say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
+            self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
+            if "hail" in text.lower():
+                self.send(unicode_speech(GREETER_SERIAL, 0x190, 0, 0x0035, GREETER_NAME, GREETER_ANSWER))
+                self.send(localized_message(GREETER_SERIAL, 0x190, GIVES_GOLD_MESSAGE, GREETER_NAME,
+                                            GREETER_NAME + "\t100"))
 
     def serve(self, seconds):
         deadline = time.monotonic() + seconds
