@@ -77,6 +77,38 @@ def read_text(data, width):
     return data[:width].split(b"\0", 1)[0].decode("latin-1")
 
 
+# The demo world: the player (serial 0x1234, "Alden") and a greeter beside it.
+PLAYER_SERIAL = 0x00001234
+PLAYER_NAME = "Alden"
+GREETER_SERIAL = 0x00002000
+GREETER_NAME = "Greeter"
+GREETER_ANSWER = "Well met, traveller!"
+GIVES_GOLD_MESSAGE = 500001  # "~1_NAME~ gives ~2_AMOUNT~ gold."
+
+
+def unicode_speech(serial, body, kind, hue, name, text, language=b"enu\0"):
+    body_bytes = struct.pack(">IHBHH", serial, body, kind, hue, 3) + language + text_field(name, 30)
+    body_bytes += text.encode("utf-16-be") + b"\0\0"
+    return struct.pack(">BH", 0xAE, 3 + len(body_bytes)) + body_bytes
+
+
+def localized_message(serial, body, number, name, arguments):
+    body_bytes = struct.pack(">IHBHHI", serial, body, 0, 0x3B2, 3, number) + text_field(name, 30)
+    body_bytes += arguments.encode("utf-16-le") + b"\0\0"
+    return struct.pack(">BH", 0xC1, 3 + len(body_bytes)) + body_bytes
+
+
+def client_speech(p):
+    """The type and text of a client speech packet (0x03 or 0xAD), or None."""
+    if p[0] == 0x03 and len(p) >= 9:
+        return p[3], p[8:].split(b"\0", 1)[0].decode("latin-1")
+    if p[0] == 0xAD and len(p) >= 12:
+        units = p[12:]
+        text = units[: len(units) - len(units) % 2].decode("utf-16-be", "replace")
+        return p[3], text.split("\0", 1)[0]
+    return None
+
+
 def load_scenario(path):
     sections = {}
     current = None
