@@ -8,6 +8,7 @@
 #include "net/ClientSock.h"
 #include "net/Packet.h"
 #include "net/SpeechBuilders.h"
+#include "platform/UserFolders.h"
 #include "render/FontManager.h"
 #include "windows/CBarkGump.h"
 #include "windows/SpeechQueue.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 uint8_t BarkMode = kBarkModePlain;
@@ -113,6 +116,26 @@ void RefreshReaders() {
     }
 }
 
+// Where the journal log goes: an absolute name as it is; a relative one (with "\\" read as a
+// separator) inside the user's state folder, and nowhere when it would leave that folder.
+std::optional<std::filesystem::path> JournalLogPath(const std::string& name) {
+    std::string spelled = name;
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    const std::filesystem::path given(spelled);
+    if (given.is_absolute()) {
+        return given;
+    }
+    const std::filesystem::path root = platform::StateDir().lexically_normal();
+    const std::filesystem::path full = (root / given).lexically_normal();
+    const auto [rootEnd, fullAt] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+    if (rootEnd != root.end() || full == root) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(full.parent_path(), ec);
+    return full;
+}
+
 // The open log stream, opened for appending on first use; null when logging is off or the file
 // cannot be opened (tried again with the next line).
 FILE* JournalLog() {
@@ -120,7 +143,13 @@ FILE* JournalLog() {
         return nullptr;
     }
     if (!journalLogStream) {
-        journalLogStream = FileManager::openAbsolute(settings.JournalSaveFile.c_str(), "ab");
+        const std::optional<std::filesystem::path> path = JournalLogPath(settings.JournalSaveFile);
+        if (!path) {
+            KVReport::warning(
+                "TextManager::LogJournalLine: the journal file name leaves the state folder.\n");
+            return nullptr;
+        }
+        journalLogStream = FileManager::openAbsolute(path->string().c_str(), "ab");
     }
     return journalLogStream;
 }

@@ -60,7 +60,8 @@ public:
     // Evicts the oldest line at the limit, then appends; the new count.
     static int AddJournalLine(const char* text, uint32_t hue);
     static int AddJournalLineUnicode(const char16_t* text, uint32_t hue);
-    // Appends one line to the journal log (SaveJournal with a JournalSaveFile name).
+    // Appends one line to the journal log (SaveJournal with a JournalSaveFile name; a relative
+    // name lies in the user's state folder).
     static void LogJournalLine(const char* text);
     static void LogJournalLineUnicode(const char16_t* text);
     // Closes the journal log file when it is open (program exit).

@@ -1,6 +1,7 @@
 // The journal, its log file, the one-shot bark prefix, blank collapsing and the skill report.
 #include "WindowsTestSupport.h"
 
+#include "platform/UserFolders.h"
 #include "world/SkillTable.h"
 
 #include <cstring>
@@ -113,6 +114,20 @@ TEST_F(TextManagerTest, LoggingWithoutAFileNameOrToAnUnopenableFileCostsOnlyTheL
     LogTo(false);
     TextManager::AddMessage("now", 0); // tried again with the next line
     EXPECT_EQ(LogBytes(), (std::vector<unsigned char>{'n', 'o', 'w', '\r', '\n'}));
+}
+
+TEST_F(TextManagerTest, ARelativeLogNameLiesInTheStateFolderAndMayNotLeaveIt) {
+    settings.SaveJournal = true;
+    settings.JournalSaveFile = "logs\\journal.txt";
+    TextManager::AddMessage("kept", 0);
+    TextManager::CloseJournalLog();
+    EXPECT_EQ(testsupport::ReadFileBytes(platform::StateDir() / "logs" / "journal.txt"),
+              (std::vector<unsigned char>{'k', 'e', 'p', 't', '\r', '\n'}));
+    settings.JournalSaveFile = "../outside.txt";
+    TextManager::AddMessage("refused", 0);
+    TextManager::CloseJournalLog();
+    EXPECT_FALSE(std::filesystem::exists(platform::StateDir().parent_path() / "outside.txt"));
+    EXPECT_TRUE(Reported("the journal file name leaves the state folder"));
 }
 
 TEST_F(TextManagerTest, TheBarkPrefixIsConsumedOnceAndReset) {
