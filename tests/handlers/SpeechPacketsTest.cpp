@@ -380,6 +380,42 @@ TEST_F(SpeechPacketsTest, TipTextIsBrokenIntoBoundedLines) {
     }
 }
 
+TEST_F(SpeechPacketsTest, PopupHelpNeedsAKnownObjectAndKeepsAPersistentWindow) {
+    int made = 0;
+    GetSpeechWindowHooks().createHelpText = [&](const std::u16string& text, int x, int y) {
+        ++made;
+        EXPECT_EQ(text, u"help");
+        CGump* g = gumptest::MakeSolidGump(x, y, kHelpTextWidth, kHelpTextHeight, 1);
+        return g;
+    };
+    const auto help = [](uint32_t serial) { return PacketBytes(0xB7).U32(serial).WideBE(u"help").Done(); };
+    Handle(HandlePopupHelpPacket, help(0x9999)); // unknown serial: nothing
+    EXPECT_EQ(made, 0);
+    Handle(HandlePopupHelpPacket, help(kSpeaker));
+    ASSERT_EQ(made, 1);
+    CGump* first = CGumpManager::helpTextGump;
+    ASSERT_NE(first, nullptr);
+    Handle(HandlePopupHelpPacket, help(kSpeaker)); // persistent: the open window stays
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(CGumpManager::helpTextGump, first);
+    settings.PopupHelpPersistant = false;
+    Handle(HandlePopupHelpPacket, help(kSpeaker));
+    EXPECT_EQ(made, 2);
+    EXPECT_NE(CGumpManager::helpTextGump, nullptr);
+}
+
+TEST_F(SpeechPacketsTest, AnObjectWithAnOpenSignGetsNoSecond) {
+    const auto sign =
+        PacketBytes(0x8B).U32(kSpeaker).U16(0x64).U16(4).Raw("Sign").U16(5).Raw("words").U8(0).Done();
+    Handle(HandleSignPacket, sign);
+    Handle(HandleSignPacket, sign);
+    int signs = 0;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        signs += g->IsSignGump() ? 1 : 0;
+    }
+    EXPECT_EQ(signs, 1);
+}
+
 TEST_F(SpeechPacketsTest, WebPagesOpenOnlyHttpAddressesThroughTheSpawner) {
     std::vector<std::vector<std::string>> spawned;
     platform::SetSpawnerForTests([&](const std::string&, const std::vector<std::string>& args) {
