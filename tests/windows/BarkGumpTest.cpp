@@ -148,6 +148,18 @@ TEST_F(BarkGumpTest, ALabelOfAnItemInAClosedContainerIsJournaledButNotShown) {
     coin->pContainer = nullptr;
 }
 
+TEST_F(BarkGumpTest, ABarkMadeWhileTheJournalIsSuppressedStillShows) {
+    CMobile* m = MobileAt(0x10, Rect{300, 200, 340, 260});
+    JournalSuppressed = true;
+    SetBarkPrefix(kBarkModeSpeech, "Ann");
+    EXPECT_NE(m->AddBark("restored", 0, 3, nullptr, false), nullptr);
+    JournalSuppressed = false;
+    EXPECT_EQ(TextManager::JournalCount(), 0);
+    // The prefix was consumed all the same: the next line is not journaled under Ann.
+    TextManager::SystemMessage(0, 3, "next");
+    EXPECT_EQ(TextManager::Journal().back(), "next");
+}
+
 TEST_F(BarkGumpTest, TheHalfBlendKeepsEveryChannelApart) {
     const struct {
         uint16_t a, b;
