@@ -72,26 +72,24 @@ bool ToolTipArtSizesAreRight() {
 }
 
 void DrawTextOutline(uint16_t* pixels, int width, int height, uint16_t colour) {
-    if (!pixels || width <= 0 || height <= 0) {
+    if (!pixels || width < 3 || height < 3) {
         return;
     }
-    const std::vector<uint16_t> source(pixels, pixels + static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (source[static_cast<size_t>(y) * width + x] != 0) {
+    // Pixels off the one-pixel border that are drawn, and not already outline, put the outline
+    // colour into each of their eight neighbours that is empty.
+    for (int y = 1; y < height - 1; ++y) {
+        for (int x = 1; x < width - 1; ++x) {
+            const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
+            if (p == 0 || p == colour) {
                 continue;
             }
-            bool beside = false;
-            for (int dy = -1; dy <= 1 && !beside; ++dy) {
-                for (int dx = -1; dx <= 1 && !beside; ++dx) {
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    beside = nx >= 0 && ny >= 0 && nx < width && ny < height &&
-                             source[static_cast<size_t>(ny) * width + nx] != 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    uint16_t& n = pixels[static_cast<size_t>(y + dy) * width + (x + dx)];
+                    if (n == 0) {
+                        n = colour;
+                    }
                 }
-            }
-            if (beside) {
-                pixels[static_cast<size_t>(y) * width + x] = colour;
             }
         }
     }

@@ -36,7 +36,9 @@ bool ToolTipArtSizesAreRight();
 void DeleteOnRButtonUp(CGump* gump, int x, int y);
 void DeleteOnMouseMoveAway(CGump* gump);
 
-// Draws a one-pixel outline of the colour around the non-zero pixels of a picture.
+// Draws a one-pixel outline of the colour around the drawn pixels of a text picture: every pixel
+// off the border that is non-zero and not the outline colour writes the colour into each of its
+// eight neighbours that is zero. Barks, tooltips and server gump texts use it.
 void DrawTextOutline(uint16_t* pixels, int width, int height, uint16_t colour);
 
 // Makes the tooltip window of a text for the gump manager (its createToolTip hook).

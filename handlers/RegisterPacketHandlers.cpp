@@ -23,8 +23,8 @@ struct Registration {
 
 // Every server packet with a handler of its own, by handler group. Not registered, so without
 // effect: 0x5C (it acts only in the god-client mode, which is never on), 0x69, 0x6A, 0x73 and 0xBB,
-// and, until their windows are built, 0xAE (Unicode speech),
-// 0xB2, 0xB3 and 0xB5 (chat), 0xB8 (the character profile) and 0xC3 (the GM help queue).
+// and, until their windows are built, 0xB2, 0xB3 and 0xB5 (chat), 0xB8 (the character profile)
+// and 0xC3 (the GM help queue).
 constexpr Registration kRegistrations[] = {
     // LoginPackets
     {0x53, HandleErrorCodePacket},
@@ -89,6 +89,7 @@ constexpr Registration kRegistrations[] = {
     {0xA5, HandleWebPagePacket},
     {0xA6, HandleTipWindowPacket},
     {0xAB, HandleTextEntryPacket},
+    {0xAE, HandleUnicodeSpeechPacket},
     {0xB7, HandlePopupHelpPacket},
     {0xC1, HandleLocalizedMessagePacket},
     {0xC2, HandleUnicodePromptPacket},

@@ -22,6 +22,7 @@
 #include "render/BackBuffer.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
+#include "windows/CBarkGump.h"
 #include "windows/SpeechQueue.h"
 #include "world/AnimationLists.h"
 #include "world/CObjectManager.h"
@@ -183,6 +184,7 @@ void CApp::Update(int noDraw) {
             clockAdvanced = true;
         }
         MouseManager::Update();
+        UpdateBarks(now);
         CGumpManager::Update();
         if (clockAdvanced) {
             CObjectManager::ExpireSavedBarks();

@@ -94,7 +94,7 @@ void HandleKeyUp(int virtualKey) {
 void CharHandler(int code) {
     CGump* focus = CGumpManager::pFocus;
     if (code == 27) {
-        if (pInputWindow && pInputWindow->promptPending) {
+        if (pInputWindow && serverPrompt.pending) {
             pInputWindow->SendPromptReply(0, "");
             return;
         }

@@ -34,6 +34,7 @@ protected:
         ShellTest::SetUp();
         MakePlayer();
         inGameFlag = true;
+        LoadForgedFonts();
         input = std::make_unique<CInputWindow>();
         pInputWindow = input.get();
     }
@@ -148,10 +149,10 @@ TEST_F(KeyRulesTest, ExtendedKeysGoToTheFocusAsE000PlusTheKey) {
 }
 
 TEST_F(KeyRulesTest, EscapeAnswersAPromptThenCancelsATargetThenActsAsTab) {
-    input->promptPending = true;
+    serverPrompt.pending = true;
     CharHandler(27);
     EXPECT_EQ(input->repliesSent, 1);
-    EXPECT_FALSE(input->promptPending);
+    EXPECT_FALSE(serverPrompt.pending);
 
     BeginTargeting();
     CharHandler(27);
@@ -167,13 +168,13 @@ TEST_F(KeyRulesTest, EscapeAnswersAPromptThenCancelsATargetThenActsAsTab) {
 TEST_F(KeyRulesTest, CharactersGoToTheFocusElseTheSpeechLine) {
     CharHandler('a');
     CharHandler(9); // tab without focus: nothing
-    EXPECT_EQ(input->line, "a");
+    EXPECT_EQ(input->Line(), "a");
     RecordingGump focus;
     CGumpManager::pFocus = &focus;
     CharHandler('b');
     CharHandler(9);
     EXPECT_EQ(focus.keys, (std::vector<int>{'b', 9}));
-    EXPECT_EQ(input->line, "a");
+    EXPECT_EQ(input->Line(), "a");
 }
 
 TEST_F(KeyRulesTest, PasteLimitsPerReceiver) {
@@ -181,10 +182,11 @@ TEST_F(KeyRulesTest, PasteLimitsPerReceiver) {
     std::string lines = "first\rsecond";
 
     PasteText(longText);
-    EXPECT_EQ(input->line.size(), 240u);
-    input->line.clear();
+    // The speech line's own width limit (600 pixels of font 3) ends the paste first.
+    EXPECT_EQ(input->Line(), std::string(100, 'x'));
+    input->Clear();
     PasteText(lines);
-    EXPECT_EQ(input->line, "first");
+    EXPECT_EQ(input->Line(), "first");
 
     RecordingGump field(true);
     CGumpManager::pFocus = &field;

@@ -146,11 +146,14 @@ TEST(WindowTitleTest, ProductNameAndText) {
 
 TEST_F(MainWndProcTest, ClipboardPasteGoesToTheSpeechLineAsUnsignedEightBitCodes) {
     ASSERT_TRUE(CreateMainWindow());
+    LoadForgedFonts();
+    inGameFlag = true;
     CInputWindow input;
     pInputWindow = &input;
     ASSERT_TRUE(platform::SetClipboardText(u"caf\u00E9 \u4E2D!\rsecond line"));
     PasteFromClipboard();
     pInputWindow = nullptr;
-    // The character beyond 8 bits becomes '?'; the carriage return ends the paste.
-    EXPECT_EQ(input.line, std::string("caf\xE9 ?!"));
+    // The character beyond 8 bits becomes '?'; the carriage return ends the paste. The forged
+    // font has no glyph for 0xE9, so the speech line leaves it out.
+    EXPECT_EQ(input.Line(), std::string("caf ?!"));
 }

@@ -16,6 +16,7 @@
 #include "net/Packet.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "render/FontManager.h"
 #include "shell/CApp.h"
 #include "shell/MainLoop.h"
 #include "shell/MouseTimer.h"
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +108,13 @@ protected:
             at += length;
         }
         return out;
+    }
+
+    // The forged install's fonts (system lines and the speech line need them).
+    static void LoadForgedFonts() {
+        std::ifstream in(testsupport::FixtureDir() / "fonts.mul", std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(FontManager::LoadFontsFromBytes(bytes.data(), bytes.size()));
     }
 
     // Packets of one type among those sent.

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/LanguageManager.h"
+#include "render/FontManager.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         CApp::startup();
+        LoadForgedFonts(); // system lines (the spam notice) need their font
     }
     void Tick(uint32_t ms) {
         clock.Advance(ms);
@@ -94,13 +96,14 @@ TEST_F(SpeechTest, SpamLimitBelowOneIsTreatedAsOne) {
     }
 }
 
-TEST_F(SpeechTest, SystemLinesNeedAFontOfTheFontTable) {
-    for (int font : {0, 3, 24}) {
-        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 1) << font;
+TEST_F(SpeechTest, SystemLinesNeedALoadedFont) {
+    for (int font : {0, 3}) {
+        ASSERT_TRUE(FontManager::IsFontLoaded(font));
+        EXPECT_NE(TextManager::SystemMessage(0, font, "line"), nullptr) << font;
     }
     size_t shown = TextManager::Journal().size();
     for (int font : {-1, 25}) {
-        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), 0) << font;
+        EXPECT_EQ(TextManager::SystemMessage(0, font, "line"), nullptr) << font;
     }
     EXPECT_EQ(TextManager::Journal().size(), shown);
 }

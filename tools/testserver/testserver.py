@@ -23,6 +23,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
   character-list NAME...         send 0xA9 with these characters and one starting place
   play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
+  demo-world SECONDS             a mobile "Greeter" beside the player; serve, echoing the player's
+                                 speech (0x03, 0xAD) as 0xAE from the player; a line with "hail"
+                                 gets the greeter's answer and a numbered message with arguments
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
@@ -73,6 +76,38 @@ def text_field(s, width):
 
 def read_text(data, width):
     return data[:width].split(b"\0", 1)[0].decode("latin-1")
+
+
+# The demo world: the player (serial 0x1234, "Alden") and a greeter beside it.
+PLAYER_SERIAL = 0x00001234
+PLAYER_NAME = "Alden"
+GREETER_SERIAL = 0x00002000
+GREETER_NAME = "Greeter"
+GREETER_ANSWER = "Well met, traveller!"
+GIVES_GOLD_MESSAGE = 500001  # "~1_NAME~ gives ~2_AMOUNT~ gold."
+
+
+def unicode_speech(serial, body, kind, hue, name, text, language=b"enu\0"):
+    body_bytes = struct.pack(">IHBHH", serial, body, kind, hue, 3) + language + text_field(name, 30)
+    body_bytes += text.encode("utf-16-be") + b"\0\0"
+    return struct.pack(">BH", 0xAE, 3 + len(body_bytes)) + body_bytes
+
+
+def localized_message(serial, body, number, name, arguments):
+    body_bytes = struct.pack(">IHBHHI", serial, body, 0, 0x3B2, 3, number) + text_field(name, 30)
+    body_bytes += arguments.encode("utf-16-le") + b"\0\0"
+    return struct.pack(">BH", 0xC1, 3 + len(body_bytes)) + body_bytes
+
+
+def client_speech(p):
+    """The type and text of a client speech packet (0x03 or 0xAD), or None."""
+    if p[0] == 0x03 and len(p) >= 9:
+        return p[3], p[8:].split(b"\0", 1)[0].decode("latin-1")
+    if p[0] == 0xAD and len(p) >= 12:
+        units = p[12:]
+        text = units[: len(units) - len(units) % 2].decode("utf-16-be", "replace")
+        return p[3], text.split("\0", 1)[0]
+    return None
 
 
 def load_scenario(path):
@@ -292,6 +327,8 @@ class Connection:
             self.play_character(what, args)
         elif command == "serve":
             self.serve(float(args[0]) if args else 30.0)
+        elif command == "demo-world":
+            self.demo_world(float(args[0]) if args else 30.0)
         else:
             raise Failure("%s: unknown step (line %d)" % (what, line))
 
@@ -347,6 +384,31 @@ class Connection:
                               0, 0, 6144, 4096) + b"\0" * 6
         self.send(confirm)
         self.send(bytes([0x55]))
+
+    def demo_world(self, seconds):
+        # The greeter stands one tile east of the player, facing it.
+        appear = struct.pack(">IHHHbBHBB", GREETER_SERIAL, 0x190, 1001, 1000, 0, 6, 0, 0, 1) + struct.pack(">I", 0)
+        self.send(struct.pack(">BH", 0x78, 3 + len(appear)) + appear)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                p = self.read_packet(max(0.01, deadline - time.monotonic()))
+            except Failure:
+                return
+            if p[0] == 0x73:
+                self.send(p)
+                continue
+            speech = client_speech(p)
+            if speech is None:
+                say("PACKET %s %02X %d" % (self.where(), p[0], len(p)))
+                continue
+            kind, text = speech
+            say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
+            self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
+            if "hail" in text.lower():
+                self.send(unicode_speech(GREETER_SERIAL, 0x190, 0, 0x0035, GREETER_NAME, GREETER_ANSWER))
+                self.send(localized_message(GREETER_SERIAL, 0x190, GIVES_GOLD_MESSAGE, GREETER_NAME,
+                                            GREETER_NAME + "\t100"))
 
     def serve(self, seconds):
         deadline = time.monotonic() + seconds
