@@ -220,7 +220,7 @@ void HandleMobileAppearPacket(PacketSpan packet) {
     }
     if (!isPlayer && settings.ShowIncomingNames && !known && !(flags & kNoNameRequestFlag) && body != 0) {
         uint8_t request[5];
-        BuildNameRequestPacket(request, serial);
+        BuildSingleClickPacket(request, serial);
         Send(request);
     }
 }
