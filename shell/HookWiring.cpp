@@ -18,6 +18,12 @@
 #include "shell/CApp.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
+#include "world/WorldActionHooks.h"
+#include "handlers/EnterWorldPackets.h"
+#include "net/LoginBuilders.h"
+#include "shell/MainWindow.h"
+#include "shell/ScreenOps.h"
+#include "windows/TextManager.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -69,6 +75,38 @@ void InstallLayerHooks() {
     BuilderHooks& builders = GetBuilderHooks();
     builders.endTargeting = [] { EndTargeting(); };
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
+
+    // The walk, the object manager and the path search send through the network layer.
+    WorldActionHooks& actions = GetWorldActionHooks();
+    actions.HasGameConnection = [] { return pClientSock != nullptr; };
+    actions.SendWalkRequest = [](uint8_t direction, uint8_t sequence, uint32_t key) {
+        uint8_t packet[7];
+        BuildWalkRequestPacket(packet, direction, sequence, key);
+        SendOnClientSock(packet);
+    };
+    actions.SendResyncRequest = [] {
+        uint8_t packet[3];
+        BuildResyncRequestPacket(packet);
+        SendOnClientSock(packet);
+    };
+    actions.SendUseRequest = [](uint32_t serial) {
+        uint8_t packet[5];
+        BuildDoubleClickPacket(packet, serial);
+        SendOnClientSock(packet);
+    };
+    actions.SendPickUpRequest = [](uint32_t serial, uint16_t amount) {
+        uint8_t packet[7];
+        BuildPickUpPacket(packet, serial, amount);
+        SendOnClientSock(packet);
+    };
+    actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
+    actions.SystemMessage = [](const char* text, int hue, int font) { TextManager::SystemMessage(hue, font, text); };
+
+    EnterWorldHooks& enter = GetEnterWorldHooks();
+    enter.ResetWorldState = [] { ResetWorldState(); };
+    enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
+    enter.ClearBackBuffer = [] { ClearBackBuffer(); };
+    enter.SystemMessage = [](const char* text, int hue, int font) { TextManager::SystemMessage(hue, font, text); };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
