@@ -3,6 +3,7 @@
 #include "app/FileManager.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/CMapGump.h"
 #include "gump/MouseManager.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
@@ -102,7 +103,14 @@ void InstallLayerHooks() {
     actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
     actions.SystemMessage = [](const char* text, int hue, int font) { TextManager::SystemMessage(hue, font, text); };
 
+    render.CreateMapGump = [] { return new CMapGump(); };
+
     EnterWorldHooks& enter = GetEnterWorldHooks();
+    enter.ShowWorldView = [] {
+        if (CMapGump* view = CMapGump::Instance()) {
+            view->visible = 1;
+        }
+    };
     enter.ResetWorldState = [] { ResetWorldState(); };
     enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
