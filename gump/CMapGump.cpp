@@ -345,7 +345,8 @@ void CMapGump::StartDrag(int px, int py) {
 }
 
 void CMapGump::PathfindClick(int px, int py) {
-    if (!settings.AllowPathfind || PathManager::PathActive() || walk.walkBlocked || walk.walkPos < walk.walkCount) {
+    if (!settings.AllowPathfind || PathManager::PathActive() || walk.walkBlocked ||
+        walk.walkPos < walk.walkCount) {
         return;
     }
     CDrawItem* item = PickItemAt(px, py, false);
@@ -398,9 +399,11 @@ void CMapGump::SetHoverObject(CObj* o) {
 
 CMobile* CMapGump::HoverMobile() {
     // A pointer whose object went (or whose slot now holds another) is dropped unread.
-    if (pHoverMobile && (!CValidatedObject::IsLive(pHoverMobile) || pHoverMobile->serial != hoverMobileSerial)) {
-        KVReport::warning("MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to "
-                          "is not valid. setting 'onMobile = 0'.\n");
+    if (pHoverMobile &&
+        (!CValidatedObject::IsLive(pHoverMobile) || pHoverMobile->serial != hoverMobileSerial)) {
+        KVReport::warning(
+            "MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to "
+            "is not valid. setting 'onMobile = 0'.\n");
         pHoverMobile = nullptr;
     }
     return pHoverMobile;
@@ -408,9 +411,10 @@ CMobile* CMapGump::HoverMobile() {
 
 CObj* CMapGump::HoverObject() {
     if (pHoverObject && !CValidatedObject::IsLive(pHoverObject)) {
-        KVReport::warning("CMapGump::HandleMouseMove: either pointer 'onObj' is not valid, or the data it points "
-                          "to is not valid. object 'onObj' is corrupted. code would have crashed. setting 'onObj = "
-                          "0'\n");
+        KVReport::warning(
+            "CMapGump::HandleMouseMove: either pointer 'onObj' is not valid, or the data it points "
+            "to is not valid. object 'onObj' is corrupted. code would have crashed. setting 'onObj = "
+            "0'\n");
         pHoverObject = nullptr;
     }
     return pHoverObject;

@@ -5,11 +5,13 @@
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
 #include "gump/MouseManager.h"
+#include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
+#include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
@@ -17,14 +19,12 @@
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
 #include "shell/CApp.h"
-#include "world/CMultiPreview.h"
-#include "world/CPlayerMobile.h"
-#include "world/WorldActionHooks.h"
-#include "handlers/EnterWorldPackets.h"
-#include "net/LoginBuilders.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
 #include "windows/TextManager.h"
+#include "world/CMultiPreview.h"
+#include "world/CPlayerMobile.h"
+#include "world/WorldActionHooks.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -101,7 +101,9 @@ void InstallLayerHooks() {
         SendOnClientSock(packet);
     };
     actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
-    actions.SystemMessage = [](const char* text, int hue, int font) { TextManager::SystemMessage(hue, font, text); };
+    actions.SystemMessage = [](const char* text, int hue, int font) {
+        TextManager::SystemMessage(hue, font, text);
+    };
 
     render.CreateMapGump = [] { return new CMapGump(); };
 
@@ -114,7 +116,9 @@ void InstallLayerHooks() {
     enter.ResetWorldState = [] { ResetWorldState(); };
     enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
-    enter.SystemMessage = [](const char* text, int hue, int font) { TextManager::SystemMessage(hue, font, text); };
+    enter.SystemMessage = [](const char* text, int hue, int font) {
+        TextManager::SystemMessage(hue, font, text);
+    };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
