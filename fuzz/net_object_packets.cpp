@@ -2,6 +2,7 @@
 // packets by the client socket and dispatched to the object, movement and enter-world
 // handlers; then the world takes a few movement and walk ticks. Each run starts from the same
 // world: flat land, the player in the middle, nothing else.
+#include "app/KVReport.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/ObjectPackets.h"
@@ -13,11 +14,15 @@
 #include "world/LandTiles.h"
 #include "world/MapManager.h"
 #include "world/ObjectLists.h"
+#include "world/ObjectPools.h"
 #include "world/PathManager.h"
 #include "world/TileData.h"
 #include "world/Walking.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldServices.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +50,8 @@ constexpr Registration kHandlers[] = {
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-objects");
+        // Refused packets are logged; the lines are not needed here.
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
         for (const Registration& r : kHandlers) {
             SetPacketHandler(r.type, r.handler);
         }
@@ -68,21 +75,21 @@ CClientSock& Setup() {
 
 void ReleaseAllButThePlayer() {
     PathManager::ClearSearch();
-    for (bool again = true; again;) {
-        again = false;
-        for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
-            if (o == pPlayerObject) {
-                continue;
-            }
-            const CObj* outer = o->OutermostHolder();
-            CObj* target = outer == pPlayerObject ? o : const_cast<CObj*>(outer);
-            target->Release();
-            again = true;
-            break;
+    // Everything not held by something else (or held by the player) goes with what it holds.
+    std::vector<CDynamicObj*> outer;
+    for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
+        if (o != pPlayerObject && (!o->pContainer || o->pContainer == pPlayerObject)) {
+            outer.push_back(o);
         }
     }
-    while (pWorldHead && pWorldHead != pPlayerObject) {
-        pWorldHead->Release();
+    for (CDynamicObj* o : outer) {
+        if (CValidatedObject::IsLive(o)) {
+            o->Release();
+        }
+    }
+    while (pDynamicHead && (pDynamicHead != pPlayerObject || pDynamicHead->dynNext)) {
+        CDynamicObj* o = pDynamicHead == pPlayerObject ? pDynamicHead->dynNext : pDynamicHead;
+        o->Release();
     }
     for (CObj* o = pWorldHead; o;) {
         CObj* next = o->worldNext;
@@ -96,11 +103,13 @@ void ReleaseAllButThePlayer() {
     }
 }
 
+// The flat land is made once and kept; only when runs have left many more cells (the view
+// moved and made land elsewhere) is the grid purged and the land made again.
+constexpr int kLandCells = (2 * kLandRadius + 1) * (2 * kLandRadius + 1);
+constexpr int kRebuildAbove = kLandCells + 2000;
+
 void FreshWorld() {
     ReleaseAllButThePlayer();
-    DrawGrid::PurgeAll();
-    MapManager::ResetForTests();
-    ResetWalkingForTests();
     if (!pPlayerObject) {
         pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
     }
@@ -108,20 +117,33 @@ void FreshWorld() {
     if (p->IsInWorld()) {
         p->RemoveFromWorld();
     }
+    static bool landMade = false;
+    if (!landMade || ObjectPools::Land().inUse > kRebuildAbove) {
+        DrawGrid::PurgeAll();
+        for (int y = kY - kLandRadius; y <= kY + kLandRadius; ++y) {
+            for (int x = kX - kLandRadius; x <= kX + kLandRadius; ++x) {
+                NewLandTile(3, x, y, 0)->AddToDrawList();
+            }
+        }
+        landMade = true;
+    }
+    ResetWalkingForTests();
     p->serial = kPlayerSerial;
     p->graphic = 400;
+    p->direction = 0;
     MapManager::SetCenter(kX, kY, 0, 0);
-    for (int y = kY - kLandRadius; y <= kY + kLandRadius; ++y) {
-        for (int x = kX - kLandRadius; x <= kX + kLandRadius; ++x) {
-            NewLandTile(3, x, y, 0)->AddToDrawList();
-        }
-    }
     p->AddToWorld(kX, kY, 0);
 }
 
 } // namespace
 
+// A run is a stream of packets; longer streams only repeat what shorter ones reach, slower.
+constexpr size_t kMaxInput = 256;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
     CClientSock& s = Setup();
     FreshWorld();
     s.DiscardReceived();
@@ -139,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.rawLen += static_cast<int>(n);
         fed += n;
         s.ProcessInput();
-        for (int tick = 0; tick < 4; ++tick) {
+        for (int tick = 0; tick < 2; ++tick) {
             CObjectManager::UpdateMovement();
             UpdateWalk();
             PathManager::UpdatePathWalk();

@@ -372,10 +372,8 @@ void CObjectManager::HandleMove(uint32_t serial, uint16_t graphic, int8_t graphi
             PathManager::TakePath();
         }
     } else {
-        // 7. An item takes the description.
-        obj->x = static_cast<int16_t>(x);
-        obj->y = static_cast<int16_t>(y);
-        obj->z = static_cast<int16_t>(z);
+        // 7. An item takes the description. Its location changes only through its placement,
+        // which takes it out of its old grid cell first.
         obj->graphicInc = graphicInc;
         obj->direction = direction;
         obj->amount = amount;
