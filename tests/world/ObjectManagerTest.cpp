@@ -1,5 +1,6 @@
 #include "tests/support/ReportLog.h"
 #include "tests/world/WalkFixture.h"
+#include "world/MrizeDonager.h"
 
 #include <map>
 #include <string>
@@ -290,6 +291,30 @@ TEST_F(ObjectManagerTest, ClearingTheWorldKeepsOnlyThePlayerAndItsPacks) {
     EXPECT_EQ(p->layers[5], nullptr);
     EXPECT_EQ(p->layers[26], pack);
     EXPECT_EQ(CObjectManager::FindObject(kMobileSerial), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+bool InCell(const CDrawItem* item, int x, int y) {
+    for (CDrawItem* i = DrawGrid::Cell(x, y); i; i = i->cellNext) {
+        if (i == item) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ObjectManagerTest, AMultiDescribedAgainElsewhereLeavesItsOldCell) {
+    CObjectManager::HandleMove(kItemSerial, 0x4001, 0, 1, kX + 1, kY + 1, 0, 0, 0, 0);
+    CDynamicObj* multi = CObjectManager::FindObject(kItemSerial);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->graphic, 1); // a multi is drawn as its item of graphic 1
+    CObjectManager::HandleMove(kItemSerial, 0x4001, 0, 1, kX + 3, kY + 2, 0, 0, 0, 0);
+    EXPECT_EQ(multi->x, kX + 3);
+    EXPECT_TRUE(InCell(multi, kX + 3, kY + 2));
+    EXPECT_FALSE(InCell(multi, kX + 1, kY + 1));
 }
 
 } // namespace
