@@ -1,9 +1,11 @@
 #include "shell/HookWiring.h"
 
 #include "app/FileManager.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
+#include "gump/GameAreaEdgeGump.h"
 #include "gump/MouseManager.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
@@ -111,6 +113,11 @@ void InstallLayerHooks() {
     enter.ShowWorldView = [] {
         if (CMapGump* view = CMapGump::Instance()) {
             view->visible = 1;
+        }
+    };
+    enter.RebuildGameAreaEdges = [] {
+        if (settings.AllowWindowResize) {
+            GameAreaEdgeGump::RebuildAll();
         }
     };
     enter.ResetWorldState = [] { ResetWorldState(); };
