@@ -1,5 +1,7 @@
 #include "gump/CMapGump.h"
+#include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
 #include "tests/world/WalkFixture.h"
 
@@ -138,6 +140,23 @@ TEST_F(CMapGumpTest, ARightDoubleClickPathfindsOnlyWhenAllowed) {
     view->HandleRButtonUp(300, 300);
     EXPECT_TRUE(PathManager::PathActive());
     EXPECT_EQ(barks.back(), "Pathfinding!");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CMapGumpTest, TheArrowKeysWalkWhileTheSpeechLineIsEmpty) {
+    CInputWindow input;
+    inGameFlag = true;
+    EXPECT_TRUE(input.HandleKeyDown(0x27, 0)); // Right: east
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].direction, 2);
+    input.line = "hello";
+    EXPECT_TRUE(input.HandleKeyDown(0x26, 0)); // consumed, no step
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(input.HandleKeyDown(0x41, 0));
+    inGameFlag = false;
 }
 
 } // namespace
