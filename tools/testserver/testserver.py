@@ -22,6 +22,7 @@ connection, and so on; a numbered section falls back to the plain one), one step
   character-list NAME...         send 0xA9 with these characters and one starting place
   play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
+  demo-world SECONDS             play the demo world (demoworld.py) until closed or timed out
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
@@ -41,6 +42,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demoworld  # noqa: E402
 import kvstreams  # noqa: E402
 import sideservers  # noqa: E402
 
@@ -284,6 +286,11 @@ class Connection:
             self.play_character(what, args)
         elif command == "serve":
             self.serve(float(args[0]) if args else 30.0)
+        elif command == "demo-world":
+            try:
+                demoworld.run(self, float(args[0]) if args else 3600.0, say)
+            except OSError:
+                pass
         else:
             raise Failure("%s: unknown step (line %d)" % (what, line))
 
