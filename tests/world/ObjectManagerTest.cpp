@@ -318,3 +318,35 @@ TEST_F(ObjectManagerTest, AMultiDescribedAgainElsewhereLeavesItsOldCell) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectManagerTest, AMobileStandingLongEnoughMayStartItsIdleAnimation) {
+    Move(kMobileSerial, kX + 1, kY);
+    CMobile* m = Mobile(kMobileSerial);
+    m->standing = 1;
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(m->animRunning, 0); // just arrived
+    clock.Advance(15002);
+    CObjectManager::UpdateMovement(); // the random draw is 0: a person's first idle action
+    EXPECT_EQ(m->animRunning, 1);
+    EXPECT_EQ(m->animAction, 6);
+}
+
+TEST_F(ObjectManagerTest, InWarModeTheStandingPlayerTurnsToFaceItsLastSwing) {
+    CPlayerMobile* p = MakePlayer(kX, kY, 0);
+    p->direction = 0;
+    p->statusFlags = kStatusWarMode;
+    Move(kMobileSerial, kX + 3, kY);
+    GetWorldActionHooks().LastSwingSerial = [] { return kMobileSerial; };
+    walk.lastWalkRequestTime = clock.TickCount(); // the player just asked to walk
+    CObjectManager::UpdateMovement();
+    EXPECT_TRUE(sent.empty());
+    clock.Advance(3001);
+    CObjectManager::UpdateMovement();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].direction, 2); // east, a turn
+    EXPECT_FALSE(walk.walkQueue[0].IsMove());
+}
+
+} // namespace
