@@ -17,6 +17,7 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
@@ -103,6 +104,19 @@ void InstallLayerHooks() {
         SendOnClientSock(packet);
     };
     actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
+    actions.GameAreaWidth = [] { return GraphicManager::getGameplayWindowPixelWidth(); };
+    actions.GameAreaHeight = [] { return GraphicManager::getGameplayWindowPixelHeight(); };
+    actions.ScrollView = [](int dx, int dy) { ScrollView(dx, dy); };
+    // A pile picked up from the world asks for the amount first; the picker follows the mouse.
+    actions.OpenAmountGump = [](CDynamicObj* pile) -> CGump* {
+        CGump* picker = CGumpManager::OpenGump(pile, 49, nullptr, false);
+        if (picker) {
+            picker->grabX = picker->width / 2;
+            picker->grabY = picker->height / 2;
+            MouseManager::SetCapture(picker);
+        }
+        return picker;
+    };
     actions.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
