@@ -30,6 +30,8 @@ constexpr int kFallMarkDrop = 11; // a move this far down is a fall
 constexpr int kOuchDrop = 21;     // a fall further than this hurts
 constexpr int kFallSpeedDivisor = 11;
 constexpr int kMountLayer = 25;
+constexpr int kSpeedTableBodies = 1000;
+constexpr int kReplacementBody = 50;
 constexpr int kFallSoundEven = 340;
 constexpr int kFallSoundOdd = 331;
 constexpr int kFallSoundChoices = 5;
@@ -170,7 +172,10 @@ int PlayerStepSpeed(bool run) {
     if (!pPlayerObject) {
         return 1;
     }
-    const int body = pPlayerObject->graphic % GraphicManager::kAnimInfoEntries;
+    // The same body bound as the mobiles' own speed: bodies past the table use body 50.
+    const int graphic = pPlayerObject->graphic;
+    const int body =
+        (graphic >= kSpeedTableBodies ? kReplacementBody : graphic) % GraphicManager::kAnimInfoEntries;
     const AnimSpeed& speed = GraphicManager::AnimInfo()[static_cast<size_t>(body)];
     const int base = run ? speed.run : speed.walk;
     int s = base;

@@ -64,7 +64,6 @@ struct WorldActionHooks {
     std::function<int()> SpeechHue;
     std::function<int()> SpeechFont;
     std::function<bool()> IsMouseNearCentre;
-    std::function<bool()> WarMode;
     // The mobile of the last combat swing, 0 when none.
     std::function<uint32_t()> LastSwingSerial;
 
