@@ -37,7 +37,6 @@ constexpr int kFallSoundOdd = 331;
 constexpr int kFallSoundChoices = 5;
 constexpr int kBarkFont = 3;
 constexpr int kStandingWalkCounter = 3;
-constexpr int kWarFacingDelayMs = 3000;
 constexpr int kPathfindEvery = 20;
 constexpr int kPathfindMaxSteps = 500;
 constexpr int kDefaultGameWidth = 640;
