@@ -591,6 +591,10 @@ void UpdateWalk() {
     if (hooks.RestackBarks) {
         hooks.RestackBarks();
     }
+    if (hooks.PublishWalk) {
+        hooks.PublishWalk(walk.walkOffsetX, walk.walkOffsetY, walk.walkCounter, walk.stepRun != 0,
+                          walk.stepFrames > 0);
+    }
     // 7. Drawn again; the roof cut-off follows a changed tile.
     p->AddToDrawList();
     if ((p->x != oldX || p->y != oldY || p->z != oldZ) && hooks.UpdateRoofCutoff) {

@@ -53,6 +53,9 @@ struct WorldActionHooks {
     std::function<void()> RestackBarks;
 
     // The view.
+    // The player's walk as the drawing shows it, after every walk tick: pixel offsets, the
+    // walking animation counter, running, and whether the player is between two tiles.
+    std::function<void(int offsetX, int offsetY, int counter, bool running, bool moving)> PublishWalk;
     std::function<void(int dx, int dy)> ScrollView;
     std::function<void()> UpdateRoofCutoff;
     std::function<bool()> DeathFadeRunning;
