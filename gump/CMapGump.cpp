@@ -1,5 +1,460 @@
 #include "gump/CMapGump.h"
 
-void CMapGump::UpdatePathWalk() {}
+#include "app/KVReport.h"
+#include "app/Settings.h"
+#include "gump/CGumpManager.h"
+#include "gump/MouseManager.h"
+#include "net/ActionBuilders.h"
+#include "net/LoginBuilders.h"
+#include "net/TargetBuilders.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/KeyCodes.h"
+#include "render/GraphicManager.h"
+#include "world/CMultiPreview.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
+#include "world/MapManager.h"
+#include "world/ObjectLists.h"
+#include "world/PathManager.h"
+#include "world/Walking.h"
+#include "world/WorldActionHooks.h"
+#include "world/WorldHooks.h"
 
-void CMapGump::DropHoverHighlight() {}
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDragSlop = 4; // pixels a press may move before it is a drag
+constexpr int kBarkFont = 3;
+constexpr int kPathMaxSteps = 500;
+
+CMapGump* instance = nullptr;
+CMapGump::Picker picker;
+
+uint32_t Now() {
+    return platform::GetClock().TickCount();
+}
+
+bool Targeting() {
+    return MouseManager::GetCursorKind() == MouseManager::kKindTarget;
+}
+
+void Bark(const char* text) {
+    if (pPlayerObject) {
+        pPlayerObject->AddBark(text, 0, kBarkFont, nullptr, false);
+    }
+}
+
+void Invalidate(CObj* o) {
+    if (o && GetWorldHooks().InvalidateObject) {
+        GetWorldHooks().InvalidateObject(o);
+    }
+}
+
+uint32_t SerialOf(const CObj* o) {
+    return o && o->IsDynamic() ? static_cast<const CDynamicObj*>(o)->serial : 0;
+}
+
+bool InWarMode() {
+    return pPlayerObject && pPlayerObject->warMode;
+}
+
+void SendFixed(void (*build)(PacketSpan, uint32_t), uint32_t serial) {
+    uint8_t packet[5];
+    build(PacketSpan(packet, sizeof packet), serial);
+    SendOnClientSock(packet);
+}
+
+} // namespace
+
+CMapGump::CMapGump() {
+    KVReport::message("CMapGump::CMapGump(): begin.\n");
+    gumpName = "map gump";
+    width = GraphicManager::getGameplayWindowPixelWidth();
+    height = GraphicManager::getGameplayWindowPixelHeight();
+    // Hidden until the player enters the world.
+    visible = 0;
+    instance = this;
+    GetWorldActionHooks().ForgetViewObject = [](CObj* o) {
+        if (instance) {
+            instance->ForgetObject(o);
+        }
+    };
+    CGumpManager::AddGump(this, nullptr);
+}
+
+CMapGump::~CMapGump() {
+    KVReport::message("CMapGump::~CMapGump()\n");
+    pHoverMobile = nullptr;
+    pHoverObject = nullptr;
+    if (instance == this) {
+        instance = nullptr;
+        GetWorldActionHooks().ForgetViewObject = nullptr;
+    }
+}
+
+CMapGump* CMapGump::Instance() {
+    return instance;
+}
+
+void CMapGump::SetPicker(Picker p) {
+    picker = std::move(p);
+}
+
+CDrawItem* CMapGump::PickItemAt(int px, int py, bool objectsOnly) {
+    return picker ? picker(px, py, objectsOnly) : nullptr;
+}
+
+CObj* CMapGump::ObjectAt(int px, int py) {
+    CDrawItem* item = PickItemAt(px, py, true);
+    if (!item || !CValidatedObject::IsLive(item) || !item->IsObject()) {
+        return nullptr;
+    }
+    return static_cast<CObj*>(item);
+}
+
+bool CMapGump::HitTest(int px, int py) {
+    return px >= 0 && py >= 0 && px < GraphicManager::getGameplayWindowPixelWidth() &&
+           py < GraphicManager::getGameplayWindowPixelHeight();
+}
+
+void CMapGump::HandleLButtonDown(int px, int py) {
+    CGumpManager::ClearFocus();
+    if (pMultiPreview && pMultiPreview->Set()) {
+        if (!pMultiPreview->IsActive()) {
+            return;
+        }
+        pMultiPreview->Hide();
+        pMultiPreview->SetActive(false);
+    }
+    leftDown = 1;
+    if (clickState == 1) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        firstClickTime = Now();
+        pressedSerial = SerialOf(ObjectAt(px, py));
+    }
+    grabX = px;
+    grabY = py;
+}
+
+void CMapGump::HandleLButtonUp(int px, int py) {
+    leftDown = 0;
+    if (dragActive) {
+        dragActive = 0;
+        clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;
+        CObj* target = pressedSerial ? CObjectManager::FindObject(pressedSerial) : nullptr;
+        if (!target) {
+            target = ObjectAt(px, py);
+        }
+        HandleDoubleClick(target);
+        pressedSerial = 0;
+    } else if (Targeting() || (!dragStarted && clickState == 0)) {
+        clickState = 0;
+        HandleSingleClick(px, py);
+    }
+    dragStarted = 0;
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CMapGump::HandleMouseTick() {
+    const uint32_t doubleClick = platform::DoubleClickTime();
+    if (rightDown || rightWalkPending) {
+        rightWalkPending = 0;
+        const int d = MouseManager::GetMouseDirection(true);
+        if (d >= 0) {
+            WalkStepIfIdle(d + 1, -1);
+        }
+    }
+    if (rightClickState == 1 && Now() - rightClickTime > doubleClick) {
+        rightClickState = 0;
+    }
+    if (clickState == 1 && Now() - firstClickTime > doubleClick) {
+        clickState = 0;
+        pressedSerial = 0;
+        if (leftDown) {
+            dragActive = 1;
+            StartDrag(grabX, grabY);
+        } else {
+            HandleSingleClick(grabX, grabY);
+        }
+    }
+}
+
+void CMapGump::HandleMouseDrag(int px, int py) {
+    if (rightDown && (std::abs(px - rightPressX) > kDragSlop || std::abs(py - rightPressY) > kDragSlop)) {
+        rightClickState = 0;
+    }
+    if (leftDown && clickState && (std::abs(px - grabX) > kDragSlop || std::abs(py - grabY) > kDragSlop)) {
+        dragActive = 1;
+        clickState = 0;
+        StartDrag(grabX, grabY);
+    }
+    lastMouseX = px;
+    lastMouseY = py;
+}
+
+void CMapGump::HandleRButtonDown(int px, int py) {
+    rightDown = 1;
+    if (rightClickState == 0) {
+        rightClickState = 1;
+        rightClickTime = Now();
+    } else {
+        rightClickState = 2;
+    }
+    rightPressX = px;
+    rightPressY = py;
+    rightWalkPending = 1;
+}
+
+void CMapGump::HandleRButtonUp(int px, int py) {
+    rightDown = 0;
+    if (rightClickState == 2) {
+        rightClickState = 0;
+        PathfindClick(px, py);
+        return;
+    }
+    if (rightWalkPending && rightClickState == 0) {
+        if (walk.walkBlocked || walk.walkPos < walk.walkCount) {
+            return;
+        }
+        rightWalkPending = 0;
+        const int d = MouseManager::GetMouseDirection(false);
+        if (d >= 0) {
+            WalkStepIfIdle(d + 1, -1);
+        }
+    }
+    if (!pDragGump) {
+        MouseManager::ReleaseCaptureOf(this);
+    }
+}
+
+void CMapGump::HandleSingleClick(int px, int py) {
+    if (Targeting()) {
+        CDrawItem* item = PickItemAt(px, py, false);
+        if (item && !CValidatedObject::IsLive(item)) {
+            item = nullptr;
+        }
+        TargetPick pick;
+        if (item) {
+            pick.x = static_cast<uint16_t>(item->x);
+            pick.y = static_cast<uint16_t>(item->y);
+            pick.z = item->z;
+            if (item->IsDynamic()) {
+                pick.kind = TargetPick::Kind::Dynamic;
+                pick.serial = static_cast<CDynamicObj*>(item)->serial;
+                pick.isMobile = item->IsMobile();
+            } else if (item->IsObject()) {
+                pick.kind = TargetPick::Kind::Static;
+                pick.graphic = static_cast<CObj*>(item)->graphic;
+            }
+            SendTargetObject(pick);
+            if (item->IsObject()) {
+                Invalidate(static_cast<CObj*>(item));
+            }
+        } else {
+            SendTargetCancel();
+        }
+        return;
+    }
+    CObj* o = ObjectAt(px, py);
+    if (!o) {
+        return;
+    }
+    CPlayerMobile* p = pPlayerObject;
+    const bool alt = platform::IsKeyDown(platform::vk::MENU);
+    const bool ctrl = platform::IsKeyDown(platform::vk::CONTROL);
+    const bool shift = platform::IsKeyDown(platform::vk::SHIFT);
+    if (alt && !ctrl && o->IsMobile() && p) {
+        if (o == p) {
+            Bark(p->following ? "Stopped following." : "Not following.");
+            p->following = 0;
+            PathManager::ClearSearch();
+        } else {
+            Bark("Now following.");
+            p->following = 1;
+            p->followSerial = static_cast<CMobile*>(o)->serial;
+            p->followDX = p->x - o->x;
+            p->followDY = p->y - o->y;
+        }
+        return;
+    }
+    if (shift) {
+        if (o->IsMobile()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "vislist %u", static_cast<unsigned>(SerialOf(o)));
+            SendTextCommandPacket(107, text);
+        }
+        return;
+    }
+    const uint32_t serial = SerialOf(o);
+    if (!serial) {
+        CObjectManager::LookAt(o);
+    } else {
+        SendFixed(BuildSingleClickPacket, serial);
+    }
+}
+
+void CMapGump::HandleDoubleClick(CObj* o) {
+    if (!o || !SerialOf(o) || Targeting()) {
+        return;
+    }
+    const uint32_t serial = SerialOf(o);
+    if (o == pPlayerObject || (o->IsMobile() && !InWarMode())) {
+        SendFixed(BuildDoubleClickPacket, serial);
+        return;
+    }
+    if (!o->IsMobile()) {
+        if (o->IsCorpse()) {
+            // Every corpse lying on exactly this spot opens.
+            const int cx = o->x;
+            const int cy = o->y;
+            const int cz = o->z;
+            for (CDynamicObj* d = pDynamicHead; d; d = d->dynNext) {
+                if (d->IsCorpse() && d->IsInWorld() && d->x == cx && d->y == cy && d->z == cz) {
+                    CObjectManager::UseObject(d);
+                }
+            }
+            return;
+        }
+        CObjectManager::UseObject(o);
+        return;
+    }
+    SendFixed(BuildAttackPacket, serial);
+}
+
+void CMapGump::StartDrag(int px, int py) {
+    dragStarted = 1;
+    CObj* o = ObjectAt(px, py);
+    if (o && pPlayerObject && pPlayerObject->IsGhost()) {
+        const auto& party = GetWorldHooks().IsPartyMember;
+        if (!(party && party(SerialOf(o)))) {
+            o = nullptr;
+        }
+    }
+    if (o && !o->IsMobile() && o->IsMovable() && !dragging) {
+        CObjectManager::GetObject(o, 0);
+    }
+    dragActive = 0;
+    clickState = 0;
+}
+
+void CMapGump::PathfindClick(int px, int py) {
+    if (!settings.AllowPathfind || PathManager::PathActive() || walk.walkBlocked ||
+        walk.walkPos < walk.walkCount) {
+        return;
+    }
+    CDrawItem* item = PickItemAt(px, py, false);
+    if (!item || !CValidatedObject::IsLive(item)) {
+        return;
+    }
+    int sx = MapManager::CenterX();
+    int sy = MapManager::CenterY();
+    int sz = MapManager::CenterZ();
+    for (int i = 0; i < walk.walkCount; ++i) {
+        const WalkStep& s = walk.walkQueue[i];
+        if (!s.acked && s.IsMove()) {
+            sx += kDirDX[s.direction];
+            sy += kDirDY[s.direction];
+            sz = s.z;
+        }
+    }
+    const int gx = item->x;
+    const int gy = item->y;
+    const int gz = item->z;
+    if (!PathManager::FindPath(sx, sy, sz, gx, gy, gz, kPathMaxSteps, 0) &&
+        !PathManager::FindPath(sx, sy, sz, gx, gy, gz, kPathMaxSteps, 1)) {
+        Bark("Can't get there");
+        return;
+    }
+    PathManager::TakePath();
+    Bark("Pathfinding!");
+}
+
+void CMapGump::SetHoverMobile(CMobile* m) {
+    CMobile* old = HoverMobile();
+    if (old == m) {
+        return;
+    }
+    Invalidate(old);
+    pHoverMobile = m;
+    hoverMobileSerial = m ? m->serial : 0;
+    Invalidate(m);
+}
+
+void CMapGump::SetHoverObject(CObj* o) {
+    CObj* old = HoverObject();
+    if (old == o) {
+        return;
+    }
+    Invalidate(old);
+    pHoverObject = o;
+    Invalidate(o);
+}
+
+CMobile* CMapGump::HoverMobile() {
+    // A pointer whose object went (or whose slot now holds another) is dropped unread.
+    if (pHoverMobile &&
+        (!CValidatedObject::IsLive(pHoverMobile) || pHoverMobile->serial != hoverMobileSerial)) {
+        KVReport::warning(
+            "MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to "
+            "is not valid. setting 'onMobile = 0'.\n");
+        pHoverMobile = nullptr;
+    }
+    return pHoverMobile;
+}
+
+CObj* CMapGump::HoverObject() {
+    if (pHoverObject && !CValidatedObject::IsLive(pHoverObject)) {
+        KVReport::warning(
+            "CMapGump::HandleMouseMove: either pointer 'onObj' is not valid, or the data it points "
+            "to is not valid. object 'onObj' is corrupted. code would have crashed. setting 'onObj = "
+            "0'\n");
+        pHoverObject = nullptr;
+    }
+    return pHoverObject;
+}
+
+void CMapGump::ForgetObject(const CObj* o) {
+    if (o && o == pHoverMobile) {
+        pHoverMobile = nullptr;
+        hoverMobileSerial = 0;
+    }
+    if (o && o == pHoverObject) {
+        pHoverObject = nullptr;
+    }
+}
+
+void CMapGump::HandleMouseMove(int px, int py) {
+    HoverMobile();
+    MouseManager::SetCursorKind(Targeting() ? MouseManager::kKindTarget : 0);
+    lastMouseX = px;
+    lastMouseY = py;
+    CObj* o = ObjectAt(px, py);
+    CMobile* m = nullptr;
+    if ((InWarMode() || Targeting()) && o && o->IsMobile() && o != pPlayerObject) {
+        m = static_cast<CMobile*>(o);
+    }
+    SetHoverMobile(m);
+    SetHoverObject(o && o->IsDynamic() && o->IsMovable() ? o : nullptr);
+}
+
+void CMapGump::HandleMouseMoveAway() {
+    SetHoverMobile(nullptr);
+    SetHoverObject(nullptr);
+}
+
+void CMapGump::UpdatePathWalk() {
+    PathManager::UpdatePathWalk();
+}
+
+void CMapGump::DropHoverHighlight() {
+    if (instance) {
+        instance->SetHoverMobile(nullptr);
+    }
+}

@@ -3,6 +3,8 @@
 // animations. Each handler gets the whole packet (type byte first) and reads it through a PacketReader.
 #include "net/Packet.h"
 
+#include <functional>
+
 void HandleWorldItemPacket(PacketSpan packet);       // 0x1A
 void HandleMobileAppearPacket(PacketSpan packet);    // 0x78
 void HandleMobileMovedPacket(PacketSpan packet);     // 0x77
@@ -17,3 +19,6 @@ void HandleCorpseEquipmentPacket(PacketSpan packet); // 0x89
 void HandleHighlightPacket(PacketSpan packet);       // 0xC4
 void HandleAnimationPacket(PacketSpan packet);       // 0x6E
 void HandleDeathAnimationPacket(PacketSpan packet);  // 0xAF
+
+// Tests: the client packets these handlers send go here instead of the socket (null restores).
+void SetObjectPacketSenderForTests(std::function<void(ConstPacketSpan)> sender);

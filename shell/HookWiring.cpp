@@ -5,20 +5,27 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputWindow.h"
+#include "gump/CMapGump.h"
 #include "gump/ControlFocus.h"
 #include "gump/ControlHooks.h"
+#include "gump/GameAreaEdgeGump.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
+#include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
+#include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "platform/KeyCodes.h"
+#include "render/DirtyRects.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/LightManager.h"
@@ -29,6 +36,7 @@
 #include "shell/CApp.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
+#include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
@@ -38,7 +46,10 @@
 #include "world/GridMaintenance.h"
 #include "world/LightSources.h"
 #include "world/MobileDrawing.h"
+#include "world/ObjectHiding.h"
 #include "world/Sitting.h"
+#include "world/Walking.h"
+#include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
 
 #include <memory>
@@ -172,6 +183,79 @@ void InstallLayerHooks() {
     BuilderHooks& builders = GetBuilderHooks();
     builders.endTargeting = [] { EndTargeting(); };
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
+
+    // The walk, the object manager and the path search send through the network layer.
+    WorldActionHooks& actions = GetWorldActionHooks();
+    actions.HasGameConnection = [] { return pClientSock != nullptr; };
+    actions.SendWalkRequest = [](uint8_t direction, uint8_t sequence, uint32_t key) {
+        uint8_t packet[7];
+        BuildWalkRequestPacket(packet, direction, sequence, key);
+        SendOnClientSock(packet);
+    };
+    actions.SendResyncRequest = [] {
+        uint8_t packet[3];
+        BuildResyncRequestPacket(packet);
+        SendOnClientSock(packet);
+    };
+    actions.SendUseRequest = [](uint32_t serial) {
+        uint8_t packet[5];
+        BuildDoubleClickPacket(packet, serial);
+        SendOnClientSock(packet);
+    };
+    actions.SendPickUpRequest = [](uint32_t serial, uint16_t amount) {
+        uint8_t packet[7];
+        BuildPickUpPacket(packet, serial, amount);
+        SendOnClientSock(packet);
+    };
+    actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
+    actions.GameAreaWidth = [] { return GraphicManager::getGameplayWindowPixelWidth(); };
+    actions.GameAreaHeight = [] { return GraphicManager::getGameplayWindowPixelHeight(); };
+    actions.ScrollView = [](int dx, int dy) { ScrollView(dx, dy); };
+    actions.PublishWalk = [](int offsetX, int offsetY, int counter, bool running, bool moving) {
+        playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
+    };
+    actions.UpdateRoofCutoff = [] { ::UpdateRoofCutoff(); };
+    // What is under the mouse in the world view comes from the draw grid.
+    CMapGump::SetPicker(
+        [](int x, int y, bool objectsOnly) { return DrawManager::PickItemAt(x, y, objectsOnly); });
+    // The navigation keys walk while the speech line is empty.
+    GetInputLineHooks().walkKey = [](int direction, unsigned keyFlags) {
+        constexpr unsigned kAutoRepeatFlag = 0x40000000;
+        WalkKey(direction + 1, (keyFlags & kAutoRepeatFlag) != 0, platform::IsKeyDown(platform::vk::CONTROL));
+    };
+    // A pile picked up from the world asks for the amount first; the picker follows the mouse.
+    actions.OpenAmountGump = [](CDynamicObj* pile) -> CGump* {
+        CGump* picker = CGumpManager::OpenGump(pile, 49, nullptr, false);
+        if (picker) {
+            picker->grabX = picker->width / 2;
+            picker->grabY = picker->height / 2;
+            MouseManager::SetCapture(picker);
+        }
+        return picker;
+    };
+    actions.SystemMessage = [](const char* text, int hue, int font) {
+        TextManager::SystemMessage(hue, font, text);
+    };
+
+    render.CreateMapGump = [] { return new CMapGump(); };
+
+    EnterWorldHooks& enter = GetEnterWorldHooks();
+    enter.ShowWorldView = [] {
+        if (CMapGump* view = CMapGump::Instance()) {
+            view->visible = 1;
+        }
+    };
+    enter.RebuildGameAreaEdges = [] {
+        if (settings.AllowWindowResize) {
+            GameAreaEdgeGump::RebuildAll();
+        }
+    };
+    enter.ResetWorldState = [] { ResetWorldState(); };
+    enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
+    enter.ClearBackBuffer = [] { ClearBackBuffer(); };
+    enter.SystemMessage = [](const char* text, int hue, int font) {
+        TextManager::SystemMessage(hue, font, text);
+    };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

@@ -1,7 +1,5 @@
 #include "world/CObjectManager.h"
 
-#include "world/AnimatedStatics.h"
-
 #include "app/KVReport.h"
 #include "render/CacheRecordSource.h"
 #include "world/CPlayerMobile.h"
@@ -18,6 +16,8 @@ CObjectManager::Counters counters;
 
 } // namespace
 
+CObjectManager::Counters& ObjectManagerCounters();
+
 void CObjectManager::startup() {
     KVReport::message("CObjectManager::startup: begin.\n");
     LoadTileData();
@@ -27,17 +27,8 @@ void CObjectManager::shutdown() {
     TileData::Clear();
 }
 
-void CObjectManager::ExpireSavedBarks() {
-    ++counters.expireSavedBarks;
-}
-
-void CObjectManager::UpdateMovement() {
-    ++counters.updateMovement;
-    animCrap::Update();
-}
-
-void CObjectManager::ClearWorld() {
-    ++counters.clearWorld;
+CObjectManager::Counters& ObjectManagerCounters() {
+    return counters;
 }
 
 void CObjectManager::LoadTileData() {
@@ -155,6 +146,11 @@ const CObjectManager::Counters& CObjectManager::GetCounters() {
     return counters;
 }
 
+void ResetSavedBarksForTests();
+void ResetObjectActionsForTests();
+
 void CObjectManager::ResetForTests() {
     counters = {};
+    ResetSavedBarksForTests();
+    ResetObjectActionsForTests();
 }

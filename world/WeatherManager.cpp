@@ -23,3 +23,5 @@ int WeatherManager::UpdateCount() {
 void WeatherManager::ResetForTests() {
     updateCount = 0;
 }
+
+void WeatherManager::Clear() {}

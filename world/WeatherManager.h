@@ -7,6 +7,8 @@ public:
     static void shutdown();
     // One weather step, every 100 ms.
     static void Update();
+    // Drops every particle (the player was moved by the server).
+    static void Clear();
 
     static int UpdateCount(); // tests
     static void ResetForTests();

@@ -1,29 +1,22 @@
 #include "world/WorldServices.h"
 
+#include "world/Walking.h"
+
 int32_t globalLightLevel = 0;
 int32_t personalLightLevel = 0;
 
-namespace {
-int updateWalkCount = 0;
-int resetWalkQueueCount = 0;
-} // namespace
+// Counted by the walk (world/Walking.cpp).
+extern int walkUpdateCalls;
+extern int walkResetCalls;
 
 int freeObjectNodesCount = 0;
 
-void UpdateWalk() {
-    ++updateWalkCount;
-}
-
-void ResetWalkQueue() {
-    ++resetWalkQueueCount;
-}
-
 int UpdateWalkCount() {
-    return updateWalkCount;
+    return walkUpdateCalls;
 }
 
 int ResetWalkQueueCount() {
-    return resetWalkQueueCount;
+    return walkResetCalls;
 }
 
 int FreeObjectNodesCount() {
@@ -31,8 +24,7 @@ int FreeObjectNodesCount() {
 }
 
 void ResetWorldServicesForTests() {
-    updateWalkCount = 0;
-    resetWalkQueueCount = 0;
+    ResetWalkingForTests();
     freeObjectNodesCount = 0;
     globalLightLevel = 0;
     personalLightLevel = 0;

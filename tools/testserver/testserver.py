@@ -23,9 +23,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
   character-list NAME...         send 0xA9 with these characters and one starting place
   play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
-  demo-world SECONDS             a mobile "Greeter" beside the player; serve, echoing the player's
-                                 speech (0x03, 0xAD) as 0xAE from the player; a line with "hail"
-                                 gets the greeter's answer and a numbered message with arguments
+  demo-world SECONDS             play the demo world (demoworld.py) until closed or timed out; the
+                                 player's speech (0x03, 0xAD) is echoed as 0xAE from the player, and
+                                 a line with "hail" gets the greeter's answer and a numbered message
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
@@ -45,6 +45,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demoworld  # noqa: E402
 import kvstreams  # noqa: E402
 import sideservers  # noqa: E402
 
@@ -79,9 +80,9 @@ def read_text(data, width):
 
 
 # The demo world: the player (serial 0x1234, "Alden") and a greeter beside it.
-PLAYER_SERIAL = 0x00001234
+PLAYER_SERIAL = demoworld.PLAYER_SERIAL
 PLAYER_NAME = "Alden"
-GREETER_SERIAL = 0x00002000
+GREETER_SERIAL = demoworld.GREETER_SERIAL
 GREETER_NAME = "Greeter"
 GREETER_ANSWER = "Well met, traveller!"
 GIVES_GOLD_MESSAGE = 500001  # "~1_NAME~ gives ~2_AMOUNT~ gold."
@@ -328,7 +329,10 @@ class Connection:
         elif command == "serve":
             self.serve(float(args[0]) if args else 30.0)
         elif command == "demo-world":
-            self.demo_world(float(args[0]) if args else 30.0)
+            try:
+                demoworld.run(self, float(args[0]) if args else 3600.0, say, self.demo_speech)
+            except OSError:
+                pass
         else:
             raise Failure("%s: unknown step (line %d)" % (what, line))
 
@@ -385,30 +389,21 @@ class Connection:
         self.send(confirm)
         self.send(bytes([0x55]))
 
-    def demo_world(self, seconds):
-        # The greeter stands one tile east of the player, facing it.
-        appear = struct.pack(">IHHHbBHBB", GREETER_SERIAL, 0x190, 1001, 1000, 0, 6, 0, 0, 1) + struct.pack(">I", 0)
-        self.send(struct.pack(">BH", 0x78, 3 + len(appear)) + appear)
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            try:
-                p = self.read_packet(max(0.01, deadline - time.monotonic()))
-            except Failure:
-                return
-            if p[0] == 0x73:
-                self.send(p)
-                continue
-            speech = client_speech(p)
-            if speech is None:
-                say("PACKET %s %02X %d" % (self.where(), p[0], len(p)))
-                continue
-            kind, text = speech
-            say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
-            self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
-            if "hail" in text.lower():
-                self.send(unicode_speech(GREETER_SERIAL, 0x190, 0, 0x0035, GREETER_NAME, GREETER_ANSWER))
-                self.send(localized_message(GREETER_SERIAL, 0x190, GIVES_GOLD_MESSAGE, GREETER_NAME,
-                                            GREETER_NAME + "\t100"))
+    def demo_speech(self, p):
+        """The demo world's answer to the player's speech: echoed over the player as 0xAE, and a
+        line with "hail" gets the greeter's answer and a numbered message with arguments. False
+        for a packet that is not speech."""
+        speech = client_speech(p)
+        if speech is None:
+            return False
+        kind, text = speech
+        say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
+        self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
+        if "hail" in text.lower():
+            self.send(unicode_speech(GREETER_SERIAL, 0x190, 0, 0x0035, GREETER_NAME, GREETER_ANSWER))
+            self.send(localized_message(GREETER_SERIAL, 0x190, GIVES_GOLD_MESSAGE, GREETER_NAME,
+                                        GREETER_NAME + "\t100"))
+        return True
 
     def serve(self, seconds):
         deadline = time.monotonic() + seconds
@@ -422,7 +417,18 @@ class Connection:
                 self.send(p)
 
 
+def leave_with_parent():
+    """Ends the server when the program that started it is gone (a test that stopped without
+    cleaning up), so no server outlives its test and holds the test runner's output open."""
+    parent = os.getppid()
+    while True:
+        time.sleep(0.5)
+        if os.getppid() != parent:
+            os._exit(0)
+
+
 def main():
+    threading.Thread(target=leave_with_parent, daemon=True).start()
     ap = argparse.ArgumentParser(description="Scripted login and game server on loopback.")
     ap.add_argument("--deployment")
     ap.add_argument("--scenario", default=DEFAULT_SCENARIO)

@@ -1,0 +1,216 @@
+// The client's connection, the packet handlers and the world model against the test server's
+// demo world on loopback: after the login road the server places the player and describes
+// the scene; walk requests go out with their sequence numbers and come back acknowledged, and
+// the looping mobile moves.
+#include "app/CDHDCache.h"
+#include "app/FileManager.h"
+#include "app/Settings.h"
+#include "handlers/EnterWorldPackets.h"
+#include "handlers/RegisterPacketHandlers.h"
+#include "net/ActionBuilders.h"
+#include "net/PacketHandlers.h"
+#include "net/PacketReader.h"
+#include "platform/Registry.h"
+#include "tests/net/NetTestSupport.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
+#include "world/MapManager.h"
+#include "world/ObjectLists.h"
+#include "world/TileData.h"
+#include "world/Walking.h"
+#include "world/WorldActionHooks.h"
+#include "world/WorldServices.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kStartX = 1496;
+constexpr int kStartY = 1624;
+constexpr uint32_t kLoopingMobile = 0x202;
+
+class DemoWorldEndToEndTest : public nettest::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        // The login-server handlers read the installation's settings (the hardware profile).
+        FileManager::ResetForTests();
+        ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "").string()));
+        ASSERT_TRUE(platform::Registry::Set("InstCDPath", ""));
+        FileManager::startup();
+        const auto bytes = testsupport::ReadFileBytes(testsupport::FixtureDir() / "tiledata.mul");
+        TileData::LoadFromMemory(bytes.data(), bytes.size());
+        settings.UseVerData = false;
+        settings.HdUsage = KVSettings::HD_USAGE_MAX_HD;
+        settings.ShowIncomingNames = false;
+        CDHDCache::setFolders(testsupport::FixtureDir().string(), "");
+        CDHDCache::startup();
+        CDHDCache::Init();
+        MapManager::ResetForTests();
+        ResetWorldServicesForTests();
+        ResetWorldActionHooks();
+        ResetEnterWorldForTests();
+        WorldActionHooks& h = GetWorldActionHooks();
+        h.HasGameConnection = [] { return pClientSock != nullptr; };
+        h.SendWalkRequest = [](uint8_t d, uint8_t s, uint32_t key) {
+            uint8_t p[7];
+            BuildWalkRequestPacket(p, d, s, key);
+            pClientSock->SendPacket(p);
+        };
+        RegisterPacketHandlers();
+        // Login complete reads the character's files, which this test has none of; the relay is
+        // walked by the test itself, as the login screens' own tests cover the relay handler.
+        SetPacketHandler(0x55, [](PacketSpan) {});
+        SetPacketHandler(0x8C, [](PacketSpan) {});
+    }
+    void TearDown() override {
+        ResetWorldActionHooks();
+        ResetEnterWorldForTests();
+        for (bool again = true; again;) {
+            again = false;
+            for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
+                if (o != pPlayerObject && !o->pContainer) {
+                    o->Release();
+                    again = true;
+                    break;
+                }
+            }
+        }
+        delete pPlayerObject;
+        pPlayerObject = nullptr;
+        while (pWorldHead) {
+            pWorldHead->Release();
+        }
+        MapManager::ResetForTests();
+        CDHDCache::ResetForTests();
+        FileManager::ResetForTests();
+        ResetWalkingForTests();
+        ResetSettingsForTests();
+        NetTest::TearDown();
+    }
+    bool PollUntil(const std::function<bool()>& pred, int ms = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (pClientSock) {
+                pClientSock->SelectPoll();
+            }
+            if (pred()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+    bool Saw(uint8_t type) const {
+        for (const auto& p : dispatched) {
+            if (p[0] == type) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static void Text(PacketSpan p, const char* text) {
+        char field[30] = {};
+        std::strncpy(field, text, sizeof field - 1);
+        PacketAddData(p, field, 30);
+    }
+};
+
+TEST_F(DemoWorldEndToEndTest, ThePlayerEntersTheDemoWorldAndWalksWithAcknowledgedSequences) {
+    testsupport::TempDir dir;
+    const auto scenario = dir.Path() / "scenario.txt";
+    std::ofstream(scenario) << std::ifstream(std::string(KORVANE_SOURCE_DIR) +
+                                             "/tools/testserver/scenarios/demo-world.txt")
+                                   .rdbuf();
+    nettest::TestServerProcess server(scenario);
+    ASSERT_TRUE(server.Ready()) << server.Output();
+
+    // The login road, as the login screens walk it.
+    pClientSock = new CClientSock();
+    ASSERT_EQ(pClientSock->Connect(kLoopback, server.loginPort), 1);
+    uint8_t account[62] = {};
+    PacketStart(account, 0x80);
+    Text(account, "tester");
+    Text(account, "secret");
+    PacketAddByte(account, 0);
+    pClientSock->SendPacket(account);
+    ASSERT_TRUE(PollUntil([&] { return Saw(0xA8); })) << server.Output();
+    uint8_t select[3];
+    PacketStart(select, 0xA0);
+    PacketAddShort(select, 0);
+    pClientSock->SendPacket(select);
+    ASSERT_TRUE(PollUntil([&] { return Saw(0x8C); })) << server.Output();
+    loginSeed = 0x5EED1234;
+    CClientSock* retired = pClientSock;
+    auto* game = new CClientSock();
+    ASSERT_EQ(game->Connect(kLoopback, server.gamePort), 1);
+    retired->Close();
+    pClientSock = game;
+    delete retired;
+    game->loginScramblerBypass = 1;
+    uint8_t login[65] = {};
+    PacketStart(login, 0x91);
+    PacketAddLong(login, 0x5EED1234);
+    Text(login, "tester");
+    Text(login, "secret");
+    game->SendPacket(login);
+    game->gameMode = 1;
+    ASSERT_TRUE(PollUntil([&] { return Saw(0xA9); })) << server.Output();
+    uint8_t play[73] = {};
+    PacketStart(play, 0x5D);
+    PacketAddLong(play, 0xEDEDEDED);
+    Text(play, "Alden");
+    Text(play, "");
+    PacketAddLong(play, 0);
+    PacketAddLong(play, game->localAddress);
+    game->SendPacket(play);
+
+    // Placed at the landscape's start by the player update; the scene described.
+    ASSERT_TRUE(PollUntil([&] { return Saw(0x78) && pPlayerObject && pPlayerObject->x == kStartX; }))
+        << server.Output();
+    ASSERT_TRUE(PollUntil([&] { return CObjectManager::FindObject(kLoopingMobile) != nullptr; }));
+    EXPECT_EQ(MapManager::CenterY(), kStartY);
+    EXPECT_NE(CObjectManager::FindObject(0x40000101), nullptr); // the gold on the road
+
+    // A turn east, then two steps: sequences 0, 1 and 2, each acknowledged.
+    ASSERT_TRUE(RequestWalk(3, 0, 1));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(PollUntil([&] { return walk.walkCount < kWalkQueueSize; }));
+        ASSERT_TRUE(RequestWalk(3, 0, 1)) << i;
+    }
+    ASSERT_TRUE(PollUntil([&] {
+        UpdateWalk();
+        return MapManager::CenterX() == kStartX + 2 && walk.outstandingWalks == 0;
+    })) << server.Output();
+    for (int i = 0; i < 20; ++i) {
+        UpdateWalk();
+    }
+    EXPECT_EQ(pPlayerObject->x, kStartX + 2);
+    EXPECT_EQ(walk.walkCount, 0);
+
+    // The looping mobile keeps moving.
+    CMobile* looper = static_cast<CMobile*>(CObjectManager::FindObject(kLoopingMobile));
+    const int firstX = looper->stepCount > 0 ? looper->steps[looper->stepCount - 1].x : looper->x;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            CObjectManager::UpdateMovement();
+            CDynamicObj* o = CObjectManager::FindObject(kLoopingMobile);
+            return o && (o->x != firstX || static_cast<CMobile*>(o)->stepCount > 0);
+        },
+        3000));
+
+    server.Collect(300);
+    const std::string out = server.Output();
+    EXPECT_TRUE(server.Saw("PASS game 1 demo-world placed")) << out;
+    EXPECT_TRUE(server.Saw("WALK 0 1496 1624")) << out; // the turn
+    EXPECT_TRUE(server.Saw("WALK 1 1497 1624")) << out;
+    EXPECT_TRUE(server.Saw("WALK 2 1498 1624")) << out;
+    EXPECT_FALSE(server.Saw("DENY")) << out;
+    EXPECT_FALSE(server.Saw("FAIL")) << out;
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+"""The demo world of the game role: after entering the world the player is placed at the
+landscape's start, a few items and mobiles are described, walk requests are acknowledged (or
+denied at the house walls) with the sequence rules, and one mobile walks a loop.
+
+Positions follow the forge's landscape: the start tile and the house whose walls run along the
+edges of the square from (start + 4, start + 4) to (start + 10, start + 10), with a door in the
+west wall.
+"""
+
+import struct
+import time
+
+START_X, START_Y, START_Z = 1496, 1624, 0
+PLAYER_SERIAL = 0x00001234
+GREETER_SERIAL = 0x00002000
+PLAYER_BODY = 0x190
+NOTORIETY = 1
+
+DIRS = [(0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1)]
+
+
+def house_walls():
+    walls = set()
+    for i in range(4, 11):
+        walls.add((4, i))
+        walls.add((i, 4))
+        walls.add((10, i))
+        walls.add((i, 10))
+    walls.discard((4, 7))  # the door
+    return {(START_X + x, START_Y + y) for x, y in walls}
+
+
+def loop_path():
+    """A square of 6 tiles a side north-west of the crossroads, walked clockwise."""
+    x0, y0, side = START_X - 12, START_Y - 12, 6
+    path = [(x0 + i, y0) for i in range(side)]
+    path += [(x0 + side, y0 + i) for i in range(side)]
+    path += [(x0 + side - i, y0 + side) for i in range(side)]
+    path += [(x0, y0 + side - i) for i in range(side)]
+    return path
+
+
+class WalkBook:
+    """The server's side of the walk: the expected sequence and the player's tile."""
+
+    def __init__(self, walls):
+        self.walls = walls
+        self.x, self.y, self.z = START_X, START_Y, START_Z
+        self.facing = 0
+        self.expected = 0
+
+    def request(self, direction, sequence):
+        """The answer to a walk request: ("ack", seq) or ("deny", seq, x, y, facing, z)."""
+        d = direction & 7
+        if sequence != self.expected:
+            self.expected = 0
+            return ("deny", sequence, self.x, self.y, self.facing, self.z)
+        if d != self.facing:
+            self.facing = d  # a turn on the spot
+        else:
+            nx, ny = self.x + DIRS[d][0], self.y + DIRS[d][1]
+            if (nx, ny) in self.walls:
+                self.expected = 0
+                return ("deny", sequence, self.x, self.y, self.facing, self.z)
+            self.x, self.y = nx, ny
+        self.expected = (sequence + 1) & 0xFF or 1
+        return ("ack", sequence)
+
+    def resync(self):
+        self.expected = 0
+
+
+def player_update(book):
+    return struct.pack(">BIHBHBHHHBb", 0x20, PLAYER_SERIAL, PLAYER_BODY, 0, 0, 0, book.x, book.y, 0,
+                       book.facing, book.z)
+
+
+def world_item(serial, graphic, x, y, z, amount=1):
+    body = struct.pack(">IHHHHb", serial | 0x80000000, graphic, amount, x, y, z)
+    return struct.pack(">BH", 0x1A, 3 + len(body)) + body
+
+
+def mobile_appear(serial, body, x, y, z, direction, hue=0, notoriety=NOTORIETY):
+    fields = struct.pack(">IHHHbBHBB", serial, body, x, y, z, direction, hue, 0, notoriety) + b"\0\0\0\0"
+    return struct.pack(">BH", 0x78, 3 + len(fields)) + fields
+
+
+def mobile_moved(serial, body, x, y, z, direction):
+    return struct.pack(">BIHHHbBHBB", 0x77, serial, body, x, y, z, direction, 0, 0, NOTORIETY)
+
+
+def direction_between(a, b):
+    dx = (b[0] > a[0]) - (b[0] < a[0])
+    dy = (b[1] > a[1]) - (b[1] < a[1])
+    return DIRS.index((dx, dy)) if (dx, dy) in DIRS else 0
+
+
+def run(conn, seconds, say, other=None):
+    """Plays the demo world on a game connection until it closes or the time is up. Packets the
+    world does not play itself go to other (the speech echo), when given."""
+    book = WalkBook(house_walls())
+    conn.send(player_update(book))
+    conn.send(world_item(0x40000101, 0x70, START_X + 2, START_Y + 1, 0, 25))  # gold on the road
+    conn.send(world_item(0x40000102, 0x41, START_X + 3, START_Y - 1, 0))  # a barrel
+    conn.send(mobile_appear(0x00000201, 0x190, START_X - 2, START_Y, 0, 2, 0x0021))  # a guard
+    conn.send(mobile_appear(GREETER_SERIAL, 0x190, START_X + 1, START_Y, 0, 6))  # the greeter
+    path = loop_path()
+    walker = 0x00000202
+    at = 0
+    conn.send(mobile_appear(walker, 0x190, path[0][0], path[0][1], 0, 2))
+    say("PASS %s demo-world placed" % conn.where())
+    deadline = time.monotonic() + seconds
+    next_loop = time.monotonic() + 0.4
+    while time.monotonic() < deadline:
+        try:
+            p = conn.read_packet(max(0.01, min(deadline, next_loop) - time.monotonic()))
+        except Exception as e:  # noqa: BLE001 - the scenario's Failure: a time-out or the end
+            if "closed" in str(e):
+                return
+            p = None
+        if p is not None:
+            if p[0] == 0x02 and len(p) >= 3:
+                answer = book.request(p[1], p[2])
+                if answer[0] == "ack":
+                    conn.send(struct.pack(">BBB", 0x22, answer[1], NOTORIETY))
+                    say("WALK %d %d %d" % (answer[1], book.x, book.y))
+                else:
+                    _, seq, x, y, facing, z = answer
+                    conn.send(struct.pack(">BBHHBb", 0x21, seq, x, y, facing, z))
+                    say("DENY %d %d %d" % (seq, x, y))
+            elif p[0] == 0x22:
+                book.resync()
+                conn.send(player_update(book))
+            elif p[0] == 0x73:
+                conn.send(p)
+            elif other is not None:
+                other(p)
+        if time.monotonic() >= next_loop:
+            nxt = (at + 1) % len(path)
+            d = direction_between(path[at], path[nxt])
+            at = nxt
+            conn.send(mobile_moved(walker, 0x190, path[at][0], path[at][1], 0, d))
+            next_loop = time.monotonic() + 0.4
