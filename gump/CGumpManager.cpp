@@ -624,6 +624,7 @@ void CGumpManager::SetFocus(CGump* gump) {
 CGump* CGumpManager::OpenMessageGump(const char* text, CGump* showAgain, bool blocking, bool resetOnClose,
                                      bool unicode) {
     auto* box = new CWaitingGump(-1, -1, text, showAgain, false, blocking, resetOnClose, unicode);
+    box->pPrevModal = pModal && IsLiveGump(pModal) ? pModal : nullptr;
     pModal = box;
     AddGump(box, nullptr);
     return box;

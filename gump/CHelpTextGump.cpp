@@ -109,10 +109,10 @@ CHelpTextGump::CHelpTextGump(int px, int py, int w, int h, const char16_t* text)
     DrawChatBorderEdge(pBottomBorder, false, kHorizontalEdgeArt, 0, height - h0, width);
     DrawChatBorderEdge(pLeftBorder, true, kVerticalEdgeArt, 0, h0, height - 2 * h0);
     DrawChatBorderEdge(pRightBorder, true, kVerticalEdgeArt, width - w1, h0, height - 2 * h0);
-    pScrollBar->Resize(w1, h0, height - 2 * h0);
+    pScrollBar->Place(w1, h0, height - 2 * h0);
     {
         HelpRendering rendering;
-        pTextBox->Resize(w1 + w2, h0, width - 2 * w1 - w2, height - 2 * h0);
+        pTextBox->Place(w1 + w2, h0, width - 2 * w1 - w2, height - 2 * h0);
         pTextBox->SetScrollPos(0);
     }
     // 5. In front of every window.

@@ -177,7 +177,13 @@ CWaitingGump::~CWaitingGump() {
     }
     // 2. The modal gump and the login road's message.
     if (CGumpManager::pModal == this) {
-        CGumpManager::pModal = nullptr;
+        CGumpManager::pModal = pPrevModal && IsLiveGump(pPrevModal) ? pPrevModal : nullptr;
+    }
+    // A box put over this one takes over the modal gump this one was put over.
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (g != this && g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->pPrevModal == this) {
+            static_cast<CWaitingGump*>(g)->pPrevModal = pPrevModal;
+        }
     }
     const GumpHooks& hooks = GetGumpHooks();
     if (hooks.waitingBoxClosing) {
@@ -204,6 +210,9 @@ void CWaitingGump::ForgetGump(const CGump* gump) {
     }
     if (pPrevFocus == gump) {
         pPrevFocus = nullptr;
+    }
+    if (pPrevModal == gump) {
+        pPrevModal = nullptr;
     }
 }
 

@@ -47,6 +47,8 @@ public:
     std::array<uint8_t, kTextBytes> text{};
     CGump* pShowAgain = nullptr;
     CGump* pPrevFocus = nullptr;
+    // The modal gump this box was put over; it is modal again when the box goes.
+    CGump* pPrevModal = nullptr;
     int waitCursorShown = 0;
     uint8_t isUnicode = 0;
 

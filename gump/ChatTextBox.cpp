@@ -117,7 +117,7 @@ int ChatTextBox::MeasureLine(const ChatLine& line) const {
     return Measure(line.text, wrap != 0, width - kWrapSlack);
 }
 
-void ChatTextBox::Resize(int newX, int newY, int newWidth, int newHeight) {
+void ChatTextBox::Place(int newX, int newY, int newWidth, int newHeight) {
     x = newX;
     y = newY;
     width = std::max(newWidth, 1);

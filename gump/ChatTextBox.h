@@ -39,7 +39,8 @@ public:
     void HandleKey(int code) override;
     void KillFocus() override;
 
-    void Resize(int x, int y, int width, int height);
+    // Places and sizes the box (not CGump::Resize, which takes a new size from a resize frame).
+    void Place(int x, int y, int width, int height);
     void AddLine(const char16_t* text, uint16_t colour, uint16_t colour2, int start, int end,
                  const char* language);
     void UpdateLine(const char16_t* text, uint16_t colour, uint16_t colour2, int start, int end,

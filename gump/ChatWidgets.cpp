@@ -100,7 +100,7 @@ ChatScrollBar::ChatScrollBar(CGump* parent) {
     CGumpManager::AddGump(this, parent);
 }
 
-void ChatScrollBar::Resize(int newX, int newY, int newHeight) {
+void ChatScrollBar::Place(int newX, int newY, int newHeight) {
     int w = 0;
     int h = 0;
     ArtSize(kTrackArt, w, h);
@@ -239,8 +239,8 @@ void ChatListPanel::Layout() {
     DrawChatBorderEdge(bottomBorder, false, kHorizontalEdgeArt, 0, height - h, width);
     DrawChatBorderEdge(leftBorder, true, kVerticalEdgeArt, 0, h, height - 2 * h);
     DrawChatBorderEdge(rightBorder, true, kVerticalEdgeArt, width - w, h, height - 2 * h);
-    scrollBar->Resize(w, h, height - 2 * h);
-    textBox->Resize(w + arrowW, h, width - 2 * w - arrowW, height - 2 * h);
+    scrollBar->Place(w, h, height - 2 * h);
+    textBox->Place(w + arrowW, h, width - 2 * w - arrowW, height - 2 * h);
     textBox->SetScrollPos(0);
 }
 

@@ -36,7 +36,9 @@ public:
     void HandleScroll(int position, int range, CGump* source) override;
     void HandleButtonPress(int param) override;
 
-    void Resize(int x, int y, int height);
+    // Places the bar at (x, y) with the given height. Not CGump::Resize, which takes a new size
+    // from a resize frame.
+    void Place(int x, int y, int height);
     // The thumb at position of range; a range of 0 or less, or a position below 0, puts it at the
     // start of the track.
     void SetThumb(int position, int range);

@@ -102,7 +102,7 @@ void HTMLBox::SetRect(int newX, int newY, int newWidth, int newHeight) {
     textRect.right = std::max(textRect.right, textRect.left);
     textRect.bottom = std::max(textRect.bottom, textRect.top);
     if (scrollBar) {
-        scrollBar->Resize(width - ArtWidth(kHtmlBoxArrowArt), 0, height);
+        scrollBar->Place(width - ArtWidth(kHtmlBoxArrowArt), 0, height);
     }
     Render();
 }

@@ -285,7 +285,8 @@ void MouseManager::ChooseCursor() {
         state.cursorChanged = true;
         {
             std::lock_guard<std::mutex> image(state.imageLock);
-            const CursorRecord& r = state.records[static_cast<size_t>(kind)];
+            // Kind -1 is no cursor: no record, no size, no image.
+            const CursorRecord& r = Record(kind);
             state.curWidth = r.width;
             state.curHeight = r.height;
             state.curImage = r.firstArt;

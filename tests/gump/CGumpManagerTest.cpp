@@ -120,6 +120,26 @@ TEST_F(GumpTest, AModalGumpBlocksEveryOtherGump) {
     EXPECT_EQ(CGumpManager::GetGumpAt(2, 2, nullptr, false), blocking);
 }
 
+TEST_F(GumpTest, AMessageOverAModalGumpGivesTheModalStateBackWhenItCloses) {
+    CGump* first = CGumpManager::OpenMessageGump("First", nullptr, false, false, false);
+    CGump* second = CGumpManager::OpenMessageGump("Second", nullptr, false, false, false);
+    EXPECT_EQ(CGumpManager::pModal, second);
+    delete second;
+    EXPECT_EQ(CGumpManager::pModal, first);
+    // Closed out of order: the newest box then hands the state to what the closed one had.
+    CGump* third = CGumpManager::OpenMessageGump("Third", nullptr, false, false, false);
+    CGump* fourth = CGumpManager::OpenMessageGump("Fourth", nullptr, false, false, false);
+    delete third;
+    EXPECT_EQ(CGumpManager::pModal, fourth);
+    delete fourth;
+    EXPECT_EQ(CGumpManager::pModal, first);
+    // A modal gump that went first is not given the state back.
+    CGump* fifth = CGumpManager::OpenMessageGump("Fifth", nullptr, false, false, false);
+    delete first;
+    delete fifth;
+    EXPECT_EQ(CGumpManager::pModal, nullptr);
+}
+
 TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
     // Sections with a given number of entries; entry i reads "<section>:<i>".
     const std::map<std::string, int> counts = {

@@ -54,7 +54,7 @@ protected:
     }
     ChatTextBox* Box(int maxLines, bool selectable = false) {
         auto* box = new ChatTextBox(chat, false, selectable, maxLines, 3, 0);
-        box->Resize(10, 10, 200, 200);
+        box->Place(10, 10, 200, 200);
         return box;
     }
     RecordingChat* chat = nullptr;
@@ -227,7 +227,7 @@ TEST_F(ChatWidgetsTest, ARightClickClosesAListPanelButReachesTheWindowThroughATe
 
 TEST_F(ChatWidgetsTest, TheScrollBarThumbSitsAtTheStartForAnEmptyOrNegativeRange) {
     auto* bar = new ChatScrollBar(chat);
-    bar->Resize(0, 0, 150);
+    bar->Place(0, 0, 150);
     const int start = bar->thumb->minY;
     const int end = bar->thumb->maxY;
     ASSERT_LT(start, end);
@@ -244,6 +244,27 @@ TEST_F(ChatWidgetsTest, TheScrollBarThumbSitsAtTheStartForAnEmptyOrNegativeRange
     bar->lastButtonParam = 1;
     bar->HandleButtonPress(1);
     EXPECT_EQ(chat->steps, (std::vector<bool>{false, true}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChatWidgetsTest, AResizeFrameSizeDoesNotMoveAScrollBarOrATextBox) {
+    // The window operation that takes a new size from a resize frame is not the widgets' own
+    // placement: called on a widget it changes nothing.
+    auto* bar = new ChatScrollBar(chat);
+    bar->Place(4, 6, 150);
+    ChatTextBox* box = Box(10);
+    CGump* asGumps[] = {bar, box};
+    for (CGump* g : asGumps) {
+        const Rect before{g->x, g->y, g->x + g->width, g->y + g->height};
+        g->Resize(300, 200, 0);
+        EXPECT_EQ(g->x, before.left) << g->gumpName;
+        EXPECT_EQ(g->y, before.top) << g->gumpName;
+        EXPECT_EQ(g->x + g->width, before.right) << g->gumpName;
+        EXPECT_EQ(g->y + g->height, before.bottom) << g->gumpName;
+    }
 }
 
 } // namespace

@@ -191,4 +191,22 @@ TEST_F(MouseManagerTest, AnOpenHelpWindowClosesWhenTheMouseLeavesIt) {
     EXPECT_FALSE(IsLiveGump(help));
 }
 
+TEST_F(MouseManagerTest, KindMinusOneLeavesNoCursorImage) {
+    // A forced kind of -1 in war mode is "no cursor": it is taken as the current kind without
+    // reading a record, so nothing is drawn and the cursor has no size.
+    GetGumpHooks().playerInWarMode = [] { return true; };
+    MouseManager::PublishCursorState();
+    MouseManager::SetCursorKind(5);
+    MouseManager::ChooseCursor();
+    ASSERT_EQ(MouseManager::CurrentKind(), 5);
+    MouseManager::SetCursorKind(-1);
+    MouseManager::ChooseCursor();
+    EXPECT_EQ(MouseManager::CurrentKind(), -1);
+    int w = -1;
+    int h = -1;
+    MouseManager::GetCursorSize(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+}
+
 } // namespace
