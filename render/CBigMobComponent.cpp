@@ -7,6 +7,11 @@
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 
+namespace {
+// One slice per cell of the diagonal below the owner's, never the owner's own.
+constexpr int kMaxSlices = DrawGrid::kCells;
+} // namespace
+
 CBigMobComponent::CBigMobComponent(int cellX, int cellY, int top, int bottom, CDrawItem* owner,
                                    CDrawItem** list)
     : bandTop(top), bandBottom(bottom), myOwner(owner), ownerList(list) {
@@ -86,7 +91,10 @@ void MakeBigMobSlices(CDrawItem* owner, CDrawItem** ownerList, int cellX, int ce
     if (!owner || !ownerList) {
         return;
     }
-    for (int i = 1; baseRow + kSliceHeight * (i - 1) < owner->rect.bottom; ++i) {
+    // Slice i lies i cells down the diagonal: past the grid's width it would come round into
+    // the owner's own cell (and, with a sprite whose rows run thousands of pixels below its
+    // feet, make thousands of slices). No figure reaches that far; the bands stop there.
+    for (int i = 1; i < kMaxSlices && baseRow + kSliceHeight * (i - 1) < owner->rect.bottom; ++i) {
         const int top = baseRow + kSliceHeight * (i - 1);
         const int bottom = std::min(baseRow + kSliceHeight * i, owner->rect.bottom);
         auto* slice = new CBigMobComponent(cellX + i, cellY + i, top, bottom, owner, ownerList);

@@ -40,7 +40,8 @@ public:
 };
 
 // After the owner was listed in cell (cellX, cellY) with its rect set: one slice per 44-pixel
-// band from baseRow down to the rect's bottom, slice i in cell (cellX + i, cellY + i).
+// band from baseRow down to the rect's bottom, slice i in cell (cellX + i, cellY + i), at most
+// 63 (the grid's width less the owner's own cell).
 void MakeBigMobSlices(CDrawItem* owner, CDrawItem** ownerList, int cellX, int cellY, int baseRow);
 // Releases every slice of the list (each unlinks itself from it).
 void ReleaseBigMobSlices(CDrawItem** ownerList);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 int MapManager::centerX = 0;
 int MapManager::centerY = 0;
@@ -241,7 +242,12 @@ void MapManager::LoadStatics() {
             uint32_t extra = 0;
             const uint8_t* data =
                 CDHDCache::GetCacheItem(CDHDCache::STAIDX0, CDHDCache::STATICS0, block, &length, &extra);
-            ByteReader r(data, data && length > 0 ? static_cast<size_t>(length) : 0);
+            // Placing a static reads its art through the same cache, which may evict this
+            // block and reuse its memory while the records are still being read: they are
+            // copied out first (the buffer is kept, so a step allocates nothing once grown).
+            static std::vector<uint8_t> records;
+            records.assign(data, data && length > 0 ? data + length : data);
+            ByteReader r(records.data(), records.size());
             while (r.Remaining() >= kStaticRecordSize) {
                 uint16_t graphic = r.U16LE();
                 // The position inside the block is 0-7 whatever the byte says.

@@ -88,10 +88,9 @@ void InsertBefore(CObj*& head, CObj* at, CObj* o) {
 } // namespace
 
 void CObj::UnlinkSideLists() {
-    if (TileData::Item(graphic).flags & TileFlags::Animated) {
-        ListUnlink(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext,
-                   &CObj::animDataPrev);
-    }
+    // Unlinked by its own links, not by the tile flags: the tile data can change while the
+    // object is placed (a server's tile-data update), and a listed object must always leave.
+    ListUnlink(pAnimDataHead, static_cast<CObj**>(nullptr), this, &CObj::animDataNext, &CObj::animDataPrev);
     if (inLightList) {
         ListUnlink(pLightHead, &pLightTail, this, &CObj::lightNext, &CObj::lightPrev);
         inLightList = 0;

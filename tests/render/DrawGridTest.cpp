@@ -341,6 +341,31 @@ TEST_F(DrawGridTest, ATallFigureGetsOneSlicePer44PixelsBelowItsFeet) {
     EXPECT_EQ(DrawGrid::Count(), 1);
 }
 
+TEST_F(DrawGridTest, AFigureTallerThanTheGridGetsNoSliceInItsOwnCell) {
+    // A sprite whose header claims thousands of rows below the feet: slices past the grid's
+    // width would come round into the owner's own cell, right after the owner, where the
+    // owner's removal (which releases its slices) pulls them from under a walk of the grid.
+    TestItem owner("owner", 40, 40, 7);
+    const Rect huge{100, 0, 120, 200 + 70 * kSliceHeight};
+    owner.fixedRect = &huge;
+    owner.AddToDrawList();
+    CDrawItem* slices = nullptr;
+    MakeBigMobSlices(&owner, &slices, 40, 40, 200);
+    std::set<std::pair<int, int>> cells;
+    int count = 0;
+    for (auto* s = static_cast<CBigMobComponent*>(slices); s; s = s->nextMobComp) {
+        ++count;
+        cells.emplace(s->x, s->y);
+        EXPECT_FALSE(s->x == (40 & DrawGrid::kCellMask) && s->y == (40 & DrawGrid::kCellMask));
+    }
+    EXPECT_EQ(count, DrawGrid::kCells - 1);
+    EXPECT_EQ(static_cast<int>(cells.size()), count); // one slice per cell
+    EXPECT_EQ(DrawGrid::Cell(40, 40), &owner);
+    EXPECT_EQ(owner.cellNext, nullptr);
+    ReleaseBigMobSlices(&slices);
+    EXPECT_EQ(DrawGrid::Count(), 1);
+}
+
 TEST_F(DrawGridTest, AForgottenItemLeavesNoHoverPointerBehind) {
     auto* item = new TestItem("hover", 1, 1, 0);
     DrawManager::highlightedItem = item;

@@ -531,6 +531,25 @@ TEST_F(BehaviourTest, TheAnimatedArtListTakesAnimatedGraphicsOnly) {
     EXPECT_EQ(pWorldHead, rock);
 }
 
+TEST_F(BehaviourTest, AnAnimatedObjectLeavesTheAnimatedListAfterItsTileDataChanged) {
+    // The server may rewrite a tile-data group while objects of it stand in the world: the
+    // object still leaves the list it joined, so the list never keeps a released object.
+    CObj* fire = NewStaticObj(0x80);
+    fire->AddToWorld(40, 40, 0);
+    CObj* torch = NewStaticObj(0x80);
+    torch->AddToWorld(41, 40, 0);
+    ASSERT_EQ(pAnimDataHead, torch);
+    const uint32_t savedFlags = TileData::Item(0x80).flags;
+    TileData::MutableItem(0x80).flags &= ~TileFlags::Animated;
+    torch->Release();
+    fire->RemoveFromWorld();
+    TileData::MutableItem(0x80).flags = savedFlags;
+    EXPECT_EQ(pAnimDataHead, nullptr);
+    EXPECT_EQ(fire->animDataNext, nullptr);
+    EXPECT_EQ(fire->animDataPrev, nullptr);
+    fire->Release();
+}
+
 } // namespace
 
 namespace {

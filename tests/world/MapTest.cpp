@@ -1,8 +1,12 @@
 #include "tests/world/WorldFixture.h"
 #include "world/LandTiles.h"
 #include "world/ObjectPools.h"
+#include "world/Seasons.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -231,6 +235,84 @@ TEST_F(WorldTest, TheWindowIsLoadedWhenThePlayerIsInTheWorld) {
     MapManager::Scroll(8, 0, 0);
     EXPECT_EQ(MapManager::WindowBlockX(), ((kStartX + 8 - 18) >> 3));
     EXPECT_EQ(MapManager::LoadedBlockCount(), 36);
+}
+
+TEST_F(WorldTest, AStaticsBlockReadsRightWhenTheArtOfItsStaticsFillsTheBlockCache) {
+    // Placing each static reads its art through the same block cache; art that fills the cache
+    // evicts the statics block, and art of its size takes its place, while the block's records
+    // are still being read.
+    constexpr int kStatics = 4000;
+    constexpr int kGraphics = 80;
+    constexpr uint16_t kFirstGraphic = 100;
+    constexpr size_t kArtBytes = kStatics * MapManager::kStaticRecordSize;
+    constexpr int kBlockX = 10;
+    constexpr int kBlockY = 10;
+    constexpr int kBlock = kBlockX * MapManager::kBlocksHigh + kBlockY;
+    auto put32 = [](std::vector<uint8_t>& v, uint32_t n) {
+        for (int i = 0; i < 4; ++i) {
+            v.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        }
+    };
+    static std::vector<uint8_t> staticsIndex;
+    static std::vector<uint8_t> statics;
+    static std::vector<uint8_t> artIndex;
+    static std::vector<uint8_t> art;
+    staticsIndex.clear();
+    statics.clear();
+    artIndex.clear();
+    art.clear();
+    using Placed = std::tuple<int, int, int, int>; // x, y, z, graphic
+    std::vector<Placed> expected;
+    for (int i = 0; i < kStatics; ++i) {
+        const uint16_t g = static_cast<uint16_t>(kFirstGraphic + i % kGraphics);
+        const int z = i % 100;
+        statics.insert(statics.end(),
+                       {static_cast<uint8_t>(g), static_cast<uint8_t>(g >> 8), static_cast<uint8_t>(i & 7),
+                        static_cast<uint8_t>((i >> 3) & 7), static_cast<uint8_t>(z), 0, 0});
+        expected.emplace_back(kBlockX * 8 + (i & 7), kBlockY * 8 + ((i >> 3) & 7), z,
+                              SeasonRemapStatic(g) & kGraphicMask);
+    }
+    for (int b = 0; b <= kBlock; ++b) {
+        put32(staticsIndex, b == kBlock ? 0 : 0xFFFFFFFF);
+        put32(staticsIndex, b == kBlock ? static_cast<uint32_t>(statics.size()) : 0);
+        put32(staticsIndex, 0);
+    }
+    const int lastArt = 0x4000 + kFirstGraphic + kGraphics;
+    for (int a = 0; a < lastArt; ++a) {
+        const bool present = a >= 0x4000 + kFirstGraphic;
+        put32(artIndex, present ? static_cast<uint32_t>(art.size()) : 0xFFFFFFFF);
+        put32(artIndex, present ? static_cast<uint32_t>(kArtBytes) : 0);
+        put32(artIndex, 0);
+        if (present) {
+            art.resize(art.size() + kArtBytes, 0xAB);
+        }
+    }
+    const uint8_t* images[CDHDCache::NUM_FILES] = {};
+    size_t sizes[CDHDCache::NUM_FILES] = {};
+    images[CDHDCache::STAIDX0] = staticsIndex.data();
+    sizes[CDHDCache::STAIDX0] = staticsIndex.size();
+    images[CDHDCache::STATICS0] = statics.data();
+    sizes[CDHDCache::STATICS0] = statics.size();
+    images[CDHDCache::ARTIDX] = artIndex.data();
+    sizes[CDHDCache::ARTIDX] = artIndex.size();
+    images[CDHDCache::ART] = art.data();
+    sizes[CDHDCache::ART] = art.size();
+    CDHDCache::ResetForTests();
+    settings.UseVerData = false;
+    CDHDCache::InitFromImages(images, sizes, true, 1);
+
+    MapManager::SetCenter(kBlockX * 8 + 4, kBlockY * 8 + 4, 0, 0);
+    MapManager::LoadStatics();
+    std::vector<Placed> placed;
+    for (CObj* o = pWorldHead; o; o = o->worldNext) {
+        if (!o->IsDynamic()) {
+            placed.emplace_back(o->x, o->y, o->z, o->graphic);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed.size(), expected.size());
+    EXPECT_TRUE(placed == expected);
 }
 
 } // namespace
