@@ -118,6 +118,11 @@ bool ConnectionOpen() {
     return pClientSock && pClientSock->IsOpen();
 }
 
+// Set while a connection to the login server is waited for. The window is serviced meanwhile
+// (Enter closes "Connecting... " and the focus goes back to the password field), so another OK
+// or Enter must not start a second connection on the socket that is still connecting.
+bool connectWaiting = false;
+
 // Hides the caller, connects to the login server with "Connecting... " showing; false (after the
 // failure message over the caller) when no server answered.
 bool ConnectWithWaitingWindow(CGump* caller) {
@@ -129,7 +134,9 @@ bool ConnectWithWaitingWindow(CGump* caller) {
     if (GetLoginFlowHooks().drawScreenNow) {
         GetLoginFlowHooks().drawScreenNow();
     }
+    connectWaiting = true;
     const bool connected = ConnectToLoginServer() == 1;
+    connectWaiting = false;
     DeleteLoginWaitingGump();
     if (!connected) {
         OpenLoginMessage(kConnectFailedText, caller && IsLiveGump(caller) ? caller : nullptr, false);
@@ -247,7 +254,7 @@ void CAcctLoginGump::Update() {
 }
 
 void AccountLoginCallback(CGump* window) {
-    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump()) {
+    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump() || connectWaiting) {
         return;
     }
     auto* panel = static_cast<CAcctLoginGump*>(window);
@@ -292,6 +299,9 @@ void AccountLoginCallback(CGump* window) {
 }
 
 void ConnectAndLogin(CGump* caller) {
+    if (connectWaiting) {
+        return;
+    }
     if (pClientSock) {
         pClientSock->Close();
     }
