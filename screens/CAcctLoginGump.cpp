@@ -118,10 +118,15 @@ bool ConnectionOpen() {
     return pClientSock && pClientSock->IsOpen();
 }
 
-// Set while a connection to the login server is waited for. The window is serviced meanwhile
-// (Enter closes "Connecting... " and the focus goes back to the password field), so another OK
-// or Enter must not start a second connection on the socket that is still connecting.
+// While a connection is waited for (this panel's own, or the lost-connection handling's
+// reconnect) the window is serviced: Enter closes "Connecting... " and the focus goes back to the
+// password field, so another OK or Enter must not start a second connection on the socket that
+// is still connecting.
 bool connectWaiting = false;
+
+bool LoginBusy() {
+    return connectWaiting || ConnectionUnderWay();
+}
 
 // Hides the caller, connects to the login server with "Connecting... " showing; false (after the
 // failure message over the caller) when no server answered.
@@ -254,7 +259,7 @@ void CAcctLoginGump::Update() {
 }
 
 void AccountLoginCallback(CGump* window) {
-    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump() || connectWaiting) {
+    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump() || LoginBusy()) {
         return;
     }
     auto* panel = static_cast<CAcctLoginGump*>(window);
@@ -299,7 +304,7 @@ void AccountLoginCallback(CGump* window) {
 }
 
 void ConnectAndLogin(CGump* caller) {
-    if (connectWaiting) {
+    if (LoginBusy()) {
         return;
     }
     if (pClientSock) {

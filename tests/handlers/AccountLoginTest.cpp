@@ -164,6 +164,28 @@ TEST_F(AccountLoginTest, EnterPressedAgainWhileConnectingStartsNoSecondConnectio
     EXPECT_EQ(pClientSock->sendLen, 62); // one account login
 }
 
+// The lost-connection handling reconnects with the panel on screen; Enter in a field meanwhile
+// waits for that connection instead of starting another.
+TEST_F(AccountLoginTest, EnterWhileAReconnectIsUnderWayStartsNoConnection) {
+    pClientSock->Close();
+    settings.LoginServer = {LoginServerEntry{true, 0x7F000001, 2593, ""}};
+    Type(Panel()->passwordField, "pw");
+    const int opens = fake.opens;
+    bool pressed = false;
+    GetNetHooks().serviceWhileConnecting = [&] {
+        if (!pressed) {
+            pressed = true;
+            Panel()->passwordField->HandleKey(13);
+        }
+    };
+    fake.pendingWaits = 2;
+    ASSERT_EQ(pClientSock->Connect(0x7F000001, 2593), 1);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(fake.opens, opens + 1);
+    EXPECT_EQ(pClientSock->sendLen, 0); // no account login queued ahead of the reconnect's own
+    EXPECT_EQ(LoginFlow.waitingGump, nullptr);
+}
+
 TEST_F(AccountLoginTest, AFirstStartHasEmptyFieldsTheFocusInThePasswordAndASteadyArrow) {
     EXPECT_STREQ(Panel()->accountField->GetText(), "");
     EXPECT_STREQ(Panel()->passwordField->GetText(), "");
