@@ -16,10 +16,12 @@
 #include "screens/ServerChoiceList.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -209,12 +211,25 @@ void OpenShardChoice() {
     }
 }
 
-// The five character slots from the reader; the names and passwords are kept.
-void ReadCharacterSlots(PacketReader& r) {
+// The five character slots of a character list, as read; kept only once the packet is accepted,
+// so a dropped or ignored list leaves the names and passwords of the selection on screen.
+struct CharacterSlots {
+    std::array<std::string, LoginFlowState::kSlotCount> names;
+    std::array<std::string, LoginFlowState::kSlotCount> passwords;
+};
+
+CharacterSlots ReadCharacterSlots(PacketReader& r) {
+    CharacterSlots slots;
     for (size_t slot = 0; slot < LoginFlowState::kSlotCount; ++slot) {
-        LoginFlow.characterNames[slot] = ReadFixedText(r, kSlotBytes, kSlotKept);
-        LoginFlow.characterPasswords[slot] = ReadFixedText(r, kSlotBytes, kSlotKept);
+        slots.names[slot] = ReadFixedText(r, kSlotBytes, kSlotKept);
+        slots.passwords[slot] = ReadFixedText(r, kSlotBytes, kSlotKept);
     }
+    return slots;
+}
+
+void KeepCharacterSlots(CharacterSlots&& slots) {
+    LoginFlow.characterNames = std::move(slots.names);
+    LoginFlow.characterPasswords = std::move(slots.passwords);
 }
 
 // Opens the selection with the kept characters, or starts character creation without any.
@@ -401,7 +416,7 @@ void HandleServerRelayPacket(PacketSpan packet) {
 void HandleCharacterListPacket(PacketSpan packet) {
     PacketReader r(packet);
     r.Byte(); // the number of characters; the five slots say it
-    ReadCharacterSlots(r);
+    CharacterSlots slots = ReadCharacterSlots(r);
     const uint8_t placeCount = r.Byte();
     if (Refuse("HandleCharacterListPacket", r, packet)) {
         return;
@@ -411,6 +426,7 @@ void HandleCharacterListPacket(PacketSpan packet) {
                           placeCount, static_cast<unsigned>(packet.size()));
         return;
     }
+    KeepCharacterSlots(std::move(slots));
     SetLoginWindowTitle();
     LoginFlow.startingPlaces.clear();
     for (int i = 0; i < placeCount; ++i) {
@@ -445,7 +461,7 @@ void HandleDeleteRefusedPacket(PacketSpan packet) {
 void HandleCharacterListUpdatePacket(PacketSpan packet) {
     PacketReader r(packet);
     r.Byte();
-    ReadCharacterSlots(r);
+    CharacterSlots slots = ReadCharacterSlots(r);
     if (Refuse("HandleCharacterListUpdatePacket", r, packet)) {
         return;
     }
@@ -453,6 +469,7 @@ void HandleCharacterListUpdatePacket(PacketSpan packet) {
     if (!list) {
         return;
     }
+    KeepCharacterSlots(std::move(slots));
     LoginFlowHooks& hooks = GetLoginFlowHooks();
     int listed = 0;
     CGump* fresh = hooks.makeCharacterList ? hooks.makeCharacterList(listed) : nullptr;
@@ -472,7 +489,7 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
     PacketReader r(packet);
     r.Byte(); // the number of characters
     const uint8_t key = r.Byte();
-    ReadCharacterSlots(r);
+    CharacterSlots slots = ReadCharacterSlots(r);
     const uint8_t serverCount = r.Byte();
     if (Refuse("HandleCharacterSelectPacket", r, packet)) {
         return;
@@ -489,6 +506,7 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
     }
     SetLoginWindowTitle();
     if (afterRelay) {
+        KeepCharacterSlots(std::move(slots));
         ShowCharacterSelection();
         return;
     }
@@ -509,6 +527,7 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
             static_cast<unsigned>(packet.size()));
         return;
     }
+    KeepCharacterSlots(std::move(slots));
     // Starting places at their own index, then regrouped by city in a random group order.
     std::vector<StartingPlace> byIndex(placeCount);
     std::vector<std::string> cities(placeCount);

@@ -394,6 +394,10 @@ void CClientSock::Dispose(CClientSock* sock) {
     delete sock;
 }
 
+bool ConnectionUnderWay() {
+    return g_connectsUnderWay > 0;
+}
+
 void ReplaceClientSock(CClientSock* next) {
     CClientSock* old = pClientSock;
     pClientSock = next;

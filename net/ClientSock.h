@@ -146,6 +146,8 @@ extern CClientSock* pClientSock;
 // Makes next (which may be null) the current client socket and disposes of the one it replaces
 // (CClientSock::Dispose), so a handler may replace or drop the socket whose packet it handles.
 void ReplaceClientSock(CClientSock* next);
+// True while some client socket waits for its connection (the screen is serviced meanwhile).
+bool ConnectionUnderWay();
 // The seed of the next connection (the relay key after a relay; the local address when 0).
 extern uint32_t loginSeed;
 // Counts lost-connection reports down to the next reconnect.

@@ -6,9 +6,10 @@
 
 namespace {
 
-// Account login, relay login, delete, play, the character list, and character creation
-// (which carries the character's password).
-constexpr uint8_t kPasswordPackets[] = {0x80, 0x91, 0x83, 0x5D, 0xA9, 0x00};
+// Account login, relay login, delete, play, the three character lists (the first one, the one
+// after a deletion and the older combined list, each with the five characters' passwords), and
+// character creation (which carries the character's password).
+constexpr uint8_t kPasswordPackets[] = {0x80, 0x91, 0x83, 0x5D, 0xA9, 0x86, 0x81, 0x00};
 
 } // namespace
 

@@ -118,6 +118,16 @@ bool ConnectionOpen() {
     return pClientSock && pClientSock->IsOpen();
 }
 
+// While a connection is waited for (this panel's own, or the lost-connection handling's
+// reconnect) the window is serviced: Enter closes "Connecting... " and the focus goes back to the
+// password field, so another OK or Enter must not start a second connection on the socket that
+// is still connecting.
+bool connectWaiting = false;
+
+bool LoginBusy() {
+    return connectWaiting || ConnectionUnderWay();
+}
+
 // Hides the caller, connects to the login server with "Connecting... " showing; false (after the
 // failure message over the caller) when no server answered.
 bool ConnectWithWaitingWindow(CGump* caller) {
@@ -129,7 +139,9 @@ bool ConnectWithWaitingWindow(CGump* caller) {
     if (GetLoginFlowHooks().drawScreenNow) {
         GetLoginFlowHooks().drawScreenNow();
     }
+    connectWaiting = true;
     const bool connected = ConnectToLoginServer() == 1;
+    connectWaiting = false;
     DeleteLoginWaitingGump();
     if (!connected) {
         OpenLoginMessage(kConnectFailedText, caller && IsLiveGump(caller) ? caller : nullptr, false);
@@ -247,7 +259,7 @@ void CAcctLoginGump::Update() {
 }
 
 void AccountLoginCallback(CGump* window) {
-    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump()) {
+    if (!window || !IsLiveGump(window) || !window->IsAcctLoginGump() || LoginBusy()) {
         return;
     }
     auto* panel = static_cast<CAcctLoginGump*>(window);
@@ -292,6 +304,9 @@ void AccountLoginCallback(CGump* window) {
 }
 
 void ConnectAndLogin(CGump* caller) {
+    if (LoginBusy()) {
+        return;
+    }
     if (pClientSock) {
         pClientSock->Close();
     }

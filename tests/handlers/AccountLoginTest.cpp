@@ -137,6 +137,55 @@ TEST_F(AccountLoginTest, AFailedConnectShowsTheMessageAndSendsNothing) {
     EXPECT_EQ(Panel()->visible, 1);
 }
 
+// The window is serviced while the connection is waited for: Enter closes "Connecting... " and
+// gives the focus back to the password field, and a second Enter there must not start a second
+// connection on the socket that is still connecting.
+TEST_F(AccountLoginTest, EnterPressedAgainWhileConnectingStartsNoSecondConnection) {
+    pClientSock->Close();
+    settings.LoginServer = {LoginServerEntry{true, 0x7F000001, 2593, ""}};
+    Type(Panel()->accountField, "tester");
+    Type(Panel()->passwordField, "pw");
+    const int opens = fake.opens;
+    int presses = 0;
+    GetNetHooks().serviceWhileConnecting = [&] {
+        if (presses++ < 2 && CGumpManager::pFocus) {
+            CGumpManager::pFocus->HandleKey(13);
+        }
+    };
+    fake.pendingWaits = 4;
+    AccountLoginCallback(Panel());
+    EXPECT_EQ(fake.opens, opens + 1);
+    int open = 0;
+    for (const auto& sock : fake.socks) {
+        open += sock.open ? 1 : 0;
+    }
+    EXPECT_EQ(open, 1);
+    ASSERT_TRUE(pClientSock->IsOpen());
+    EXPECT_EQ(pClientSock->sendLen, 62); // one account login
+}
+
+// The lost-connection handling reconnects with the panel on screen; Enter in a field meanwhile
+// waits for that connection instead of starting another.
+TEST_F(AccountLoginTest, EnterWhileAReconnectIsUnderWayStartsNoConnection) {
+    pClientSock->Close();
+    settings.LoginServer = {LoginServerEntry{true, 0x7F000001, 2593, ""}};
+    Type(Panel()->passwordField, "pw");
+    const int opens = fake.opens;
+    bool pressed = false;
+    GetNetHooks().serviceWhileConnecting = [&] {
+        if (!pressed) {
+            pressed = true;
+            Panel()->passwordField->HandleKey(13);
+        }
+    };
+    fake.pendingWaits = 2;
+    ASSERT_EQ(pClientSock->Connect(0x7F000001, 2593), 1);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(fake.opens, opens + 1);
+    EXPECT_EQ(pClientSock->sendLen, 0); // no account login queued ahead of the reconnect's own
+    EXPECT_EQ(LoginFlow.waitingGump, nullptr);
+}
+
 TEST_F(AccountLoginTest, AFirstStartHasEmptyFieldsTheFocusInThePasswordAndASteadyArrow) {
     EXPECT_STREQ(Panel()->accountField->GetText(), "");
     EXPECT_STREQ(Panel()->passwordField->GetText(), "");

@@ -230,6 +230,34 @@ TEST_F(LoginPacketsTest, ACharacterListShowsTheSelectionOrStartsCreation) {
     EXPECT_EQ(newCharacters, 1);
 }
 
+// The play and delete steps send the kept names and passwords of the selection on screen: a
+// character list that is dropped, or one that arrives with no selection open, leaves them alone.
+TEST_F(LoginPacketsTest, ADroppedCharacterListKeepsTheSlotsOfTheSelectionOnScreen) {
+    Handle(CharacterList({"Alden", "Brea"}, {}));
+    ASSERT_EQ(LoginFlow.characterNames[1], "Brea");
+    Bytes shortUpdate{1};
+    PutText(shortUpdate, "Zed", 30);
+    const Bytes dropped[] = {Variable(0x86, shortUpdate), Variable(0xA9, shortUpdate)};
+    for (const Bytes& packet : dropped) {
+        SCOPED_TRACE(packet[0]);
+        testsupport::ReportLog log;
+        Handle(packet);
+        EXPECT_EQ(log.Count("dropped"), 1);
+        EXPECT_EQ(LoginFlow.characterNames[0], "Alden");
+        EXPECT_EQ(LoginFlow.characterNames[1], "Brea");
+    }
+    CGump* list = LoginFlow.characterList;
+    LoginFlow.characterList = nullptr;
+    delete list;
+    Bytes update = CharacterList({"Zed"}, {});
+    update[0] = 0x86;
+    update.resize(3 + 1 + 300);
+    update[1] = static_cast<uint8_t>(update.size() >> 8);
+    update[2] = static_cast<uint8_t>(update.size());
+    Handle(update);
+    EXPECT_EQ(LoginFlow.characterNames[0], "Alden");
+}
+
 TEST_F(LoginPacketsTest, DeletionRefusalsNeedTheSelection) {
     Handle({0x85, 1});
     EXPECT_EQ(LoginFlow.waitingGump, nullptr); // no selection: ignored

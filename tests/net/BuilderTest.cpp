@@ -427,6 +427,19 @@ TEST_F(BuilderTest, ThePacketLogNeverShowsAPassword) {
     EXPECT_EQ(FormatPacketForLog(Bytes{0x22, 1, 2}, false, 2), "in 0x22 (3): 22 01 ...");
 }
 
+// Every character list carries the five characters' passwords: the list after a deletion and the
+// older combined list as much as the first one.
+TEST_F(BuilderTest, ThePacketLogHidesTheCharacterPasswordsOfEveryCharacterList) {
+    for (uint8_t type : {0xA9, 0x86, 0x81}) {
+        SCOPED_TRACE(type);
+        Bytes p(304, 's');
+        p[0] = type;
+        std::string line = FormatPacketForLog(p, false, p.size());
+        EXPECT_EQ(line.find("73"), std::string::npos) << line;
+        EXPECT_NE(line.find("(hidden)"), std::string::npos) << line;
+    }
+}
+
 // Character creation carries the character's password in its second text field.
 TEST_F(BuilderTest, ThePacketLogHidesTheCreatedCharactersPassword) {
     CharacterCreationValues values;

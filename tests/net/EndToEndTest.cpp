@@ -208,6 +208,21 @@ TEST_F(EndToEndTest, ADroppedLoginConnectionReconnectsAndLogsInAgain) {
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
 }
 
+// The server's lines end up in test logs: a wrong password is reported without its text.
+TEST_F(EndToEndTest, AWrongPasswordFailsTheCheckWithoutBeingPrinted) {
+    auto started = StartServer("[login]\naccount-login tester secret 9\nserve 5\n");
+    nettest::TestServerProcess& server = *started;
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    pClientSock = new CClientSock();
+    ASSERT_EQ(pClientSock->Connect(kLoopback, server.loginPort), 1);
+    SendAccountLogin("tester", "hunter2", 9);
+    ASSERT_TRUE(PollUntil([&] { return !pClientSock->IsOpen(); })) << server.Output();
+    server.Collect(200);
+    EXPECT_TRUE(server.Saw("FAIL login 1 account-login")) << server.Output();
+    EXPECT_EQ(server.Output().find("hunter2"), std::string::npos) << server.Output();
+    EXPECT_EQ(server.Output().find("secret"), std::string::npos) << server.Output();
+}
+
 TEST_F(EndToEndTest, ScriptedBytesAndATypeWithoutARow) {
     auto started = StartServer("[login]\nexpect-packet 80\nexpect 73 05\nsend 55\nwait 50\n"
                                "send-raw 73 01 C5 00\nserve 5\n");

@@ -344,6 +344,8 @@ class Connection:
             field = p[start:start + 30]
             text = read_text(field, 30)
             if text != want:
+                if name == "password":  # never printed: the lines end up in test logs
+                    raise Failure("%s: the password is not the expected one" % what)
                 raise Failure("%s: %s %r, not %r" % (what, name, text, want))
             if any(field[len(text):]):
                 raise Failure("%s: the %s field is not NUL-padded" % (what, name))
@@ -367,8 +369,10 @@ class Connection:
         account, password = read_text(p[5:35], 30), read_text(p[35:65], 30)
         if key != self.server.relay_key:
             raise Failure("%s: key %08x, not the relay key" % (what, key))
-        if account != args[0] or password != args[1]:
-            raise Failure("%s: account %r password %r" % (what, account, password))
+        if account != args[0]:
+            raise Failure("%s: account %r, not %r" % (what, account, args[0]))
+        if password != args[1]:  # never printed: the lines end up in test logs
+            raise Failure("%s: the password is not the expected one" % what)
         say("PASS %s %s" % (what, account))
 
     def character_list(self, names):
