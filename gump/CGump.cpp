@@ -4,6 +4,7 @@
 #include "app/ShellState.h"
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
+#include "gump/CResizeGump.h"
 #include "gump/CWaitingGump.h"
 #include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
@@ -103,6 +104,8 @@ CGump::~CGump() {
             *p = nullptr;
         }
     }
+    // A resize outline that follows this gump lets go of it.
+    CResizeGump::ForgetTarget(this);
     if (pParent && IsLiveGump(pParent) && pParent->pPressedChild == this) {
         pParent->pPressedChild = nullptr;
     }

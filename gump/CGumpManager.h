@@ -56,6 +56,10 @@ public:
     using ToolTipLookup = std::function<const CUnicodeString*(const char* sectionName, int index)>;
     static void SetToolTipLookup(ToolTipLookup lookup);
 
+    // Once per run: the language manager, then PopupHelpEnabled for every language but
+    // "english" unless a configuration file sets it.
+    static void InitPopupHelp();
+
     // Writes the window layout of the character's desktop.
     static void SaveDesktop();
     // The back buffer follows a new client size.

@@ -5,7 +5,11 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
+#include "gump/ControlFocus.h"
+#include "gump/ControlHooks.h"
+#include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
+#include "gump/ToolTipGump.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
 #include "net/ActionBuilders.h"
@@ -20,11 +24,13 @@
 #include "screens/CMainMenuGump.h"
 #include "screens/LoginFlow.h"
 #include "shell/CApp.h"
+#include "shell/ClientPackets.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
+#include "windows/TextManager.h"
 
 #include <memory>
 
@@ -109,6 +115,23 @@ void InstallLayerHooks() {
     BuilderHooks& builders = GetBuilderHooks();
     builders.endTargeting = [] { EndTargeting(); };
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
+
+    // The gump controls: tooltips, focus loss, system messages and the target cursor. (Arming a
+    // target cursor with a callback, and the mobile behind an object, wait for the world's
+    // targeting.)
+    GumpHooks& gump = GetGumpHooks();
+    if (!gump.createToolTip) {
+        gump.createToolTip = CreateToolTipGump;
+    }
+    if (!gump.drawWithoutFocus) {
+        gump.drawWithoutFocus = [](CGump* oldFocus) { DrawControlWithoutFocus(oldFocus); };
+    }
+    ControlHooks& controls = GetControlHooks();
+    controls.systemMessage = [](int hue, int font, const char* text) {
+        TextManager::SystemMessage(hue, font, text);
+    };
+    controls.isTargeting = [] { return CApp::targeting; };
+    controls.endTargeting = [] { EndTargeting(); };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

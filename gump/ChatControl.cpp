@@ -1,0 +1,62 @@
+#include "gump/ChatControl.h"
+
+ChatControl::ChatControl() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {}
+
+ChatControl* ChatControl::ChatParent() const {
+    return pParent && IsLiveGump(pParent) && pParent->IsChatControl() ? static_cast<ChatControl*>(pParent)
+                                                                      : nullptr;
+}
+
+void ChatControl::ToParent(int& px, int& py) const {
+    GumpToScreenCoords(this, px, py);
+    ScreenToGumpCoords(pParent, px, py);
+}
+
+void ChatControl::HandleLButtonDown(int px, int py) {
+    if (pParent) {
+        ToParent(px, py);
+        pParent->HandleLButtonDown(px, py);
+    }
+}
+
+void ChatControl::HandleLButtonUp(int px, int py) {
+    if (pParent) {
+        ToParent(px, py);
+        pParent->HandleLButtonUp(px, py);
+    }
+}
+
+void ChatControl::HandleRButtonUp(int px, int py) {
+    if (pParent) {
+        ToParent(px, py);
+        pParent->HandleRButtonUp(px, py);
+    }
+}
+
+void ChatControl::HandleMouseDrag(int px, int py) {
+    if (pParent) {
+        ToParent(px, py);
+        pParent->HandleMouseDrag(px, py);
+    }
+}
+
+void ChatControl::HandleMouseTick() {
+    if (pParent) {
+        pParent->HandleMouseTick();
+    }
+}
+
+void ChatControl::HandleLineSelected(const char16_t* text, CGump*) {
+    if (ChatControl* parent = ChatParent()) {
+        parent->HandleLineSelected(text, this);
+    }
+}
+
+void ChatControl::HandleTextScrolled(int, int, int) {}
+
+bool ChatControl::HandleTextEntered(const char16_t*, CGump*) {
+    return true;
+}
+
+void ChatControl::HandleScrollBarMoved(int, int, CGump*) {}
+void ChatControl::HandleScrollBarStep(bool, CGump*) {}

@@ -1,0 +1,311 @@
+#include "gump/ChatWidgets.h"
+
+#include "app/Settings.h"
+#include "gump/CButtonGump.h"
+#include "gump/CGumpManager.h"
+#include "gump/CThumbGump.h"
+#include "gump/ChatTextBox.h"
+#include "gump/MouseManager.h"
+#include "render/GumpArt.h"
+#include "render/UnicodeText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUpArrowArt = 250;
+constexpr int kUpArrowPressedArt = 251;
+constexpr int kDownArrowArt = 252;
+constexpr int kDownArrowPressedArt = 253;
+constexpr int kThumbArt = 254;
+constexpr int kTrackArt = 256;
+constexpr int kHorizontalEdgeArt = 2700;
+constexpr int kVerticalEdgeArt = 2701;
+constexpr int kPanelTextMargin = 4;
+
+void ArtSize(int art, int& w, int& h) {
+    w = 0;
+    h = 0;
+    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
+}
+
+} // namespace
+
+// --- ChatBorder ---
+
+ChatBorder::ChatBorder(CGump* parent) {
+    gumpName = "chat border";
+    CreateFrame(0, 1, 1);
+    CGumpManager::AddGump(this, parent);
+}
+
+void ChatBorder::DrawTiledEdge(Bitmap16& picture, int art, int x, int y, int length) {
+    int w = 0;
+    int h = 0;
+    ArtSize(art, w, h);
+    if (h <= 0) {
+        return;
+    }
+    const Rect clip{0, 0, picture.width, std::min(y + length, static_cast<int>(picture.height))};
+    for (int py = y; py < clip.bottom; py += h) {
+        DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, x, py, picture.Pixels(),
+                           picture.width, picture.height);
+    }
+}
+
+void DrawChatBorderEdge(ChatBorder* border, bool vertical, int art, int x, int y, int length) {
+    if (!border) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    ArtSize(art, w, h);
+    border->x = x;
+    border->y = y;
+    border->width = std::max(vertical ? w : length, 1);
+    border->height = std::max(vertical ? length : h, 1);
+    border->pitch = border->width;
+    Bitmap16* picture = border->CreateFrame(0, border->width, border->height);
+    if (vertical) {
+        ChatBorder::DrawTiledEdge(*picture, art, 0, 0, length);
+        return;
+    }
+    if (w <= 0) {
+        return;
+    }
+    const Rect clip{0, 0, std::min(length, static_cast<int>(picture->width)), picture->height};
+    for (int px = 0; px < clip.right; px += w) {
+        DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, px, 0, picture->Pixels(),
+                           picture->width, picture->height);
+    }
+}
+
+// --- ChatScrollBar ---
+
+ChatScrollBar::ChatScrollBar(CGump* parent) {
+    gumpName = "chat scroll bar";
+    upArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
+                              kUpArrowArt, kUpArrowPressedArt, 0);
+    upArrow->parameter = 0;
+    upArrow->hasParameter = 1;
+    CGumpManager::AddGump(upArrow, this);
+    downArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
+                                kDownArrowArt, kDownArrowPressedArt, 0);
+    downArrow->parameter = 1;
+    downArrow->hasParameter = 1;
+    CGumpManager::AddGump(downArrow, this);
+    thumb = new CThumbGump(0, 0, true, 0, this, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+    CreateFrame(0, 1, 1);
+    CGumpManager::AddGump(this, parent);
+}
+
+void ChatScrollBar::Resize(int newX, int newY, int newHeight) {
+    int w = 0;
+    int h = 0;
+    ArtSize(kTrackArt, w, h);
+    x = newX;
+    y = newY;
+    width = std::max(w, 1);
+    height = std::max(newHeight, 1);
+    pitch = width;
+    Bitmap16* picture = CreateFrame(0, width, height);
+    ChatBorder::DrawTiledEdge(*picture, kTrackArt, 0, 0, height);
+    downArrow->y = newHeight - downArrow->height;
+    if (pressedChild == thumb) {
+        pressedChild = nullptr;
+    }
+    delete thumb;
+    thumb = new CThumbGump(0, upArrow->height, true, newHeight - downArrow->height, this, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+}
+
+void ChatScrollBar::SetThumb(int position, int range) {
+    if (!thumb) {
+        return;
+    }
+    if (range <= 0 || position <= 0) {
+        thumb->SetPosition(0, 1);
+        return;
+    }
+    thumb->SetPosition(std::min(position, range), range);
+}
+
+void ChatScrollBar::HandleLButtonDown(int px, int py) {
+    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
+    pressedChild = arrow;
+    pressed = 1;
+    arrow->HandleLButtonDown(px - arrow->x, py - arrow->y);
+}
+
+void ChatScrollBar::HandleLButtonUp(int px, int py) {
+    pressed = 0;
+    MouseManager::ReleaseCaptureOf(this);
+    CGump* child = pressedChild;
+    pressedChild = nullptr;
+    if (child && IsLiveGump(child)) {
+        child->HandleLButtonUp(px - child->x, py - child->y);
+    }
+}
+
+void ChatScrollBar::HandleMouseTick() {
+    if (pressed && pressedChild && IsLiveGump(pressedChild)) {
+        pressedChild->HandleMouseTick();
+    }
+}
+
+void ChatScrollBar::HandleScroll(int position, int range, CGump*) {
+    if (ChatControl* parent = ChatParent()) {
+        parent->HandleScrollBarMoved(position, range, this);
+    }
+}
+
+void ChatScrollBar::HandleButtonPress(int param) {
+    if (ChatControl* parent = ChatParent()) {
+        parent->HandleScrollBarStep(param != 0, this);
+    }
+}
+
+// --- ChatListPanel ---
+
+ChatListPanel::ChatListPanel(CGump* parentWindow, const ChatListEntry* entries, int count, int background) {
+    gumpName = "chat list panel";
+    int aw = 0;
+    int ah = 0;
+    int eh = 0;
+    int ew = 0;
+    ArtSize(kDownArrowArt, aw, ah);
+    ArtSize(kHorizontalEdgeArt, ew, eh);
+    const int maxW = parentWindow ? parentWindow->width : 640;
+    const int maxH = parentWindow ? parentWindow->height - ah - eh : 480;
+    FitToContent(entries, count, maxW, maxH);
+    topBorder = new ChatBorder(this);
+    bottomBorder = new ChatBorder(this);
+    leftBorder = new ChatBorder(this);
+    rightBorder = new ChatBorder(this);
+    textBox = new ChatTextBox(this, false, true, kMaxLines, 0, background);
+    scrollBar = new ChatScrollBar(this);
+    for (int i = 0; i < count && entries; ++i) {
+        textBox->AddLine(entries[i].text, static_cast<uint16_t>(settings.ChatColorMenuOption), 0, -1, -1,
+                         nullptr);
+    }
+    Layout();
+    CGumpManager::AddGump(this, parentWindow);
+}
+
+void ChatListPanel::FitToContent(const ChatListEntry* entries, int count, int maximumWidth,
+                                 int maximumHeight) {
+    int w0 = 0;
+    int h = 0;
+    int w = 0;
+    int h1 = 0;
+    int arrowW = 0;
+    int arrowH = 0;
+    int thumbW = 0;
+    int thumbH = 0;
+    ArtSize(kHorizontalEdgeArt, w0, h);
+    ArtSize(kVerticalEdgeArt, w, h1);
+    ArtSize(kDownArrowArt, arrowW, arrowH);
+    ArtSize(kThumbArt, thumbW, thumbH);
+    int newHeight = 2 * h + ChatTextBox::kMinLineHeight * std::min(std::max(count, 0), kShownLines);
+    newHeight = std::max(newHeight, thumbH + 2 * h + 2 * arrowH);
+    int widest = 0;
+    for (int i = 0; i < count && entries; ++i) {
+        int tw = 0;
+        int th = 0;
+        int zero = 0;
+        if (entries[i].text) {
+            UnicodeCalcInfo(entries[i].text, tw, th, zero);
+        }
+        widest = std::max(widest, tw);
+    }
+    int newWidth = widest + 2 * w + arrowW + kPanelTextMargin;
+    width = std::max(std::min(newWidth, maximumWidth), 1);
+    height = std::max(std::min(newHeight, maximumHeight), 1);
+    pitch = width;
+}
+
+void ChatListPanel::Layout() {
+    int w0 = 0;
+    int h = 0;
+    int w = 0;
+    int h1 = 0;
+    int arrowW = 0;
+    int arrowH = 0;
+    ArtSize(kHorizontalEdgeArt, w0, h);
+    ArtSize(kVerticalEdgeArt, w, h1);
+    ArtSize(kDownArrowArt, arrowW, arrowH);
+    DrawChatBorderEdge(topBorder, false, kHorizontalEdgeArt, 0, 0, width);
+    DrawChatBorderEdge(bottomBorder, false, kHorizontalEdgeArt, 0, height - h, width);
+    DrawChatBorderEdge(leftBorder, true, kVerticalEdgeArt, 0, h, height - 2 * h);
+    DrawChatBorderEdge(rightBorder, true, kVerticalEdgeArt, width - w, h, height - 2 * h);
+    scrollBar->Resize(w, h, height - 2 * h);
+    textBox->Resize(w + arrowW, h, width - 2 * w - arrowW, height - 2 * h);
+    textBox->SetScrollPos(0);
+}
+
+void ChatListPanel::FitToParent() {
+    if (!pParent) {
+        return;
+    }
+    int ew = 0;
+    int h = 0;
+    int arrowW = 0;
+    int arrowH = 0;
+    ArtSize(kHorizontalEdgeArt, ew, h);
+    ArtSize(kDownArrowArt, arrowW, arrowH);
+    const int newHeight = std::min(height, pParent->height - arrowH - h);
+    const int newWidth = std::min(width, pParent->width);
+    if (newHeight != height || newWidth != width) {
+        height = std::max(newHeight, 1);
+        width = std::max(newWidth, 1);
+        pitch = width;
+        Layout();
+    }
+}
+
+void ChatListPanel::Draw(const Rect& clip) {
+    if (!visible) {
+        return;
+    }
+    for (CGump* child = pLastChild; child; child = child->pPrev) {
+        if (!CheckGump(child, "ChatListPanel::Draw", "pGump", "breaking out of loop.")) {
+            break;
+        }
+        child->Draw(clip);
+    }
+}
+
+bool ChatListPanel::HitTest(int px, int py) {
+    for (CGump* child = pFirstChild; child; child = child->pNext) {
+        if (!IsLiveGump(child)) {
+            break;
+        }
+        if (child->visible && child->HitTest(px - child->x, py - child->y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChatListPanel::HandleRButtonUp(int, int) {
+    delete this;
+}
+
+void ChatListPanel::HandleTextScrolled(int position, int range, int) {
+    if (scrollBar) {
+        scrollBar->SetThumb(position, range);
+    }
+}
+
+void ChatListPanel::HandleScrollBarMoved(int position, int range, CGump*) {
+    if (textBox) {
+        textBox->ScrollToThumb(position, range);
+    }
+}
+
+void ChatListPanel::HandleScrollBarStep(bool down, CGump*) {
+    if (textBox) {
+        textBox->ScrollLine(down);
+    }
+}
