@@ -24,7 +24,6 @@
 #include "screens/CMainMenuGump.h"
 #include "screens/LoginFlow.h"
 #include "shell/CApp.h"
-#include "shell/ClientPackets.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/WindowLoopHost.h"
