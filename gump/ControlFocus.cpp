@@ -18,18 +18,20 @@ bool DrawControlWithoutFocus(CGump* oldFocus) {
         static_cast<ChatControl*>(oldFocus)->KillFocus();
         return true;
     }
-    if (oldFocus->IsInputControlGump()) {
-        if (oldFocus->gumpArt == kFocusedFieldArt) {
-            oldFocus->gumpArt = kFieldArt;
+    // Other fields may answer the kind questions too (the account panel's own lines), so the
+    // class itself is checked before it is used.
+    if (auto* field = dynamic_cast<CInputControlGump*>(oldFocus)) {
+        if (field->gumpArt == kFocusedFieldArt) {
+            field->gumpArt = kFieldArt;
         }
-        static_cast<CInputControlGump*>(oldFocus)->Redraw();
+        field->Redraw();
         return true;
     }
-    if (oldFocus->IsUnicodeInputControlGump()) {
-        if (oldFocus->gumpArt == kFocusedFieldArt) {
-            oldFocus->gumpArt = kFieldArt;
+    if (auto* field = dynamic_cast<CUnicodeInputControlGump*>(oldFocus)) {
+        if (field->gumpArt == kFocusedFieldArt) {
+            field->gumpArt = kFieldArt;
         }
-        static_cast<CUnicodeInputControlGump*>(oldFocus)->Redraw();
+        field->Redraw();
         return true;
     }
     // The edit list keeps nothing of its own to redraw.
