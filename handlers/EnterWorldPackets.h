@@ -9,3 +9,7 @@ void HandleLoginCompletePacket(PacketSpan packet); // 0x55
 void HandleClientVersionPacket(PacketSpan packet); // 0xBD
 void HandleAssistVersionPacket(PacketSpan packet); // 0xBE
 void HandleFeaturesPacket(PacketSpan packet);      // 0xB9
+
+// The last step of logging in, run by login complete (0x55): here, the login road's windows go
+// and the log says how far entering the world went.
+void EnterWorld();

@@ -8,6 +8,7 @@
 #include "net/LoginConnect.h"
 #include "screens/CAcctLoginGump.h"
 #include "screens/CMainMenuGump.h"
+#include "screens/LoginWaysBack.h"
 
 #include <string>
 
@@ -106,6 +107,7 @@ void ResetLoginFlowForTests() {
 }
 
 void ResetToMainMenu() {
+    SendDisconnectNotice(); // an open connection ends with the disconnect notice first
     ReplaceClientSock(new CClientSock());
     loginConnected = false;
     if (pLoginSession) {
@@ -128,6 +130,7 @@ void ResetToMainMenu() {
     LoginFlow.gameConnection = 0;
     SetWindowTitleText(nullptr);
     OpenMainMenu();
+    RunFullResetHooks();
 }
 
 void InstallLoginFlowHooks() {
@@ -161,4 +164,5 @@ void LoadLoginFlowFromSettings() {
     copy(LoginFlow.AccountPasswordBuffer, LoginFlow.rememberPassword ? settings.AcctPassword : std::string());
     LoginFlow.nextLoginKey = static_cast<uint8_t>(settings.NextLoginKey);
     LoginFlow.acctLastName = settings.AcctLastName;
+    LoginFlow.selectedSlot = settings.DefaultChar;
 }

@@ -18,11 +18,15 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "platform/Events.h"
+#include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
+#include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
+#include "screens/CShardChoiceGump.h"
 #include "screens/LoginFlow.h"
+#include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
@@ -81,6 +85,11 @@ void InstallLayerHooks() {
 
     // The login road: the first screen is the main menu, opened with the saved account.
     InstallLoginFlowHooks();
+    // The shard choice, the character selection and the ways back to the main menu.
+    InstallShardChoiceHooks();
+    InstallCharacterListHooks();
+    InstallWaysBackHooks();
+    GetWaysBackHooks().playIntroMovie = [] { PlayIntroMovie(); };
     InstallMinimizedSlotHooks();
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
