@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -37,6 +38,10 @@ void SetUpOnce() {
         return;
     }
     done = true;
+    // The settings file is rewritten by every server list: keep it in memory-backed storage.
+    if (std::filesystem::is_directory("/dev/shm")) {
+        setenv("TMPDIR", "/dev/shm", 1);
+    }
     const std::filesystem::path root = fuzzsupport::UseTemporaryUserRoot("login_packets");
     const std::filesystem::path install = root / "install" / "";
     std::filesystem::create_directories(install);

@@ -13,6 +13,7 @@
 #include "net/LoginConnect.h"
 #include "net/PacketReader.h"
 #include "screens/LoginFlow.h"
+#include "screens/ServerChoiceList.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +52,9 @@ constexpr const char* kUnknownServerText = "Unknown Server";
 constexpr int kPrivateServerHue = 995;
 constexpr const char* kServersDownText =
     "The Korvane servers are currently down.  Please try again in a few moments.";
-constexpr const char* kOldListHeading = "Sorted by time zone.  Best service likely with first selection.";
+constexpr int kOldListX = 100;
+constexpr int kOldListY = 100;
+constexpr int kOldListSize = 100;
 
 // 0x8C.
 constexpr int kRelayAttempts = 3;
@@ -201,6 +204,8 @@ void OpenShardChoice() {
     LoginFlowHooks& hooks = GetLoginFlowHooks();
     if (hooks.openShardChoice) {
         LoginFlow.shardChoice = hooks.openShardChoice();
+    } else {
+        OpenServerChoiceListStandIn();
     }
 }
 
@@ -554,8 +559,7 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
     }
     FillListEntries(servers);
     LoginFlow.servers = std::move(servers);
-    (void)kOldListHeading;
-    OpenShardChoice();
+    OpenServerChoiceList(kOldListX, kOldListY, kOldListSize, kOldListSize, kOldServerListHeading);
 }
 
 void HandleErrorCodePacket(PacketSpan packet) {

@@ -94,6 +94,26 @@ void CopyToBuffer(std::array<char, LoginFlowState::kBufferBytes>& buffer, const 
     std::memcpy(buffer.data(), text.data(), n);
 }
 
+CSelectableLineGump* MakeField(CGump* panel, int y, int topMargin, bool password, int toolTip) {
+    auto* field =
+        new CSelectableLineGump(kFieldX, y, panel, kFieldWidth, kFieldHeight, CInputControlGump::kKindText,
+                                kFieldMaxChars, kFieldFont, kFieldHue, true, false, false);
+    field->leftMargin = kFieldLeftMargin;
+    field->topMargin = static_cast<uint8_t>(topMargin);
+    field->hoverHue = kFieldHoverHue;
+    field->highlightHue = kFieldSelectedHue;
+    field->password = password ? 1 : 0;
+    field->toolTipId = toolTip;
+    field->Redraw();
+    CGumpManager::AddGump(field, panel);
+    return field;
+}
+
+void SetSelected(CSelectableLineGump* field, bool on) {
+    field->highlighted = on ? 1 : 0;
+    field->Redraw();
+}
+
 bool ConnectionOpen() {
     return pClientSock && pClientSock->IsOpen();
 }
@@ -134,22 +154,9 @@ CAcctLoginGump::CAcctLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kPanelWidth,
     DrawLabel(kVersion, version, kVersion.hue, *picture);
     // The two fields with their labels.
     DrawLabel(kAccountLabel, kAccountLabel.text, kAccountLabel.hue, *picture);
-    CLoginLineGump::Style style;
-    style.maxChars = kFieldMaxChars;
-    style.font = kFieldFont;
-    style.hue = kFieldHue;
-    style.hoverHue = kFieldHoverHue;
-    style.selectedHue = kFieldSelectedHue;
-    style.leftMargin = kFieldLeftMargin;
-    accountField =
-        new CLoginLineGump(kFieldX, kAccountFieldY, kFieldWidth, kFieldHeight, style, kAccountToolTip);
-    CGumpManager::AddGump(accountField, this);
+    accountField = MakeField(this, kAccountFieldY, 0, false, kAccountToolTip);
     DrawLabel(kPasswordLabel, kPasswordLabel.text, kPasswordLabel.hue, *picture);
-    style.topMargin = kPasswordTopMargin;
-    style.password = true;
-    passwordField =
-        new CLoginLineGump(kFieldX, kPasswordFieldY, kFieldWidth, kFieldHeight, style, kPasswordToolTip);
-    CGumpManager::AddGump(passwordField, this);
+    passwordField = MakeField(this, kPasswordFieldY, kPasswordTopMargin, true, kPasswordToolTip);
     CGumpManager::ClearFocus();
     CGumpManager::SetFocus(passwordField);
     // The saved-password state: a panel made while it is off cannot switch it on.
@@ -207,11 +214,12 @@ void CAcctLoginGump::HandleTab() {
     BringToFront(false);
     CGump* had = CGumpManager::pFocus;
     CGumpManager::ClearFocus();
-    CLoginLineGump* next = had == accountField ? passwordField : accountField;
-    CLoginLineGump* other = next == accountField ? passwordField : accountField;
-    other->selected = 0;
-    next->selected = 1;
+    CSelectableLineGump* next = had == accountField ? passwordField : accountField;
+    CSelectableLineGump* other = next == accountField ? passwordField : accountField;
+    SetSelected(other, false);
+    SetSelected(next, true);
     CGumpManager::SetFocus(next);
+    next->Redraw();
 }
 
 void CAcctLoginGump::HandleEnter() {
@@ -222,17 +230,17 @@ void CAcctLoginGump::HandleChildSelected(CGump* child) {
     if (child != accountField && child != passwordField) {
         return;
     }
-    auto* field = static_cast<CLoginLineGump*>(child);
-    if (field->selected) {
+    auto* field = static_cast<CSelectableLineGump*>(child);
+    if (field->highlighted) {
         return;
     }
-    CLoginLineGump* other = field == accountField ? passwordField : accountField;
-    field->selected = 1;
-    other->selected = 0;
+    CSelectableLineGump* other = field == accountField ? passwordField : accountField;
+    SetSelected(field, true);
+    SetSelected(other, false);
 }
 
 void CAcctLoginGump::Update() {
-    okButton->blinkArt = !accountField->Text().empty() && !passwordField->Text().empty() ? kOkHoverArt : 0;
+    okButton->blinkArt = accountField->Length() > 0 && passwordField->Length() > 0 ? kOkHoverArt : 0;
     for (CGump* child = pFirstChild; child; child = child->pNext) {
         child->Update();
     }
@@ -246,8 +254,8 @@ void AccountLoginCallback(CGump* window) {
     // 1. The account and password as typed.
     LoginFlow.acctLastName.clear();
     settings.AcctLastName.clear();
-    const std::string account = panel->accountField->Text();
-    const std::string password = panel->passwordField->Text();
+    const std::string account = panel->accountField->GetText();
+    const std::string password = panel->passwordField->GetText();
     CopyToBuffer(LoginFlow.AccountNameBuffer, account);
     CopyToBuffer(LoginFlow.AccountPasswordBuffer, password);
     // 2. Whether the password is to be kept.

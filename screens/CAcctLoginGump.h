@@ -2,6 +2,7 @@
 // CAcctLoginGump: the account panel inside the main menu: account name, password, Save Password
 // and the OK arrow, over the bottom row of the login screens with its log-out button.
 #include "gump/CGump.h"
+#include "gump/CInputControlGump.h"
 #include "screens/LoginControls.h"
 
 class CButtonGump;
@@ -32,8 +33,8 @@ public:
     bool IsAcctLoginGump() const override { return true; }
 
     CButtonGump* okButton = nullptr;
-    CLoginLineGump* accountField = nullptr;
-    CLoginLineGump* passwordField = nullptr;
+    CSelectableLineGump* accountField = nullptr;
+    CSelectableLineGump* passwordField = nullptr;
     CLoginCheckGump* rememberBox = nullptr;
 };
 

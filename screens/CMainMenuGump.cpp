@@ -43,9 +43,11 @@ CMainMenuGump::CMainMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kScreenWidth, 
     LoginFlow.acctLoginGump = panel;
     if (LoginFlow.AccountNameBuffer[0] != '\0') {
         panel->accountField->SetText(LoginFlow.AccountNameBuffer.data());
+        panel->accountField->Redraw();
     }
     if (LoginFlow.rememberPassword) {
         panel->passwordField->SetText(LoginFlow.AccountPasswordBuffer.data());
+        panel->passwordField->Redraw();
     }
     CGumpManager::AddGump(panel, this);
     // 6. The bottom row (no log-out button here).

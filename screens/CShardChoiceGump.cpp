@@ -16,6 +16,7 @@
 #include "screens/CMainMenuGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginScreenButtons.h"
+#include "screens/ServerChoiceList.h"
 
 #include <algorithm>
 #include <string>
@@ -357,6 +358,8 @@ void InstallShardChoiceHooks() {
         LoginFlow.CurrentShardName = name ? name : "";
         if (CShardChoiceGump* window = LiveShardChoice()) {
             window->ChooseShard(id);
+        } else {
+            ChooseServerEntry(id, name); // the combined list's own server choice
         }
     };
     controls.serverListClosed = ServerListClosed;

@@ -3,12 +3,14 @@
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/CWaitingGump.h"
+#include "gump/ControlHooks.h"
 #include "gump/GumpHooks.h"
 #include "net/ClientSock.h"
 #include "net/LoginConnect.h"
 #include "screens/CAcctLoginGump.h"
 #include "screens/CMainMenuGump.h"
 #include "screens/LoginWaysBack.h"
+#include "screens/ServerChoiceList.h"
 
 #include <string>
 
@@ -152,6 +154,7 @@ void InstallLoginFlowHooks() {
         }
     };
     gumps.resetToMainMenu = [] { ResetToMainMenu(); };
+    GetControlHooks().chooseShard = [](int id, const char* name) { ChooseServerEntry(id, name); };
 }
 
 void LoadLoginFlowFromSettings() {

@@ -34,6 +34,7 @@
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
+#include "world/CPlayerMobile.h"
 
 #include <memory>
 
@@ -41,7 +42,6 @@ namespace {
 // Window events handled between two waits of a connection attempt, at most.
 constexpr int kMessagesPerConnectSlice = 16;
 } // namespace
-#include "world/CPlayerMobile.h"
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -120,10 +120,6 @@ void InstallLayerHooks() {
     login.resetWorld = [] { ResetWorldState(); };
     GetSharedHandlerHooks().targeting = [] { return CApp::targeting; };
 
-    BuilderHooks& builders = GetBuilderHooks();
-    builders.endTargeting = [] { EndTargeting(); };
-    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
-
     // The gump controls: tooltips, focus loss, system messages and the target cursor. (Arming a
     // target cursor with a callback, and the mobile behind an object, wait for the world's
     // targeting.)
@@ -140,6 +136,10 @@ void InstallLayerHooks() {
     };
     controls.isTargeting = [] { return CApp::targeting; };
     controls.endTargeting = [] { EndTargeting(); };
+
+    BuilderHooks& builders = GetBuilderHooks();
+    builders.endTargeting = [] { EndTargeting(); };
+    builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

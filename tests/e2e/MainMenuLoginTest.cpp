@@ -1,8 +1,9 @@
 // The real korvane program on a forged install under Xvfb: it starts at the main menu (seen in a
 // screenshot taken with xwd), xdotool types an account and a password into the account panel and
 // presses Enter, the test server checks the account login packet field by field and answers with
-// its server list, and the window title then names the account. Skipped when Xvfb, xdotool or xwd
-// is missing.
+// its server list, and the window title then names the account; choosing the first server leads
+// through the relay to the game server, which checks the key's seed and the game login. Skipped
+// when Xvfb, xdotool or xwd is missing.
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,6 +149,13 @@ public:
         Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
             " click 1");
     }
+    // The left button held at a point for a while (lists choose while the button is down).
+    void Press(int x, int y, int ms) {
+        Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+            " mousedown 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Run("xdotool mouseup 1");
+    }
     void Type(const std::string& text) {
         Run("xdotool type --delay 30 --window " + window + " '" + text + "'");
     }
@@ -193,14 +201,15 @@ private:
     int programPid = 0;
 };
 
-TEST(MainMenuLoginTest, TheMainMenuLogsInAndTheShardListArrives) {
+TEST(MainMenuLoginTest, TheMainMenuLogsInTheShardListArrivesAndTheRelayReachesTheGameServer) {
     if (!HaveTool("Xvfb") || !HaveTool("xdotool") || !HaveTool("xwd")) {
         GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed (Debian packages xvfb, xdotool, x11-apps)";
     }
     testsupport::TempDir scenarioDir;
     const fs::path scenario = scenarioDir.Path() / "login.txt";
-    std::ofstream(scenario)
-        << "[login]\naccount-login tester secret 0\nserver-list 42 Velmora Brightwater\nserve 20\n";
+    std::ofstream(scenario) << "[login]\naccount-login tester secret 0\nserver-list 42 Velmora Brightwater\n"
+                               "select-server 0\nrelay 5eed1234\nserve 20\n"
+                               "[game]\ngame-login tester secret\ncharacter-list Alden\nserve 20\n";
     nettest::TestServerProcess server(scenario);
     ASSERT_TRUE(server.Ready()) << server.Output();
     Session session(server.loginPort);
@@ -212,9 +221,11 @@ TEST(MainMenuLoginTest, TheMainMenuLogsInAndTheShardListArrives) {
     // The main menu: the gold title over the backdrop and the account panel's dark frame.
     Shot shot;
     bool menu = false;
-    for (int i = 0; i < 50 && !menu; ++i) {
+    for (int i = 0; i < 100 && !menu; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(session.Take(shot));
+        if (!session.Take(shot)) {
+            continue; // the window may not be viewable yet
+        }
         menu = shot.width >= 640 && shot.height >= 480 && shot.Count(190, 170, 450, 230, Gold) > 500 &&
                shot.Count(140, 300, 560, 430, [](uint32_t c) { return (c & 0xFFFFFF) < 0x404040; }) > 20000;
     }
@@ -233,8 +244,25 @@ TEST(MainMenuLoginTest, TheMainMenuLogsInAndTheShardListArrives) {
         listed = session.Title().find("tester") != std::string::npos;
     }
     EXPECT_TRUE(server.Saw("PASS login 1 account-login tester")) << server.Output();
+    ASSERT_TRUE(listed) << "the window title after the server list: " << session.Title();
+
+    // The first server of the list, held for a few ticks: 0xA0, the relay, and on the game server
+    // the seed of the relay key and the game login under the game cipher.
+    bool relayed = false;
+    for (int attempt = 0; attempt < 5 && !server.Saw("PASS login 1 select-server 0"); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        session.Press(230, 132, 500);
+        server.Collect(500);
+    }
+    for (int i = 0; i < 100 && !relayed; ++i) {
+        server.Collect(100);
+        relayed = server.Saw("PASS game 1 game-login tester");
+    }
+    EXPECT_TRUE(server.Saw("PASS login 1 select-server 0")) << server.Output();
+    EXPECT_TRUE(server.Saw("PASS game 1 seed 5eed1234")) << server.Output();
+    EXPECT_TRUE(relayed) << server.Output();
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
-    EXPECT_TRUE(listed) << "the window title after the server list: " << session.Title();
+    EXPECT_NE(session.Title().find("(Velmora)"), std::string::npos) << session.Title();
 }
 
 } // namespace

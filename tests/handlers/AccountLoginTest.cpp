@@ -3,6 +3,7 @@
 // the keys, and the blinking OK arrow.
 #include "app/Config.h"
 #include "gump/CButtonGump.h"
+#include "tests/gump/GumpTestSupport.h"
 #include "tests/handlers/LoginTestSupport.h"
 
 #include <filesystem>
@@ -103,7 +104,7 @@ TEST_F(AccountLoginTest, RememberPasswordMatrixNeverWritesThePlainPassword) {
         // The next panel.
         OpenMainMenu();
         EXPECT_EQ(Panel()->rememberBox->disabled != 0, c.nextBoxDisabled);
-        EXPECT_EQ(Panel()->passwordField->Text(), c.passwordStored ? kPassword : "");
+        EXPECT_EQ(std::string(Panel()->passwordField->GetText()), c.passwordStored ? kPassword : "");
         EXPECT_FALSE(FoundOnDisk(kPassword));
     }
 }
@@ -137,26 +138,27 @@ TEST_F(AccountLoginTest, AFailedConnectShowsTheMessageAndSendsNothing) {
 }
 
 TEST_F(AccountLoginTest, AFirstStartHasEmptyFieldsTheFocusInThePasswordAndASteadyArrow) {
-    EXPECT_EQ(Panel()->accountField->Text(), "");
-    EXPECT_EQ(Panel()->passwordField->Text(), "");
+    EXPECT_STREQ(Panel()->accountField->GetText(), "");
+    EXPECT_STREQ(Panel()->passwordField->GetText(), "");
     EXPECT_EQ(CGumpManager::pFocus, Panel()->passwordField);
     Panel()->Update();
     EXPECT_EQ(Panel()->okButton->blinkArt, 0);
     Type(Panel()->passwordField, "x");
     Panel()->HandleTab();
     EXPECT_EQ(CGumpManager::pFocus, Panel()->accountField);
-    EXPECT_EQ(Panel()->accountField->selected, 1);
+    EXPECT_EQ(Panel()->accountField->highlighted, 1);
     Type(Panel()->accountField, "a");
     Panel()->Update();
     EXPECT_EQ(Panel()->okButton->blinkArt, 5541);
 }
 
-TEST_F(AccountLoginTest, FieldsTakeAtMostSixteenCharactersAndShowStarsForThePassword) {
+TEST_F(AccountLoginTest, FieldsTakeAtMostSixteenCharactersAndThePasswordShowsAsStars) {
     Type(Panel()->passwordField, "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(Panel()->passwordField->Text(), "abcdefghijklmnop");
-    EXPECT_EQ(Panel()->passwordField->Shown(), std::string(16, '*'));
+    EXPECT_STREQ(Panel()->passwordField->GetText(), "abcdefghijklmnop");
+    EXPECT_EQ(Panel()->passwordField->password, 1);
+    EXPECT_EQ(Panel()->accountField->password, 0);
     Panel()->passwordField->HandleKey(8);
-    EXPECT_EQ(Panel()->passwordField->Text().size(), 15u);
+    EXPECT_EQ(Panel()->passwordField->Length(), 15);
 }
 
 TEST_F(AccountLoginTest, TheAccountPageButtonIsGreyedAndIgnoresClicks) {
@@ -174,6 +176,57 @@ TEST_F(AccountLoginTest, TheAccountPageButtonIsGreyedAndIgnoresClicks) {
     accountPage->HandleLButtonDown(2, 2);
     accountPage->HandleLButtonUp(2, 2);
     EXPECT_EQ(pages, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace logintest;
+
+TEST_F(LoginRoadTest, TheMainMenuDrawsAsItsGoldenPicture) {
+    LoginFlow.acctLoginGump->accountField->SetText("tester");
+    LoginFlow.acctLoginGump->accountField->Redraw();
+    std::fill(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size(), uint16_t{0});
+    SetGumpScreenFromBackBuffer(0);
+    LoginFlow.mainMenu->Draw(Rect{0, 0, 640, 480});
+    // The account panel with its fields, the Save Password box and the OK arrow.
+    const Rect panel{120, 280, 640, 480};
+    const uint16_t* first =
+        BackBuffer::Pixels() + static_cast<size_t>(panel.top) * BackBuffer::Pitch() + panel.left;
+    const std::string drawn =
+        gumptest::PictureText(first, panel.Width(), panel.Height(), BackBuffer::Pitch());
+    const std::string path = std::string(KORVANE_SOURCE_DIR) + "/tests/handlers/golden/main_menu_panel.txt";
+    if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << drawn;
+        return;
+    }
+    const std::string golden = ReadText(path);
+    ASSERT_FALSE(golden.empty()) << "missing golden picture " << path;
+    EXPECT_TRUE(drawn == golden) << "the main menu differs from " << path;
+}
+
+} // namespace
+
+namespace {
+
+using namespace logintest;
+
+TEST_F(LoginRoadTest, ConnectAndLoginReconnectsAndSendsTheStoredAccountWithoutSaving) {
+    settings.LoginServer = {LoginServerEntry{true, 0x7F000001, 2593, ""}};
+    CopyTo(LoginFlow.AccountNameBuffer, "tester");
+    CopyTo(LoginFlow.AccountPasswordBuffer, "pw");
+    const int opens = fake.opens;
+    CGump* caller = LoginFlow.acctLoginGump;
+    ConnectAndLogin(caller);
+    EXPECT_EQ(fake.opens, opens + 1); // the old connection closed, a new one made
+    EXPECT_TRUE(pClientSock->IsOpen());
+    EXPECT_EQ(pClientSock->sendLen, 62);
+    ASSERT_NE(LoginFlow.waitingGump, nullptr);
+    EXPECT_EQ(BoxText(LoginFlow.waitingGump), "Verifying Account... ");
+    EXPECT_EQ(caller->visible, 0);
+    EXPECT_FALSE(fs::exists(MainConfigWritePath()) &&
+                 ReadText(MainConfigWritePath()).find("AcctID=") != std::string::npos);
 }
 
 } // namespace

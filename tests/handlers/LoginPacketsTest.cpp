@@ -4,6 +4,7 @@
 #include "handlers/LoginPackets.h"
 #include "app/Config.h"
 #include "app/HWProfile.h"
+#include "screens/ServerChoiceList.h"
 #include "tests/handlers/LoginTestSupport.h"
 
 #include <fstream>
@@ -307,6 +308,68 @@ TEST_F(LoginPacketsTest, ShortPacketsAreDroppedWithAReport) {
         EXPECT_EQ(shardChoices, 0);
         EXPECT_EQ(fake.opens, opens);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace logintest;
+
+// 0x81 before a relay: five character slots, then 17-byte server rows and the starting places.
+Bytes CombinedList(const std::vector<std::string>& servers) {
+    Bytes body{1, 9};
+    for (int i = 0; i < 5; ++i) {
+        PutText(body, i == 0 ? "Alden" : "", 30);
+        PutText(body, "", 30);
+    }
+    body.push_back(static_cast<uint8_t>(servers.size()));
+    for (size_t i = 0; i < servers.size(); ++i) {
+        body.push_back(static_cast<uint8_t>(i));
+        PutText(body, servers[i], 16);
+    }
+    body.push_back(1);
+    body.push_back(0);
+    PutText(body, "Velmora", 31);
+    PutText(body, "Harbour", 31);
+    return Variable(0x81, body);
+}
+
+TEST_F(LoginRoadTest, TheCombinedListShowsAModalServerChoiceSortedByTheZoneInTheNames) {
+    timeZoneBiasHours = 0;
+    Handle(CombinedList({"Far 9", "Near 1", "Here 0"}));
+    EXPECT_EQ(LoginFlow.nextLoginKey, 9);
+    std::vector<std::string> order;
+    for (const ServerTableEntry& s : LoginFlow.servers) {
+        order.push_back(s.entryText);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Here", "Near", "Far"}));
+    ASSERT_NE(LoginFlow.shardChoice, nullptr);
+    EXPECT_EQ(CGumpManager::pModal, LoginFlow.shardChoice);
+    EXPECT_EQ(LoginFlow.shardChoice->x, 100);
+    ASSERT_EQ(LoginFlow.startingPlaces.size(), 1u);
+    EXPECT_EQ(LoginFlow.startingPlaces[0].text, "Velmora: Harbour");
+    EXPECT_EQ(Panel()->visible, 0);
+}
+
+TEST_F(LoginRoadTest, ChoosingAServerSendsTheChoiceAndWaitsForTheRelay) {
+    Handle(CombinedList({"Velmora"}));
+    pClientSock->loginScramblerBypass = 1; // the queued bytes stay readable
+    pClientSock->sendLen = 0;
+    ChooseServerEntry(0, "Velmora");
+    EXPECT_EQ(Queued(), (Bytes{0xA0, 0, 0}));
+    EXPECT_EQ(LoginFlow.CurrentShardName, "Velmora");
+    EXPECT_EQ(LoginFlow.shardChoice, nullptr);
+    ASSERT_NE(LoginFlow.waitingGump, nullptr);
+    EXPECT_EQ(BoxText(LoginFlow.waitingGump), "Connecting... ");
+}
+
+TEST_F(LoginRoadTest, AfterARelayTheCombinedListIsACharacterListOnly) {
+    LoginFlow.gameConnection = 1;
+    Handle(CombinedList({"Velmora"}));
+    EXPECT_EQ(listsShown, 1);
+    EXPECT_EQ(LoginFlow.shardChoice, nullptr);
+    EXPECT_EQ(LoginFlow.characterNames[0], "Alden");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/CWaitingGump.h"
+#include "gump/FramedBackground.h"
 #include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
@@ -129,6 +130,7 @@ protected:
         ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
         GraphicManager::SetClientSize(640, 480);
         CreateBackBuffer();
+        SetFrameRandomSource([](int n) { return n / 3; });
         InstallLoginFlowHooks();
         RegisterPacketHandlers();
         GetNetHooks().loginConnected = [] { return loginConnected; };
@@ -164,6 +166,7 @@ protected:
         ResetLoginStepsForTests();
         SetGumpArtRecordSource(nullptr);
         FontManager::ResetForTests();
+        SetFrameRandomSource(nullptr);
         FileManager::ResetForTests();
         ResetSettingsForTests();
         NetTest::TearDown();

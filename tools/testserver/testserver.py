@@ -17,7 +17,7 @@ connection, and so on; a numbered section falls back to the plain one), one step
   account-login ACCOUNT PASSWORD [KEY]   expect 0x80 and check it field by field
   login-denied REASON            send 0x82 refusing the account login with this reason
   server-list KEY NAME...        send 0xA8 listing these servers (login key KEY)
-  select-server INDEX            expect 0xA0 choosing this server
+  select-server INDEX            expect 0xA0 choosing this server (after 0xA4, when that comes)
   relay KEY                      send 0x8C pointing at this server's game role, with KEY (hex)
   game-login ACCOUNT PASSWORD    check the seed is the relay key, expect 0x91 and check it
   character-list NAME...         send 0xA9 with these characters and one starting place
@@ -269,7 +269,12 @@ class Connection:
         elif command == "server-list":
             self.server_list(args)
         elif command == "select-server":
-            p = self.expect_packet(0xA0, command)
+            p = self.read_packet()
+            if p[0] == 0xA4:  # the hardware profile goes first when it changed
+                say("PASS %s hardware-profile" % self.where())
+                p = self.read_packet()
+            if p[0] != 0xA0:
+                raise Failure("%s: packet 0x%02X instead of 0xA0" % (what, p[0]))
             index = struct.unpack(">H", p[1:3])[0]
             if index != int(args[0]):
                 raise Failure("%s: server %d chosen, not %s" % (what, index, args[0]))
