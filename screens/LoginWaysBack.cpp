@@ -163,7 +163,8 @@ void InstallWaysBackHooks() {
     // Closing the message runs the full reset to one main menu.
     net.showLostConnectionMessage = [](const char*) {
         KVReport::print("CClientSock::ConnectionLost: the connection was lost.\n");
-        lostMessage = OpenLoginMessage(kConnectionLostText, nullptr, true);
+        // Not the road's waiting window: the reconnect's own waiting window must not replace it.
+        lostMessage = CGumpManager::OpenMessageGump(kConnectionLostText, nullptr, true, true, false);
     };
     GetLoginFlowHooks().logOut = [] { LogOutToMainMenu(); };
 }
