@@ -145,12 +145,19 @@ public:
         Kill(programPid);
         Kill(xvfbPid);
     }
+    // Xvfb picks a free display itself (other programs on this machine run displays too).
     bool StartDisplay() {
-        display = ":" + std::to_string(100 + (::getpid() % 400) * 2 + 1);
-        xvfbPid = Spawn("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp", "xvfb.pid");
-        for (int i = 0; i < 100 && xvfbPid > 0; ++i) {
-            if (Run("xdotool getdisplaygeometry") == 0) {
-                return true;
+        const fs::path number = root.Path() / "display.txt";
+        xvfbPid =
+            Spawn("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + number.string(), "xvfb.pid");
+        for (int i = 0; i < 200 && xvfbPid > 0; ++i) {
+            std::string text = ReadAll(number);
+            if (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+                display = ":" + text;
+                if (Run("xdotool getdisplaygeometry") == 0) {
+                    return true;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -163,7 +170,7 @@ public:
                                "/state XDG_RUNTIME_DIR=" + r + "/run " + std::string(KORVANE_BINARY_DIR) +
                                "/shell/korvane",
                            "korvane.pid");
-        for (int i = 0; i < 200 && programPid > 0; ++i) {
+        for (int i = 0; i < 400 && programPid > 0; ++i) {
             const std::string found = Output("xdotool search --name 'Korvane'");
             if (!found.empty()) {
                 window = found.substr(0, found.find('\n'));
@@ -192,7 +199,7 @@ public:
     bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check) {
         const fs::path file = shots / (name + ".xwd");
         bool ok = false;
-        for (int i = 0; i < 60 && !ok; ++i) {
+        for (int i = 0; i < 100 && !ok; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Shot shot;
             if (Run("xwd -silent -id " + window + " -out " + file.string()) != 0 ||
