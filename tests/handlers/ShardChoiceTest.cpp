@@ -164,6 +164,18 @@ TEST_F(ShardChoiceTest, EnterChoosesThePreselectedServerAndARowClickChoosesItsOw
     EXPECT_EQ(LoginFlow.CurrentShardName, "Brightwater");
 }
 
+TEST_F(ShardChoiceTest, ARowChosenInTheListClosesTheWindowAndTheListWithIt) {
+    Handle(ServerList(42, {{2, "Velmora", 10, 0}, {4, "Brightwater", 10, 0}}));
+    CScrollChoiceGump* list = Window()->GetList();
+    const ChoiceEntryTable& t = list->table;
+    const int secondRow = t.listTop + list->RowHeight() + list->RowHeight() / 2;
+    list->ChooseAt(t.listLeft + 5, secondRow); // deletes the window and the list
+    EXPECT_EQ(LoginFlow.shardChoice, nullptr);
+    EXPECT_EQ(LoginFlow.chosenServerId, 4);
+    ASSERT_NE(LoginFlow.waitingGump, nullptr);
+    EXPECT_EQ(BoxText(LoginFlow.waitingGump), "Connecting... ");
+}
+
 TEST_F(ShardChoiceTest, BackClosesTheConnectionAndLeavesOneMainMenu) {
     Handle(ServerList(42, {{2, "Velmora", 10, 0}}));
     ASSERT_NE(Window(), nullptr);
