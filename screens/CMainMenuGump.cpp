@@ -1,5 +1,6 @@
 #include "screens/CMainMenuGump.h"
 
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/FramedBackground.h"
@@ -32,7 +33,12 @@ CMainMenuGump::CMainMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kScreenWidth, 
     GraphicManager::setGameplayWindowPixelWidthAndHeight(kScreenWidth, kScreenHeight);
     InvalidateAll();
     CGumpManager::RecreateMemoryDC();
+    if (GetLoginFlowHooks().setMainWindowRect) {
+        GetLoginFlowHooks().setMainWindowRect(0, 0, kScreenWidth, kScreenHeight);
+    }
     InvalidateAll();
+    // The window keeps its size while the main menu shows.
+    settings.AllowWindowResize = false;
     // 4. The picture.
     Bitmap16* picture = CreateFrame(0, kScreenWidth, kScreenHeight);
     TileGumpArt(kTileArt, *picture);

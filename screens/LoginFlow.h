@@ -96,6 +96,9 @@ struct LoginFlowHooks {
     std::function<void()> leaveFullScreen;
     // Draws every window over the whole screen and shows it (before a connection is waited for).
     std::function<void()> drawScreenNow;
+    // Places the main window so that its client area has this position and size, and sets the
+    // display mode again when running full screen (the main menu is 640 x 480).
+    std::function<void(int x, int y, int width, int height)> setMainWindowRect;
     // Clears the world state (objects, map cache, walk queue) on the way back to the main menu.
     std::function<void()> resetWorld;
 };

@@ -118,6 +118,9 @@ void InstallLayerHooks() {
         }
     };
     login.resetWorld = [] { ResetWorldState(); };
+    login.setMainWindowRect = [](int x, int y, int width, int height) {
+        SetMainWindowRect(x, y, width, height);
+    };
     GetSharedHandlerHooks().targeting = [] { return CApp::targeting; };
 
     // The gump controls: tooltips, focus loss, system messages and the target cursor. (Arming a
