@@ -114,7 +114,7 @@ CGump::~CGump() {
         CGumpManager::ClearFocus();
     }
     // 5. Waiting boxes forget this gump as the one to show again and as their previous focus.
-    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+    for (CGump* g = CWaitingGump::LiveCount() > 0 ? CGumpManager::pHead : nullptr; g; g = g->pNext) {
         if (!IsLiveGump(g)) {
             break;
         }

@@ -45,11 +45,13 @@ constexpr int kToolTipFlipX = 320;
 constexpr int kToolTipFlipY = 240;
 constexpr int kToolTipWideCursor = 250;
 const char* const kTutorialGumpName = "tutorial gump";
+// The entry fields' backgrounds with and without the focus.
+constexpr int kFocusedFieldArt = 2444;
+constexpr int kUnfocusedFieldArt = 2443;
 
 CGumpManager::Counters counters;
 std::map<int, GumpFactory> factories;
 GumpHooks hooks;
-std::function<void(const Rect&)> presentHook;
 
 int ScreenWidth() {
     return BackBuffer::Pitch() > 0 ? BackBuffer::Pitch() : 640;
@@ -87,10 +89,6 @@ GumpHooks& GetGumpHooks() {
 
 void ResetGumpHooks() {
     hooks = GumpHooks{};
-}
-
-void SetGumpPresentHook(std::function<void(const Rect& area)> present) {
-    presentHook = std::move(present);
 }
 
 CGump* CGumpManager::pHead = nullptr;
@@ -315,6 +313,11 @@ CGump* CGumpManager::OpenGump(CObj* owner, int kind, CGump* parent, bool contain
     return gump;
 }
 
+bool BarkOwnerAcceptsHover(const CGump* bark) {
+    const CObj* owner = bark ? bark->pOwner : nullptr;
+    return owner && (OwnerIs(hooks.ownerIsMobile, owner) || OwnerIs(hooks.ownerIsCorpse, owner));
+}
+
 CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* first) {
     for (CGump* g = first; g; g = g->pNext) {
         if (!CheckGump(g, "CGumpManager::FindGumpForObject", "pGump", "returning NULL.")) {
@@ -345,7 +348,6 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
 }
 
 CGump* CGumpManager::GetGumpAt(int x, int y, CGump* exclude, bool barkFilter) {
-    (void)barkFilter; // bark gumps count only with an owner that accepts hover; none exist here yet
     if (pModal) {
         if (!CheckGump(pModal, "CGumpManager::GetGumpAt", "pModal", "returning NULL.")) {
             pModal = nullptr;
@@ -364,6 +366,9 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* exclude, bool barkFilter) {
             return nullptr;
         }
         if (g == exclude || !g->visible) {
+            continue;
+        }
+        if (barkFilter && g->IsBarkGump() && !BarkOwnerAcceptsHover(g)) {
             continue;
         }
         int gx = x;
@@ -421,13 +426,8 @@ void CGumpManager::PresentRect(const Rect& area) {
     if (noMemoryDC) {
         return;
     }
-    Rect clamped{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, ScreenWidth()),
-                 std::min(area.bottom, ScreenHeight())};
-    if (presentHook) {
-        presentHook(clamped);
-    } else {
-        PresentFrame();
-    }
+    (void)area; // the whole frame is shown
+    PresentFrame();
 }
 
 void CGumpManager::DrawAllGumps(const Rect& area, int flush) {
@@ -594,8 +594,15 @@ void CGumpManager::ClearFocus() {
     if (quitting) {
         return;
     }
-    if (IsLiveGump(old) && hooks.drawWithoutFocus) {
-        hooks.drawWithoutFocus(old);
+    if (IsLiveGump(old)) {
+        // An entry field shows its unfocused background.
+        if ((old->IsInputControlGump() || old->IsUnicodeInputControlGump()) &&
+            old->gumpArt == kFocusedFieldArt) {
+            old->gumpArt = kUnfocusedFieldArt;
+        }
+        if (hooks.drawWithoutFocus) {
+            hooks.drawWithoutFocus(old);
+        }
     }
     const bool inWorld = hooks.inWorld ? hooks.inWorld() : inGameFlag;
     if (inWorld && hooks.redrawInputLine) {
@@ -652,7 +659,6 @@ void CGumpManager::ResetForTests() {
     quitting = wasQuitting;
     counters = {};
     factories.clear();
-    presentHook = nullptr;
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;
     pOptionsGump = pRadarGump = pPointerGump = pGMChatGump = pWebGump = pMessageListGump = pPartyChatGump =

@@ -127,10 +127,10 @@ private:
     static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 };
 
+// Whether the mouse may rest on a bark: it belongs to a mobile or a corpse.
+bool BarkOwnerAcceptsHover(const CGump* bark);
+
 // Container art tables: the window art of a container item graphic and the area of a container
 // window's art in which contained items lie.
 int GetContainerGumpId(int graphic);
 void GetContainerItemArea(int gumpArtId, Rect* out);
-
-// The present step after the gumps are drawn (the shell's frame presentation); unset in tests.
-void SetGumpPresentHook(std::function<void(const Rect& area)> present);

@@ -55,11 +55,14 @@ void ForcePointerInWorld() {
 
 } // namespace
 
+int CWaitingGump::liveCount = 0;
+
 CWaitingGump::CWaitingGump(int, int, const void* message, CGump* showAgain, bool waitMode, bool blockingBox,
                            bool reset, bool unicode)
     : blocking(blockingBox ? 1 : 0), resetOnClose(reset ? 1 : 0), pShowAgain(showAgain),
       isUnicode(unicode ? 1 : 0) {
     // 1.
+    ++liveCount;
     gumpName = "waiting gump";
     gumpArt = kFrameArt;
     int aw = 0;
@@ -166,6 +169,7 @@ void CWaitingGump::ComposeText() {
 }
 
 CWaitingGump::~CWaitingGump() {
+    --liveCount;
     // 1. The wait cursor.
     if (waitCursorShown) {
         MouseManager::EndWait();

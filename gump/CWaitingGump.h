@@ -35,6 +35,8 @@ public:
 
     // A gump this box remembers is going away.
     void ForgetGump(const CGump* gump);
+    // How many boxes exist (a dying gump looks for boxes that name it only when there are any).
+    static int LiveCount() { return liveCount; }
     // The button and Enter: shows the hidden gump again and closes the box (or resets to the
     // main menu).
     void Close();
@@ -50,6 +52,7 @@ public:
 
 private:
     void ComposeText();
+    static int liveCount;
 };
 
 // The button of every waiting box.

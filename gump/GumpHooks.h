@@ -13,6 +13,7 @@ struct GumpHooks {
     std::function<bool(const CObj*)> ownerIsPlayer;
     std::function<bool(const CObj*)> ownerIsContainer;
     std::function<bool(const CObj*)> ownerIsMobile;
+    std::function<bool(const CObj*)> ownerIsCorpse;
     // A gump with this owner is being destroyed: the owner forgets it as its open gump.
     std::function<void(CObj* owner, CGump* gump)> ownerGumpDestroyed;
 

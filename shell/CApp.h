@@ -64,5 +64,5 @@ void EndTargeting();
 // cancel (isCancel).
 void CompleteItemTarget(bool isCancel, bool isDynamicObject, uint32_t serial, int x, int y, int z);
 
-void RestoreDefaultCursor(int value);
+// RestoreDefaultCursor lives with the mouse manager (gump/MouseManager.h).
 int RandomInt(int n);

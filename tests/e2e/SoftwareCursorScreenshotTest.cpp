@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,7 +117,7 @@ public:
 
     bool StartServer() {
         // A display number of this process's own, so parallel runs do not meet.
-        display = ":" + std::to_string(90 + (::getpid() % 400));
+        display = ":" + std::to_string(90 + std::random_device{}() % 400);
         serverPid = Spawn("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp", "xvfb.pid");
         for (int i = 0; i < 100 && serverPid > 0; ++i) {
             if (Run("xdotool getdisplaygeometry") == 0) {

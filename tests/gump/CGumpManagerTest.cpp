@@ -295,3 +295,46 @@ TEST_F(GumpTest, ContainerArtTables) {
 }
 
 } // namespace
+
+namespace {
+
+// More gump pieces than the restore list's first size: every one of them is still restored.
+using gumptest::GumpTest;
+
+TEST_F(GumpTest, MoreRestoreEntriesThanTheListsSizeStillRestoreTheWorld) {
+    FillPattern();
+    const std::vector<uint16_t> before(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
+    const int count = CGumpManager::kRestoreListSize + 500;
+    for (int i = 0; i < count; ++i) {
+        gumptest::MakeSolidGump(i % 640, (i / 640) % 480, 2, 1, 0x7C00);
+    }
+    CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 0);
+    EXPECT_EQ(CGumpManager::RestoreCount(), static_cast<size_t>(count));
+    CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
+    EXPECT_EQ(std::vector<uint16_t>(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size()), before);
+}
+
+} // namespace
+
+namespace {
+
+class BarkGump : public CGump {
+public:
+    BarkGump() : CGump(0, 0, nullptr, nullptr, 1, 50, 20) { CreateFrame(0, 50, 20)->Fill(4); }
+    bool IsBarkGump() const override { return true; }
+};
+
+TEST_F(GumpTest, WithTheBarkFilterOnlyBarksOfMobilesAndCorpsesCount) {
+    CGump* behind = MakeSolidGump(0, 0, 100, 100, 1);
+    auto* bark = new BarkGump();
+    CGumpManager::AddGump(bark, nullptr);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, false), bark);
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), behind); // no owner
+    static int mobile = 0;
+    bark->pOwner = reinterpret_cast<CObj*>(&mobile);
+    GetGumpHooks().ownerIsMobile = [](const CObj* o) { return o == reinterpret_cast<const CObj*>(&mobile); };
+    EXPECT_EQ(CGumpManager::GetGumpAt(10, 10, nullptr, true), bark);
+    bark->pOwner = nullptr;
+}
+
+} // namespace

@@ -204,20 +204,29 @@ protected:
         list->visible = 1;
         return list;
     }
+    // A text of exactly this width in the list font when one can be made from its letters (the
+    // glyph widths summed, as the font measures a line), else the widest below it.
     static std::string TextOfWidth(int width) {
-        // Greedy over the font's characters, then one narrow character at a time to land on it.
-        std::string s;
-        auto w = [&](const std::string& t) {
-            int tw = 0;
-            int th = 0;
-            int b = 0;
-            FontManager::GetStringInfo(kListFont, t.c_str(), tw, th, b);
-            return tw;
-        };
-        for (char c : std::string("WMmHAa1il.")) {
-            while (w(s + c) <= width) {
-                s += c;
+        const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        std::vector<int> from(static_cast<size_t>(width) + 1, -1);
+        from[0] = 0;
+        for (int w = 1; w <= width; ++w) {
+            for (size_t i = 0; i < letters.size() && from[w] < 0; ++i) {
+                const int cw = FontManager::GetCharWidth(kListFont, static_cast<unsigned char>(letters[i]));
+                if (cw > 0 && cw <= w && from[w - cw] >= 0) {
+                    from[w] = static_cast<int>(i);
+                }
             }
+        }
+        int w = width;
+        while (w > 0 && from[w] < 0) {
+            --w;
+        }
+        std::string s;
+        while (w > 0) {
+            const char c = letters[static_cast<size_t>(from[w])];
+            s += c;
+            w -= FontManager::GetCharWidth(kListFont, static_cast<unsigned char>(c));
         }
         return s;
     }
@@ -255,11 +264,9 @@ TEST_F(ListBoxTest, AWideTextWidensTheListAroundItsCentre) {
     int b = 0;
     FontManager::GetStringInfo(kListFont, text.c_str(), tw, th, b);
     list->AddItem(1, text.c_str());
-    if (tw == 200) {
-        EXPECT_EQ(list->width, 212);
-        EXPECT_EQ(list->x, 300 - 56);
-    }
-    EXPECT_EQ(list->width, tw + 12);
+    ASSERT_EQ(tw, 200);
+    EXPECT_EQ(list->width, 212);
+    EXPECT_EQ(list->x, 300 - 56);
     EXPECT_EQ(list->x, 300 - (tw + 12 - 100) / 2);
     // A text that fits changes nothing.
     list->AddItem(2, "x");

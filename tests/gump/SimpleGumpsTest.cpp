@@ -153,3 +153,29 @@ TEST_F(GumpTest, TheHighlightBarLightensOnlyUnderItsShape) {
 }
 
 } // namespace
+
+namespace {
+
+using gumptest::GumpTest;
+
+TEST_F(GumpTest, ASignIsDraggedByItsPictureAndClosedByTheRightButton) {
+    inGameFlag = true;
+    auto* sign = new CSignGump(100, 100, 0x0013, "title", "WELCOME", nullptr);
+    CGumpManager::AddGump(sign, nullptr);
+    EXPECT_EQ(sign->width, 240);
+    EXPECT_TRUE(sign->IsSignGump());
+    MouseManager::OnLButtonDown(110, 110);
+    EXPECT_EQ(MouseManager::GetCapture(), sign);
+    MouseManager::SetMousePos(140, 130);
+    MouseManager::Update();
+    MouseManager::OnLButtonUp(140, 130);
+    EXPECT_EQ(sign->x, 130);
+    EXPECT_EQ(sign->y, 120);
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    MouseManager::OnRButtonDown(150, 150);
+    MouseManager::OnRButtonUp(150, 150);
+    EXPECT_EQ(CGumpManager::pHead, nullptr);
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+}
+
+} // namespace

@@ -124,6 +124,19 @@ TEST_F(TransientGumpsTest, TheOutlineKeepsToItsLimitsWithAnEvenWidth) {
     EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
 
+TEST_F(TransientGumpsTest, AMaximumBelowTheMinimumHoldsTheOutlineAtTheMinimum) {
+    auto* outline = new CResizeGump(0, 0, 50, 50, 120, 100, 60, 40, window, 0);
+    CGumpManager::AddGump(outline, nullptr);
+    EXPECT_EQ(outline->maxWidth, 120);
+    EXPECT_EQ(outline->maxHeight, 100);
+    for (int p : {0, 80, 500}) {
+        outline->HandleMouseDrag(p, p);
+        EXPECT_EQ(outline->curWidth, 120);
+        EXPECT_EQ(outline->curHeight, 100);
+    }
+    delete outline;
+}
+
 TEST_F(TransientGumpsTest, TheOutlineDrawsFourWhiteEdgesAtItsSize) {
     auto* outline = new CResizeGump(0, 0, 60, 40, 20, 20, 100, 80, window, 0);
     CGumpManager::AddGump(outline, nullptr);
