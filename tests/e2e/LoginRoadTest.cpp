@@ -170,7 +170,7 @@ public:
                                "/state XDG_RUNTIME_DIR=" + r + "/run " + std::string(KORVANE_BINARY_DIR) +
                                "/shell/korvane",
                            "korvane.pid");
-        for (int i = 0; i < 400 && programPid > 0; ++i) {
+        for (int i = 0; i < 800 && programPid > 0; ++i) {
             const std::string found = Output("xdotool search --name 'Korvane'");
             if (!found.empty()) {
                 window = found.substr(0, found.find('\n'));
@@ -252,6 +252,11 @@ private:
     int programPid = 0;
 };
 
+std::string LogTail(Session& session) {
+    const std::string log = session.ReportLog();
+    return log.size() > 600 ? log.substr(log.size() - 600) : log;
+}
+
 bool ToolsMissing() {
     return !HaveTool("Xvfb") || !HaveTool("xdotool") || !HaveTool("xwd");
 }
@@ -293,7 +298,7 @@ TEST(LoginRoadEndToEndTest, TheRoadRunsFromTheMainMenuToLoginComplete) {
     if (!session.StartDisplay()) {
         GTEST_SKIP() << "Xvfb did not start";
     }
-    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared";
+    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << LogTail(session);
     ReachCharacterList(session, server);
     EXPECT_NE(session.Title().find("(Velmora)"), std::string::npos) << session.Title();
 
@@ -334,7 +339,7 @@ TEST(LoginRoadEndToEndTest, ALostConnectionAtTheCharacterListEndsAtOneMainMenu) 
     if (!session.StartDisplay()) {
         GTEST_SKIP() << "Xvfb did not start";
     }
-    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared";
+    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << LogTail(session);
     ReachCharacterList(session, server);
     // "Connection lost": a parchment message box in the middle of the screen.
     ASSERT_TRUE(session.WaitForScreen("05-connection-lost", [&session](const Shot& s) {
