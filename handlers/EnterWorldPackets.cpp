@@ -12,6 +12,7 @@
 #include "render/DirtyRects.h"
 #include "render/FramePresentation.h"
 #include "render/UnicodeFont.h"
+#include "screens/LoginWaysBack.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -197,7 +198,8 @@ void HandleLoginConfirmPacket(PacketSpan packet) {
     p->AddToWorld(px, py, pz);
     MapManager::SetCenter(px, py, pz, mapNumber);
     // 6-8. The login screens go; the welcome; a clean screen.
-    Call(hooks.CloseLoginScreens);
+    KVReport::print("HandleLoginConfirmPacket: login confirmed; the player is placed.\n");
+    CloseLoginScreens();
     if (hooks.SystemMessage) {
         hooks.SystemMessage(kWelcome, 0, kWelcomeFont);
     }
@@ -229,6 +231,9 @@ void HandleServerChangePacket(PacketSpan packet) {
 }
 
 void EnterWorld() {
+    // What is left of the login road goes (the main menu included).
+    CloseLoginRoad();
+    KVReport::print("EnterWorld: the login windows are closed; entering the world.\n");
     // 1. The character's own settings and macros.
     readConfig(kCharacterConfig, true);
     LoadMacros();

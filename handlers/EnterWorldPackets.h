@@ -36,9 +36,6 @@ struct EnterWorldHooks {
     std::function<std::string()> ShardName;
     std::function<void()> ResetPlayerSerialFields;
     std::function<void()> ResetWorldState;
-    // Clears the at-main-menu flag and deletes the waiting message, the character selection,
-    // the character appearance screen and the starting-city map.
-    std::function<void()> CloseLoginScreens;
     std::function<void(const char* text, int hue, int font)> SystemMessage;
     std::function<void()> ClearBackBuffer;
     std::function<void()> UpdateRoofCutoff;

@@ -324,6 +324,7 @@ void HandleServerListPacket(PacketSpan packet) {
     // 5. The server table.
     std::vector<ServerTableEntry> servers(count);
     for (ServerTableEntry& s : servers) {
+        s.packetRow = static_cast<int>(&s - servers.data());
         s.index = r.Short();
         s.name = ReadFixedText(r, kServerNameBytes, kServerNameKept);
         s.hasName = !s.name.empty();
@@ -516,6 +517,7 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
     }
     std::vector<ServerTableEntry> servers(serverCount);
     for (ServerTableEntry& s : servers) {
+        s.packetRow = static_cast<int>(&s - servers.data());
         s.index = r.Byte();
         s.name = ReadFixedText(r, kOldServerNameBytes, kServerNameKept);
         s.hasName = !s.name.empty();

@@ -85,11 +85,13 @@ void BuildCreateCharacterPacket(PacketSpan packet, const CharacterCreationValues
     PacketAddShort(packet, static_cast<uint16_t>(v.pantsHue + 1));
 }
 
-void BuildPlayCharacterPacket(PacketSpan packet, std::string_view name, std::string_view, uint32_t slot) {
+void BuildPlayCharacterPacket(PacketSpan packet, std::string_view name, std::string_view password,
+                              uint32_t slot) {
     PacketStart(packet, 0x5D);
     PacketAddLong(packet, kLoginMarker);
     PacketAddFixedText(packet, name, kLoginTextLength);
-    PacketAddFixedText(packet, {}, kLoginTextLength);
+    // The character password the player typed for a character that has one; empty otherwise.
+    PacketAddFixedText(packet, password, kLoginTextLength);
     PacketAddLong(packet, slot);
     PacketAddLong(packet, ClientLocalAddress());
 }

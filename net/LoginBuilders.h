@@ -57,7 +57,7 @@ void BuildHardwareInfoPacket(PacketSpan packet);
 void BuildHardwareInfoPacket(PacketSpan packet, const HWProfile& profile);
 void BuildSelectServerPacket(PacketSpan packet, uint16_t serverIndex);
 void BuildCreateCharacterPacket(PacketSpan packet, const CharacterCreationValues& values);
-// The character-password field is always sent empty.
+// The character password is the one typed for a character that has one (empty: 30 zero bytes).
 void BuildPlayCharacterPacket(PacketSpan packet, std::string_view name, std::string_view password,
                               uint32_t slot);
 void BuildDeleteCharacterPacket(PacketSpan packet, uint32_t slot, std::string_view password);

@@ -9,6 +9,7 @@
 #include "net/LoginConnect.h"
 #include "screens/CAcctLoginGump.h"
 #include "screens/CMainMenuGump.h"
+#include "screens/LoginWaysBack.h"
 #include "screens/ServerChoiceList.h"
 
 #include <string>
@@ -108,6 +109,7 @@ void ResetLoginFlowForTests() {
 }
 
 void ResetToMainMenu() {
+    SendDisconnectNotice(); // an open connection ends with the disconnect notice first
     ReplaceClientSock(new CClientSock());
     loginConnected = false;
     if (pLoginSession) {
@@ -130,6 +132,7 @@ void ResetToMainMenu() {
     LoginFlow.gameConnection = 0;
     SetWindowTitleText(nullptr);
     OpenMainMenu();
+    RunFullResetHooks();
 }
 
 void InstallLoginFlowHooks() {
@@ -164,4 +167,5 @@ void LoadLoginFlowFromSettings() {
     copy(LoginFlow.AccountPasswordBuffer, LoginFlow.rememberPassword ? settings.AcctPassword : std::string());
     LoginFlow.nextLoginKey = static_cast<uint8_t>(settings.NextLoginKey);
     LoginFlow.acctLastName = settings.AcctLastName;
+    LoginFlow.selectedSlot = settings.DefaultChar;
 }

@@ -22,6 +22,8 @@ struct ServerTableEntry {
     int8_t timeZone = 0;
     uint32_t address = 0;
     int timeZoneDistance = 0;
+    int packetRow = 0;      // the row's place in the packet
+    uint16_t pingTotal = 0; // the sum of the last ping's round trips (0 before any ping)
     // What the shard choice lists for the row: its id, text and hue value.
     int entryId = 0;
     std::string entryText;
@@ -54,6 +56,7 @@ struct LoginFlowState {
     std::array<char, kBufferBytes> AccountPasswordBuffer{};
     std::string acctLastName;
     std::string CurrentShardName;
+    int chosenServerId = 0; // the id of the last chosen game server
     uint8_t nextLoginKey = 0;
     uint8_t rememberPassword = 0;
     uint8_t PasswordSavingLocked = 0;

@@ -27,12 +27,16 @@
 #include "platform/KeyCodes.h"
 #include "render/DirtyRects.h"
 #include "render/DrawManager.h"
+#include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/LightManager.h"
 #include "render/RenderHooks.h"
 #include "render/UnicodeFont.h"
+#include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
+#include "screens/CShardChoiceGump.h"
 #include "screens/LoginFlow.h"
+#include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
@@ -125,6 +129,11 @@ void InstallLayerHooks() {
 
     // The login road: the first screen is the main menu, opened with the saved account.
     InstallLoginFlowHooks();
+    // The shard choice, the character selection and the ways back to the main menu.
+    InstallShardChoiceHooks();
+    InstallCharacterListHooks();
+    InstallWaysBackHooks();
+    GetWaysBackHooks().playIntroMovie = [] { PlayIntroMovie(); };
     InstallMinimizedSlotHooks();
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();

@@ -83,12 +83,12 @@ TEST(MainMenuLoginTest, TheMainMenuLogsInTheShardListArrivesAndTheRelayReachesTh
     EXPECT_TRUE(server.Saw("PASS login 1 account-login tester")) << server.Output();
     ASSERT_TRUE(listed) << "the window title after the server list: " << session.Title();
 
-    // The first server of the list, held for a few ticks: 0xA0, the relay, and on the game server
-    // the seed of the relay key and the game login under the game cipher.
+    // The first server of the shard choice's list, held for a few ticks: 0xA0, the relay, and on the game
+    // server the seed of the relay key and the game login under the game cipher.
     bool relayed = false;
     for (int attempt = 0; attempt < 5 && !server.Saw("PASS login 1 select-server 0"); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        session.Press(230, 132, 500);
+        session.Press(260, 104, 500); // the first row of the shard choice's list
         server.Collect(500);
     }
     for (int i = 0; i < 100 && !relayed; ++i) {

@@ -210,8 +210,11 @@ TEST_F(BuilderTest, EveryBuilderWritesTheBytesOfItsPacket) {
              .S(6)
              .S(7)
              .b},
-        {"play character: password never sent",
+        {"play character: the typed character password",
          [](PacketSpan p) { BuildPlayCharacterPacket(p, "Alden", "pw", 2); },
+         P(0x5D).L(0xEDEDEDED).T("Alden", 30).T("pw", 30).L(2).L(0x0A000002).b},
+        {"play character without a password: 30 zero bytes",
+         [](PacketSpan p) { BuildPlayCharacterPacket(p, "Alden", "", 2); },
          P(0x5D).L(0xEDEDEDED).T("Alden", 30).Z(30).L(2).L(0x0A000002).b},
         {"delete character", [](PacketSpan p) { BuildDeleteCharacterPacket(p, 3, "secret"); },
          P(0x83).T("secret", 30).L(3).L(0x0A000002).b},

@@ -21,7 +21,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
   relay KEY                      send 0x8C pointing at this server's game role, with KEY (hex)
   game-login ACCOUNT PASSWORD    check the seed is the relay key, expect 0x91 and check it
   character-list NAME...         send 0xA9 with these characters and one starting place
-  play-character NAME            expect 0x5D for this character; send 0x1B and 0x55
+                                 ("-": a free slot, "NAME=PASSWORD": a character password)
+  play-character NAME [SLOT [PASSWORD]]  expect 0x5D for this character and check it field by
+                                 field (the password field empty unless given); send 0x1B and 0x55
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
   demo-world SECONDS             play the demo world (demoworld.py) until closed or timed out; the
                                  player's speech (0x03, 0xAD) is echoed as 0xAE from the player, and
@@ -376,17 +378,30 @@ class Connection:
         say("PASS %s %s" % (what, account))
 
     def character_list(self, names):
-        body = struct.pack(">B", len(names))
+        # "-" is a free slot; "NAME=PASSWORD" a character with a password.
+        body = struct.pack(">B", len([n for n in names if n != "-"]))
         for i in range(5):
-            body += text_field(names[i] if i < len(names) else "", 30) + text_field("", 30)
+            entry = names[i] if i < len(names) and names[i] != "-" else ""
+            name, _, password = entry.partition("=")
+            body += text_field(name, 30) + text_field(password, 30)
         body += struct.pack(">B", 1) + struct.pack(">B", 0) + text_field("Velmora", 31) + text_field("Harbour", 31)
         self.send(struct.pack(">BH", 0xA9, 3 + len(body)) + body)
 
     def play_character(self, what, args):
         p = self.expect_packet(0x5D, "play-character")
+        if len(p) != 73:
+            raise Failure("%s: %d bytes, not 73" % (what, len(p)))
         name = read_text(p[5:35], 30)
         if struct.unpack(">I", p[1:5])[0] != 0xEDEDEDED or name != args[0]:
             raise Failure("%s: character %r" % (what, name))
+        if any(p[5 + len(name.encode("latin-1")):35]):
+            raise Failure("%s: the name field is not NUL-padded" % what)
+        want_password = args[2] if len(args) > 2 else ""
+        if p[35:65] != text_field(want_password, 30):
+            raise Failure("%s: character password %r, not %r" % (what, read_text(p[35:65], 30), want_password))
+        slot = struct.unpack(">I", p[65:69])[0]
+        if len(args) > 1 and slot != int(args[1]):
+            raise Failure("%s: slot %d, not %s" % (what, slot, args[1]))
         say("PASS %s %s" % (what, name))
         confirm = struct.pack(">BIIHHHHBBIHHHH", 0x1B, 0x00001234, 0, 0x190, 1000, 1000, 0, 2, 0, 0,
                               0, 0, 6144, 4096) + b"\0" * 6
