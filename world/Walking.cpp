@@ -489,6 +489,9 @@ int ComputePlayerDrawZ() {
     const int height = hooks.GameAreaHeight ? hooks.GameAreaHeight() : kDefaultGameHeight;
     walk.scrollX = (p->x + MapManager::kMapWidth - p->y) * kTileHalfWidth + walk.walkOffsetX - width / 2 + 1;
     walk.scrollY = (p->x + p->y) * kTileHalfWidth + walk.walkOffsetY - p->drawZ * kZPixels - height / 2 + 23;
+    // The world is drawn from the view's scroll: the world pixel at the game area's top left.
+    GraphicManager::projection.viewScrollX = walk.scrollX;
+    GraphicManager::projection.viewScrollY = walk.scrollY;
     return p->drawZ;
 }
 
