@@ -7,6 +7,7 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
+#include "handlers/HandlerSupport.h"
 #include "net/LoginBuilders.h"
 #include "net/PacketReader.h"
 #include "render/DirtyRects.h"
@@ -54,14 +55,6 @@ void Send(PacketSpan buffer) {
     } else {
         SendOnClientSock(packet);
     }
-}
-
-bool LongEnough(PacketSpan packet, size_t least, const char* method) {
-    if (packet.size() >= least) {
-        return true;
-    }
-    KVReport::warning("%s: packet of %zu bytes is too short.\n", method, packet.size());
-    return false;
 }
 
 void Call(const std::function<void()>& f) {

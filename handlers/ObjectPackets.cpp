@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
+#include "handlers/HandlerSupport.h"
 #include "net/ActionBuilders.h"
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
@@ -51,14 +52,6 @@ void Send(PacketSpan packet) {
     } else {
         SendOnClientSock(packet);
     }
-}
-
-bool LongEnough(PacketSpan packet, size_t least, const char* method) {
-    if (packet.size() >= least) {
-        return true;
-    }
-    KVReport::warning("%s: packet of %zu bytes is too short.\n", method, packet.size());
-    return false;
 }
 
 void Refused(const char* method) {
