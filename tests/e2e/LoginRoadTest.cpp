@@ -4,6 +4,7 @@
 // Debian's python3 is there) under the build folder's e2e-shots and checked by its pixels. A
 // second run drops the connection at the character selection and ends at one main menu. Skipped
 // when Xvfb, xdotool or xwd is missing.
+#include "tests/e2e/XvfbSession.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,9 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using Shot = e2e::Screenshot;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,64 +35,6 @@ std::string ReadAll(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// An XWD screenshot as 0xRRGGBB per pixel.
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> rgb;
-
-    bool Load(const std::string& b) {
-        auto u32 = [&](size_t at) {
-            if (at + 4 > b.size()) {
-                return 0u;
-            }
-            return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-        };
-        const uint32_t header = u32(0);
-        width = static_cast<int>(u32(16));
-        height = static_cast<int>(u32(20));
-        const uint32_t order = u32(28);
-        const uint32_t bits = u32(44);
-        const uint32_t line = u32(48);
-        const uint32_t redMask = u32(56);
-        const size_t data = static_cast<size_t>(header) + static_cast<size_t>(u32(76)) * 12;
-        if (width <= 0 || height <= 0 || (bits != 32 && bits != 24) ||
-            data + static_cast<size_t>(line) * static_cast<size_t>(height) > b.size()) {
-            return false;
-        }
-        const size_t step = bits / 8;
-        rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const size_t at = data + static_cast<size_t>(y) * line + static_cast<size_t>(x) * step;
-                uint32_t v = 0;
-                for (size_t i = 0; i < step; ++i) {
-                    const uint32_t c = static_cast<uint8_t>(b[at + i]);
-                    v |= order == 0 ? c << (8 * i) : c << (8 * (step - 1 - i));
-                }
-                rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                    redMask == 0xFF0000u ? v & 0xFFFFFFu
-                                         : ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-            }
-        }
-        return true;
-    }
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(uint32_t)>& pred) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                n += pred(rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)])
-                         ? 1
-                         : 0;
-            }
-        }
-        return n;
-    }
-};
 
 int R(uint32_t c) {
     return static_cast<int>((c >> 16) & 0xFF);
@@ -126,130 +67,42 @@ bool CharacterListShown(const Shot& s) {
     return s.Count(170, 90, 500, 340, Parchment) > 30000;
 }
 
-class Session {
+// A session on a copy of the forged install whose login file names the test server; each screen
+// it waits for is kept under the build folder's e2e-shots/NAME.
+class Session : public e2e::XvfbSession {
 public:
     Session(uint16_t loginPort, const std::string& shotsName) {
-        const fs::path install = root.Path() / "install";
+        const fs::path install = Root() / "install";
         fs::copy(testsupport::FixtureDir(), install, fs::copy_options::recursive);
         std::ofstream(install / "login.cfg", std::ios::trunc)
             << "LoginServer=127.0.0.1," << loginPort << "\n";
-        fs::create_directories(root.Path() / "config" / "korvane");
-        fs::create_directories(root.Path() / "run");
-        std::ofstream(root.Path() / "config" / "korvane" / "registry.cfg")
-            << "ExePath=" << (install / "client.exe").string() << "\n";
+        UseInstall(install);
         shots = fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / shotsName;
         fs::remove_all(shots);
         fs::create_directories(shots);
     }
-    ~Session() {
-        Kill(programPid);
-        Kill(xvfbPid);
-    }
-    // Xvfb picks a free display itself (other programs on this machine run displays too).
-    bool StartDisplay() {
-        const fs::path number = root.Path() / "display.txt";
-        xvfbPid =
-            Spawn("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + number.string(), "xvfb.pid");
-        for (int i = 0; i < 200 && xvfbPid > 0; ++i) {
-            std::string text = ReadAll(number);
-            if (!text.empty() && text.back() == '\n') {
-                text.pop_back();
-                display = ":" + text;
-                if (Run("xdotool getdisplaygeometry") == 0) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool StartProgram() {
-        const std::string r = root.Path().string();
-        programPid = Spawn("SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + r +
-                               "/config XDG_CACHE_HOME=" + r + "/cache XDG_STATE_HOME=" + r +
-                               "/state XDG_RUNTIME_DIR=" + r + "/run " + std::string(KORVANE_BINARY_DIR) +
-                               "/shell/korvane",
-                           "korvane.pid");
-        for (int i = 0; i < 800 && programPid > 0; ++i) {
-            const std::string found = Output("xdotool search --name 'Korvane'");
-            if (!found.empty()) {
-                window = found.substr(0, found.find('\n'));
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void Click(int x, int y) {
-        Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click 1");
-    }
-    void Press(int x, int y, int ms) {
-        Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-            " mousedown 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        Run("xdotool mouseup 1");
-    }
-    void Type(const std::string& text) {
-        Run("xdotool type --delay 30 --window " + window + " '" + text + "'");
-    }
-    void Key(const std::string& key) { Run("xdotool key --window " + window + " " + key); }
     // Screenshots until one passes the check (a few seconds at most); the last one is kept as
     // NAME.xwd and NAME.png.
     bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check) {
-        const fs::path file = shots / (name + ".xwd");
         bool ok = false;
         for (int i = 0; i < 100 && !ok; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Shot shot;
-            if (Run("xwd -silent -id " + window + " -out " + file.string()) != 0 ||
-                !shot.Load(ReadAll(file))) {
-                continue;
+            if (Take(shot)) {
+                ok = check(shot);
             }
-            ok = check(shot);
         }
+        const fs::path file = shots / (name + ".xwd");
+        KeepLastShot(file);
         std::system(("/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) + "/tests/e2e/xwd_to_png.py " +
                      file.string() + " " + (shots / (name + ".png")).string() + " >/dev/null 2>&1")
                         .c_str());
         return ok;
     }
-    std::string Title() { return Output("xdotool getwindowname " + window); }
-    std::string ReportLog() { return ReadAll(root.Path() / "state" / "korvane" / "KVReport0.log"); }
+    std::string ReportLog() { return ReadAll(Root() / "state" / "korvane" / "KVReport0.log"); }
 
 private:
-    int Run(const std::string& command) {
-        return std::system(("env DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
-    }
-    std::string Output(const std::string& command) {
-        const fs::path out = root.Path() / "out.txt";
-        std::system(
-            ("env DISPLAY=" + display + " " + command + " >" + out.string() + " 2>/dev/null").c_str());
-        return ReadAll(out);
-    }
-    int Spawn(const std::string& command, const std::string& pidName) {
-        const fs::path pidFile = root.Path() / pidName;
-        std::system(
-            ("env DISPLAY=" + display + " " + command + " >/dev/null 2>&1 & echo $! > " + pidFile.string())
-                .c_str());
-        int pid = 0;
-        std::ifstream(pidFile) >> pid;
-        return pid;
-    }
-    static void Kill(int& pid) {
-        if (pid > 0) {
-            std::system(("kill " + std::to_string(pid) + " 2>/dev/null; sleep 0.2; kill -9 " +
-                         std::to_string(pid) + " 2>/dev/null")
-                            .c_str());
-            pid = 0;
-        }
-    }
-
-    testsupport::TempDir root;
     fs::path shots;
-    std::string display;
-    std::string window;
-    int xvfbPid = 0;
-    int programPid = 0;
 };
 
 std::string LogTail(Session& session) {
@@ -258,7 +111,7 @@ std::string LogTail(Session& session) {
 }
 
 bool ToolsMissing() {
-    return !HaveTool("Xvfb") || !HaveTool("xdotool") || !HaveTool("xwd");
+    return !e2e::HaveDisplayTools();
 }
 
 // Main menu to the character selection: account login, the shard list, Select on the preselected
