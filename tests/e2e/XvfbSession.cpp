@@ -83,7 +83,8 @@ int Screenshot::LitAround(int x, int y, int reach) const {
                  [](uint32_t c) { return ((c >> 16) & 0xFF) > 120; });
 }
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession()
+    : oneAtATime(platform::FileLock::Acquire(fs::temp_directory_path() / "korvane-x11-tests.lock")) {
     fs::create_directories(root.Path() / "config" / "korvane");
     fs::create_directories(root.Path() / "run");
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The real korvane program under Xvfb with the X11 video driver, driven with xdotool and seen
 // through xwd screenshots. Each session starts its own X server on a display number the server
-// picks itself, so runs side by side (release and sanitizer suites at once) never meet.
+// picks itself; sessions on one machine take turns.
+#include "platform/InstanceLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,9 @@ private:
     int Spawn(const std::string& command, const std::string& pidName);
     static void Kill(int& pid);
 
+    // One session at a time on this machine (the release and sanitizer suites run side by side):
+    // a program under the sanitizers on a loaded machine otherwise misses its start-up deadline.
+    std::unique_ptr<platform::FileLock> oneAtATime;
     testsupport::TempDir root;
     std::string display;
     std::string window;

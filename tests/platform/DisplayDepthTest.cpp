@@ -1,8 +1,8 @@
 // The colour depth of a real X display, served by Xvfb at 8 bits per pixel: SDL drives no
 // display of that depth, so the depth must come from the display itself for the start-up's
 // colour-mode check to refuse it.
-#include "platform/Spawn.h"
 #include "platform/Window.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,45 +41,41 @@ private:
     std::optional<std::string> saved;
 };
 
-// An Xvfb server on a free display number, stopped when the object goes away.
+// An Xvfb server on a free display number, stopped when the object goes away. The server picks
+// the number itself and writes it once it accepts clients, so servers started side by side by
+// other tests never meet.
 class Xvfb {
 public:
     explicit Xvfb(int depth) {
         if (!fs::exists("/usr/bin/Xvfb")) {
             return;
         }
-        for (int n = 90 + static_cast<int>(::getpid() % 50); n < 400; n += 7) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string name = ":" + std::to_string(n);
-            auto started =
-                platform::Spawn("/usr/bin/Xvfb", {name, "-screen", "0", "640x480x" + std::to_string(depth),
-                                                  "-nolisten", "tcp"});
-            if (!started) {
+        const fs::path numberFile = dir.Path() / "display.txt";
+        const fs::path pidFile = dir.Path() / "xvfb.pid";
+        std::system(("/usr/bin/Xvfb -displayfd 1 -screen 0 640x480x" + std::to_string(depth) +
+                     " -nolisten tcp >" + numberFile.string() + " 2>/dev/null & echo $! >" + pidFile.string())
+                        .c_str());
+        std::ifstream(pidFile) >> pid;
+        for (int i = 0; i < 200 && pid > 0; ++i) {
+            std::ifstream in(numberFile);
+            std::string number;
+            if (std::getline(in, number) && !number.empty() && in.good()) {
+                display = ":" + number;
                 return;
             }
-            pid = *started;
-            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (fs::exists(socket)) {
-                display = name;
-            }
-            return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     ~Xvfb() {
-        if (pid) {
-            ::kill(*pid, SIGTERM);
-            platform::WaitForExit(*pid);
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
         }
     }
     const std::string& Display() const { return display; }
 
 private:
-    std::optional<platform::ProcessId> pid;
+    testsupport::TempDir dir;
+    int pid = 0;
     std::string display;
 };
 
