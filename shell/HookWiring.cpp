@@ -91,6 +91,11 @@ void InstallLayerHooks() {
     render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
     render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
     InstallWorldDrawingHooks();
+    // A view that jumps (entering the world, a teleport) is drawn anew; a changed object redraws
+    // its own rectangle.
+    WorldHooks& worldHooks = GetWorldHooks();
+    worldHooks.InvalidateView = [] { InvalidateAll(); };
+    worldHooks.InvalidateObject = [](CObj* object) { object->Invalidate(); };
     // The placement preview is drawn while it has a component set; its pieces go after each frame.
     render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
     render.HideMultiPreview = [] {
