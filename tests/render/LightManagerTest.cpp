@@ -19,7 +19,7 @@
 namespace {
 
 using lighttest::BuildLightFiles;
-using lighttest::MapSpec;
+using lighttest::LightMapShape;
 
 constexpr uint16_t kWhite = 0x7FFF;
 constexpr uint16_t kFireGraphic = 0x0FAC;
@@ -43,7 +43,7 @@ protected:
             s.sources = sources;
         });
     }
-    void Load(const std::vector<MapSpec>& maps) {
+    void Load(const std::vector<LightMapShape>& maps) {
         BuildLightFiles(maps, index, data);
         thelightthingie::LoadFromMemory(index.data(), index.size(), data.data(), data.size());
     }
@@ -238,7 +238,7 @@ TEST_F(LightPassTest, NightIsBlackOutsideTheLightsAndTheBoxSitsAboveItsAnchor) {
 TEST_F(LightPassTest, AMapCrossingBlocksIsReadFromTheRightRow) {
     // 8 x 60, each row's value its row number: the box starts above the second row of blocks
     // (48) and right of the first column (64), so every block reads from inside the map.
-    MapSpec tall{1, 8, 60, {}};
+    LightMapShape tall{1, 8, 60, {}};
     for (int row = 0; row < 60; ++row) {
         for (int col = 0; col < 8; ++col) {
             tall.values.push_back(static_cast<int8_t>(row % 32));

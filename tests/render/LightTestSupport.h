@@ -11,7 +11,7 @@
 
 namespace lighttest {
 
-struct MapSpec {
+struct LightMapShape {
     int id;
     int width;
     int height;
@@ -20,7 +20,7 @@ struct MapSpec {
 };
 
 // lightidx.mul and light.mul bytes holding the given maps (every other id without a map).
-inline void BuildLightFiles(const std::vector<MapSpec>& maps, std::vector<uint8_t>& index,
+inline void BuildLightFiles(const std::vector<LightMapShape>& maps, std::vector<uint8_t>& index,
                             std::vector<uint8_t>& data) {
     index.clear();
     data.clear();
@@ -33,26 +33,26 @@ inline void BuildLightFiles(const std::vector<MapSpec>& maps, std::vector<uint8_
         put16(v >> 16);
     };
     for (int id = 0; id < 100; ++id) {
-        const MapSpec* spec = nullptr;
-        for (const MapSpec& m : maps) {
+        const LightMapShape* shape = nullptr;
+        for (const LightMapShape& m : maps) {
             if (m.id == id) {
-                spec = &m;
+                shape = &m;
             }
         }
-        if (!spec) {
+        if (!shape) {
             put32(0xFFFFFFFF);
             put32(0xFFFFFFFF);
             put16(0);
             put16(0);
             continue;
         }
-        const size_t n = static_cast<size_t>(spec->width) * spec->height;
+        const size_t n = static_cast<size_t>(shape->width) * shape->height;
         put32(static_cast<uint32_t>(data.size()));
         put32(static_cast<uint32_t>(n));
-        put16(static_cast<uint32_t>(spec->width));
-        put16(static_cast<uint32_t>(spec->height));
+        put16(static_cast<uint32_t>(shape->width));
+        put16(static_cast<uint32_t>(shape->height));
         for (size_t i = 0; i < n; ++i) {
-            const int8_t v = spec->values.empty() ? static_cast<int8_t>(spec->fill) : spec->values[i];
+            const int8_t v = shape->values.empty() ? static_cast<int8_t>(shape->fill) : shape->values[i];
             data.push_back(static_cast<uint8_t>(v));
         }
     }
