@@ -256,12 +256,28 @@ void CGump::Draw(const Rect& clip) {
         BlitToGumpScreen(IsColorKeyed() ? SpanCopyOpaque : nullptr, picture->Pixels(), picture->width, w, h,
                          r.left, r.top, clip);
     }
+    DrawChildren(clip, "CGump::Draw");
+}
+
+void CGump::DrawChildren(const Rect& clip, const char* method) {
     for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CGump::Draw", "pGump", kBreakOut)) {
+        if (!CheckGump(child, method, "pGump", kBreakOut)) {
             break;
         }
         child->Draw(clip);
     }
+}
+
+bool CGump::HitChildren(int px, int py) {
+    for (CGump* child = pFirstChild; child; child = child->pNext) {
+        if (!IsLiveGump(child)) {
+            break;
+        }
+        if (child->visible && child->HitTest(px - child->x, py - child->y)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CGump::HitTest(int px, int py) {

@@ -200,6 +200,13 @@ public:
     // The window's auto-repeat count (buttons reset it on press and release).
     int repeatCount = 0;
 
+protected:
+    // Draws the children back to front; a child that fails the validity check ends the walk with
+    // the framework's log line under the caller's method name.
+    void DrawChildren(const Rect& clip, const char* method);
+    // True when a visible, live child is hit at the point (in this gump's coordinates).
+    bool HitChildren(int px, int py);
+
 private:
     void Unlink();
 };

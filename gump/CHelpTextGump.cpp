@@ -140,24 +140,11 @@ void CHelpTextGump::Draw(const Rect& clip) {
     if (!visible) {
         return;
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CHelpTextGump::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(clip);
-    }
+    DrawChildren(clip, "CHelpTextGump::Draw");
 }
 
 bool CHelpTextGump::HitTest(int px, int py) {
-    for (CGump* child = pFirstChild; child; child = child->pNext) {
-        if (!IsLiveGump(child)) {
-            break;
-        }
-        if (child->visible && child->HitTest(px - child->x, py - child->y)) {
-            return true;
-        }
-    }
-    return false;
+    return HitChildren(px, py);
 }
 
 void CHelpTextGump::HandleLButtonDown(int px, int py) {

@@ -365,12 +365,7 @@ void CScrollChoiceGump::Draw(const Rect& clip) {
         const Rect r = ScreenRect();
         BlitToGumpScreen(nullptr, *picture, r.left, r.top, clip);
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CScrollChoiceGump::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(clip);
-    }
+    DrawChildren(clip, "CScrollChoiceGump::Draw");
 }
 
 bool CScrollChoiceGump::HitTest(int px, int py) {
@@ -504,12 +499,7 @@ void CPanelChoiceGump::Draw(const Rect& clip) {
         const Rect r = ScreenRect();
         BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CPanelChoiceGump::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(clip);
-    }
+    DrawChildren(clip, "CPanelChoiceGump::Draw");
 }
 
 bool CPanelChoiceGump::HitTest(int px, int py) {

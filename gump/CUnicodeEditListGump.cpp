@@ -261,12 +261,7 @@ void CUnicodeEditListGump::Draw(const Rect& clip) {
         const Rect r = ScreenRect();
         BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CUnicodeEditListGump::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(clip);
-    }
+    DrawChildren(clip, "CUnicodeEditListGump::Draw");
 }
 
 bool CUnicodeEditListGump::HitTest(int px, int py) {

@@ -229,12 +229,7 @@ void CWaitingGump::Draw(const Rect& clip) {
     if (const Bitmap16* picture = Frame(0)) {
         BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, inside);
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "CWaitingGump::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(inside);
-    }
+    DrawChildren(inside, "CWaitingGump::Draw");
 }
 
 bool CWaitingGump::HitTest(int px, int py) {

@@ -268,24 +268,11 @@ void ChatListPanel::Draw(const Rect& clip) {
     if (!visible) {
         return;
     }
-    for (CGump* child = pLastChild; child; child = child->pPrev) {
-        if (!CheckGump(child, "ChatListPanel::Draw", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        child->Draw(clip);
-    }
+    DrawChildren(clip, "ChatListPanel::Draw");
 }
 
 bool ChatListPanel::HitTest(int px, int py) {
-    for (CGump* child = pFirstChild; child; child = child->pNext) {
-        if (!IsLiveGump(child)) {
-            break;
-        }
-        if (child->visible && child->HitTest(px - child->x, py - child->y)) {
-            return true;
-        }
-    }
-    return false;
+    return HitChildren(px, py);
 }
 
 void ChatListPanel::HandleRButtonUp(int, int) {
