@@ -166,9 +166,11 @@ void CMapGump::HandleMouseTick() {
     const uint32_t doubleClick = platform::DoubleClickTime();
     if (rightDown || rightWalkPending) {
         rightWalkPending = 0;
+        // The pointer's screen direction is one eighth clockwise of the world direction that
+        // walks that way (up the screen is north-west): it is the walk's direction plus one.
         const int d = MouseManager::GetMouseDirection(true);
         if (d >= 0) {
-            WalkStepIfIdle(d + 1, -1);
+            WalkStepIfIdle(d, -1);
         }
     }
     if (rightClickState == 1 && Now() - rightClickTime > doubleClick) {
@@ -226,7 +228,7 @@ void CMapGump::HandleRButtonUp(int px, int py) {
         rightWalkPending = 0;
         const int d = MouseManager::GetMouseDirection(false);
         if (d >= 0) {
-            WalkStepIfIdle(d + 1, -1);
+            WalkStepIfIdle(d, -1);
         }
     }
     if (!pDragGump) {

@@ -8,6 +8,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/PacketReader.h"
+#include "platform/Clock.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -282,6 +283,7 @@ void HandleUpdatePlayerPacket(PacketSpan packet) {
     }
     walk.walkBlocked = false;
     walk.resyncSent = false;
+    p->lastActionTime = platform::GetClock().TickCount();
     MapManager::SetCenter(x, y, z, mapNumber);
     p->RemoveFromDrawList();
     p->x = static_cast<int16_t>(x);

@@ -232,10 +232,11 @@ void InstallLayerHooks() {
     // What is under the mouse in the world view comes from the draw grid.
     CMapGump::SetPicker(
         [](int x, int y, bool objectsOnly) { return DrawManager::PickItemAt(x, y, objectsOnly); });
-    // The navigation keys walk while the speech line is empty.
+    // The navigation keys walk while the speech line is empty. A key's screen direction (Up 0,
+    // Right 2...) is the walk's direction plus one: Up walks north-west, up the screen.
     GetInputLineHooks().walkKey = [](int direction, unsigned keyFlags) {
         constexpr unsigned kAutoRepeatFlag = 0x40000000;
-        WalkKey(direction + 1, (keyFlags & kAutoRepeatFlag) != 0, platform::IsKeyDown(platform::vk::CONTROL));
+        WalkKey(direction, (keyFlags & kAutoRepeatFlag) != 0, platform::IsKeyDown(platform::vk::CONTROL));
     };
     // A pile picked up from the world asks for the amount first; the picker follows the mouse.
     actions.OpenAmountGump = [](CDynamicObj* pile) -> CGump* {

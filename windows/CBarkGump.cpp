@@ -80,9 +80,10 @@ void SpanBlend565(uint16_t* dst, const uint16_t* src, int count) {
 }
 
 // The owner's point the bark hangs from: the top centre of its picture.
+// The owner's screen rect is kept in world pixels; the bark sits on the game view.
 void OwnerPoint(const CObj* owner, int& px, int& py) {
-    px = (owner->rect.left + owner->rect.right) / 2;
-    py = owner->rect.top + kBarkOwnerTopOffset;
+    px = (owner->rect.left + owner->rect.right) / 2 - GraphicManager::projection.viewScrollX;
+    py = owner->rect.top + kBarkOwnerTopOffset - GraphicManager::projection.viewScrollY;
 }
 
 int VisibleWidth(bool screen) {

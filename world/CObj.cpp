@@ -3,6 +3,7 @@
 #include "render/CBigMobComponent.h"
 
 #include "app/KVReport.h"
+#include "platform/Clock.h"
 #include "render/StaticArt.h"
 #include "world/CPlayerMobile.h"
 #include "world/DeathTable.h"
@@ -302,6 +303,8 @@ CCorpse::CCorpse(uint32_t newSerial, uint16_t newGraphic) : CContainerObj(newSer
 CMobile::CMobile() : CMobile(0, 0, 0) {}
 
 CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t newInc) : CContainerObj(newSerial, body, newInc) {
+    // Being described counts as an action: a mobile new to the view does not idle at once.
+    lastActionTime = platform::GetClock().TickCount();
     ListPushHead(pMobileHead, static_cast<CMobile**>(nullptr), this, &CMobile::mobileNext,
                  &CMobile::mobilePrev);
     CheckNewObject(this);

@@ -585,8 +585,9 @@ void UpdateWalk() {
     if (dx || dy) {
         const int width = hooks.GameAreaWidth ? hooks.GameAreaWidth() : kDefaultGameWidth;
         const int height = hooks.GameAreaHeight ? hooks.GameAreaHeight() : kDefaultGameHeight;
+        // The picture moves against the scroll: a view scrolled right shows the world further left.
         if (std::abs(dx) < width && std::abs(dy) < height / 2 && hooks.ScrollView) {
-            hooks.ScrollView(dx, dy);
+            hooks.ScrollView(-dx, -dy);
         } else if (GetWorldHooks().InvalidateView) {
             GetWorldHooks().InvalidateView();
         }

@@ -4,134 +4,30 @@
 // Debian's python3 is there) under the build folder's e2e-shots and checked by its pixels. A
 // second run drops the connection at the character selection and ends at one main menu. Skipped
 // when Xvfb, xdotool or xwd is missing.
-#include "tests/e2e/XvfbSession.h"
+#include "tests/e2e/LoginRoadSteps.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Shot = e2e::Screenshot;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int R(uint32_t c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-int G(uint32_t c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-int B(uint32_t c) {
-    return static_cast<int>(c & 0xFF);
-}
-bool Gold(uint32_t c) {
-    return R(c) > 180 && G(c) > 130 && B(c) < 90;
-}
-bool Stone(uint32_t c) {
-    return std::abs(R(c) - G(c)) < 12 && std::abs(G(c) - B(c)) < 12 && R(c) > 90 && R(c) < 210;
-}
-bool Parchment(uint32_t c) {
-    return R(c) > 200 && G(c) > 180 && B(c) > 120 && B(c) < 215 && R(c) > B(c) + 30;
-}
-
-// What each screen shows: the main menu's gold title, the shard list's stone frame, the character
-// selection's parchment frame.
-bool MainMenuShown(const Shot& s) {
-    return s.Count(190, 170, 450, 230, Gold) > 500;
-}
-bool ShardListShown(const Shot& s) {
-    return s.Count(180, 110, 520, 330, Stone) > 20000;
-}
-bool CharacterListShown(const Shot& s) {
-    return s.Count(170, 90, 500, 340, Parchment) > 30000;
-}
-
-// A session on a copy of the forged install whose login file names the test server; each screen
-// it waits for is kept under the build folder's e2e-shots/NAME.
-class Session : public e2e::XvfbSession {
-public:
-    Session(uint16_t loginPort, const std::string& shotsName) {
-        const fs::path install = Root() / "install";
-        fs::copy(testsupport::FixtureDir(), install, fs::copy_options::recursive);
-        std::ofstream(install / "login.cfg", std::ios::trunc)
-            << "LoginServer=127.0.0.1," << loginPort << "\n";
-        UseInstall(install);
-        shots = fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / shotsName;
-        fs::remove_all(shots);
-        fs::create_directories(shots);
-    }
-    // Screenshots until one passes the check (a few seconds at most); the last one is kept as
-    // NAME.xwd and NAME.png.
-    bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check) {
-        bool ok = false;
-        for (int i = 0; i < 100 && !ok; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Shot shot;
-            if (Take(shot)) {
-                ok = check(shot);
-            }
-        }
-        const fs::path file = shots / (name + ".xwd");
-        KeepLastShot(file);
-        std::system(("/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) + "/tests/e2e/xwd_to_png.py " +
-                     file.string() + " " + (shots / (name + ".png")).string() + " >/dev/null 2>&1")
-                        .c_str());
-        return ok;
-    }
-    std::string ReportLog() { return ReadAll(Root() / "state" / "korvane" / "KVReport0.log"); }
-
-private:
-    fs::path shots;
-};
-
-std::string LogTail(Session& session) {
-    const std::string log = session.ReportLog();
-    return log.size() > 600 ? log.substr(log.size() - 600) : log;
-}
+using e2e::CharacterListShown;
+using e2e::MainMenuShown;
+using e2e::Parchment;
+using e2e::ShardListShown;
+using Session = e2e::RoadSession;
 
 bool ToolsMissing() {
     return !e2e::HaveDisplayTools();
-}
-
-// Main menu to the character selection: account login, the shard list, Select on the preselected
-// shard, the relay and the game login.
-void ReachCharacterList(Session& session, nettest::TestServerProcess& server) {
-    ASSERT_TRUE(session.WaitForScreen("01-main-menu", MainMenuShown)) << "the main menu is not on the screen";
-    session.Click(400, 355);
-    session.Type("tester");
-    session.Click(400, 395);
-    session.Type("secret");
-    ASSERT_TRUE(session.WaitForScreen("02-account-typed", MainMenuShown));
-    session.Key("Return");
-    ASSERT_TRUE(session.WaitForScreen("03-shard-list", ShardListShown)) << server.Output();
-    // Select: the preselected shard (the first row of the packet).
-    session.Click(185, 412);
-    ASSERT_TRUE(session.WaitForScreen("04-character-list", CharacterListShown)) << server.Output();
-    server.Collect(200);
-    EXPECT_TRUE(server.Saw("PASS login 1 account-login tester")) << server.Output();
-    EXPECT_TRUE(server.Saw("PASS login 1 select-server 0")) << server.Output();
-    EXPECT_TRUE(server.Saw("PASS game 1 game-login tester")) << server.Output();
 }
 
 TEST(LoginRoadEndToEndTest, TheRoadRunsFromTheMainMenuToLoginComplete) {
@@ -151,8 +47,8 @@ TEST(LoginRoadEndToEndTest, TheRoadRunsFromTheMainMenuToLoginComplete) {
     if (!session.StartDisplay()) {
         GTEST_SKIP() << "Xvfb did not start";
     }
-    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << LogTail(session);
-    ReachCharacterList(session, server);
+    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
+    e2e::ReachCharacterList(session, server);
     EXPECT_NE(session.Title().find("(Velmora)"), std::string::npos) << session.Title();
 
     // The second row (slot 2), then Play.
@@ -192,8 +88,8 @@ TEST(LoginRoadEndToEndTest, ALostConnectionAtTheCharacterListEndsAtOneMainMenu) 
     if (!session.StartDisplay()) {
         GTEST_SKIP() << "Xvfb did not start";
     }
-    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << LogTail(session);
-    ReachCharacterList(session, server);
+    ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
+    e2e::ReachCharacterList(session, server);
     // "Connection lost": a parchment message box in the middle of the screen.
     ASSERT_TRUE(session.WaitForScreen("05-connection-lost", [&session](const Shot& s) {
         return session.ReportLog().find("CClientSock::ConnectionLost: the connection was lost.") !=

@@ -155,11 +155,12 @@ void XvfbSession::Click(int x, int y) {
         " click 1");
 }
 
-void XvfbSession::Press(int x, int y, int ms) {
+void XvfbSession::Press(int x, int y, int ms, int button) {
+    const std::string b = std::to_string(button);
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-        " mousedown 1");
+        " mousedown " + b);
     Sleep(ms);
-    Run("xdotool mouseup 1");
+    Run("xdotool mouseup " + b);
 }
 
 void XvfbSession::Type(const std::string& text) {

@@ -60,8 +60,9 @@ public:
 
     void MoveMouse(int x, int y);
     void Click(int x, int y);
-    // The left button held at a point for a while (lists choose while the button is down).
-    void Press(int x, int y, int ms);
+    // A mouse button (1 left, 3 right) held at a point for a while (lists choose while the left
+    // button is down; the world view walks while the right one is).
+    void Press(int x, int y, int ms, int button = 1);
     void Type(const std::string& text);
     void Key(const std::string& key);
     std::string Title();

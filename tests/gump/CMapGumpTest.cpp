@@ -151,12 +151,12 @@ namespace {
 
 TEST_F(CMapGumpTest, TheArrowKeysWalkWhileTheSpeechLineIsEmpty) {
     // The shell wires the line's navigation keys to the walk.
-    GetInputLineHooks().walkKey = [](int direction, unsigned) { WalkKey(direction + 1, false, false); };
+    GetInputLineHooks().walkKey = [](int direction, unsigned) { WalkKey(direction, false, false); };
     CInputWindow input;
     inGameFlag = true;
-    EXPECT_TRUE(input.HandleKeyDown(0x27, 0)); // Right: east
+    EXPECT_TRUE(input.HandleKeyDown(0x27, 0)); // Right: north-east, to the right on the screen
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].direction, 2);
+    EXPECT_EQ(sent[0].direction, 1);
     EXPECT_FALSE(input.HandleKeyDown(0x41, 0)); // not a navigation key
     // A typed letter needs its glyph in the speech font.
     std::ifstream in(testsupport::FixtureDir() / "fonts.mul", std::ios::binary);
@@ -168,6 +168,41 @@ TEST_F(CMapGumpTest, TheArrowKeysWalkWhileTheSpeechLineIsEmpty) {
     EXPECT_EQ(sent.size(), 1u);
     inGameFlag = false;
     GetInputLineHooks().walkKey = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CMapGumpTest, TheRightButtonWalksTowardsThePointerOnTheScreen) {
+    // The pointer's place around the centre of the 640 x 480 view, and the world direction that
+    // walks that way on the screen (north is up and to the right).
+    struct Case {
+        int x, y;
+        uint8_t direction;
+    };
+    const Case cases[] = {
+        {320, 40, 7},  // up: north-west
+        {520, 40, 0},  // up and right: north
+        {600, 240, 1}, // right: north-east
+        {520, 440, 2}, // down and right: east
+        {320, 460, 3}, // down: south-east
+        {120, 440, 4}, // down and left: south
+        {40, 240, 5},  // left: south-west
+        {120, 40, 6},  // up and left: west
+    };
+    for (const Case& c : cases) {
+        ResetWalkQueue();
+        sent.clear();
+        MouseManager::SetMousePos(c.x, c.y);
+        MouseManager::PublishCursorState();
+        view->HandleRButtonDown(c.x, c.y);
+        view->HandleMouseTick();
+        view->HandleRButtonUp(c.x, c.y);
+        clock.Advance(1000); // no double click with the next case
+        ASSERT_FALSE(sent.empty()) << c.x << "," << c.y;
+        EXPECT_EQ(sent[0].direction, c.direction) << c.x << "," << c.y;
+    }
 }
 
 } // namespace

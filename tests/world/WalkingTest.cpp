@@ -374,8 +374,9 @@ TEST_F(WalkTest, TheViewScrollFollowsThePixelOffsetsOfAStep) {
         sumX += dx;
         sumY += dy;
     }
-    EXPECT_EQ(sumX, 22);
-    EXPECT_EQ(sumY, 22);
+    // The picture moves the other way: up and to the left.
+    EXPECT_EQ(sumX, -22);
+    EXPECT_EQ(sumY, -22);
 }
 
 TEST_F(WalkTest, StairsAreDrawnBetweenTheirEndsWhileAMobileClimbs) {

@@ -150,6 +150,12 @@ std::vector<AnimFrame> Frames(int action, int group) {
             frames.push_back(Fallen(group, f));
         }
         break;
+    case 5: // idle: looking around, then stretching
+    case 6:
+        for (int f = 0; f < 5; ++f) {
+            frames.push_back(Standing(group, 0, action == 5 ? Stride(f, 2) : f % 2));
+        }
+        break;
     default: // standing, war stances, sitting
         frames.push_back(Standing(group, 0, action == 4 ? 0 : 1));
         break;
@@ -232,7 +238,7 @@ std::vector<AnimFrame> GiantFrames(int action, int group) {
 
 FORGE_WRITER(AnimFile, 20) {
     IndexedFile& anim = install.Indexed("anim.idx", "anim.mul");
-    static const int actions[] = {0, 1, 2, 3, 4, 7, 8, 15, 21, 22, 25};
+    static const int actions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 21, 22, 25};
     for (int body : {400, 401}) {
         std::vector<uint16_t> palette = Palette(body);
         for (int action : actions) {

@@ -31,8 +31,9 @@ def house_walls():
 
 
 def loop_path():
-    """A square of 6 tiles a side north-west of the crossroads, walked clockwise."""
-    x0, y0, side = START_X - 12, START_Y - 12, 6
+    """A square of 4 tiles a side north of the crossroads, in view of the player, walked
+    clockwise."""
+    x0, y0, side = START_X - 4, START_Y - 6, 4
     path = [(x0 + i, y0) for i in range(side)]
     path += [(x0 + side, y0 + i) for i in range(side)]
     path += [(x0 + side - i, y0 + side) for i in range(side)]
@@ -103,7 +104,7 @@ def run(conn, seconds, say, other=None):
     conn.send(world_item(0x40000101, 0x70, START_X + 2, START_Y + 1, 0, 25))  # gold on the road
     conn.send(world_item(0x40000102, 0x41, START_X + 3, START_Y - 1, 0))  # a barrel
     conn.send(mobile_appear(0x00000201, 0x190, START_X - 2, START_Y, 0, 2, 0x0021))  # a guard
-    conn.send(mobile_appear(GREETER_SERIAL, 0x190, START_X + 1, START_Y, 0, 6))  # the greeter
+    conn.send(mobile_appear(GREETER_SERIAL, 0x190, START_X + 2, START_Y - 2, 0, 6))  # the greeter, to the east
     path = loop_path()
     walker = 0x00000202
     at = 0
