@@ -5,6 +5,7 @@
 
 #include "gump/ToolTipGump.h"
 #include "platform/Cursor.h"
+#include "render/GraphicManager.h"
 #include "render/HueManager.h"
 #include "windows/SpeechDisplay.h"
 
@@ -103,6 +104,23 @@ TEST_F(BarkGumpTest, NewerBarksStackBelowOlderOnesAboveTheOwner) {
     delete second;
     EXPECT_EQ(m->pBarks, first);
     EXPECT_EQ(first->newer, nullptr);
+}
+
+TEST_F(BarkGumpTest, ABarkSitsOverItsOwnerOnTheScrolledView) {
+    // Owners keep their rects in world pixels; the view's scroll takes them to the screen.
+    GraphicManager::projection.viewScrollX = 131000;
+    GraphicManager::projection.viewScrollY = 68000;
+    CMobile* m = MobileAt(0x10, Rect{131300, 68200, 131340, 68260});
+    CBarkGump* bark = m->AddBark("hail", 0, 3, nullptr, false);
+    ASSERT_NE(bark, nullptr);
+    EXPECT_EQ(bark->x, 320 - bark->width / 2);
+    EXPECT_EQ(bark->y + bark->height, 200 + kBarkOwnerTopOffset);
+    // The owner steps one tile to the right on the screen while the view stays.
+    m->rect = Rect{131344, 68200, 131384, 68260};
+    bark->FollowOwner();
+    EXPECT_EQ(bark->x, 364 - bark->width / 2);
+    GraphicManager::projection.viewScrollX = 0;
+    GraphicManager::projection.viewScrollY = 0;
 }
 
 TEST_F(BarkGumpTest, ABarkAtTheLeftEdgeIsClampedButKeepsItsAnchor) {

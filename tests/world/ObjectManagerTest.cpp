@@ -333,6 +333,23 @@ TEST_F(ObjectManagerTest, AMobileStandingLongEnoughMayStartItsIdleAnimation) {
     EXPECT_EQ(m->animAction, 6);
 }
 
+TEST_F(ObjectManagerTest, AMobileNewToTheWorldWaitsBeforeItsFirstIdleAnimation) {
+    // Long after the program started, the player is placed and another mobile arrives: neither
+    // idles before it has stood for the idle time.
+    clock.Advance(100000);
+    CPlayerMobile* p = MakePlayer(kX, kY, 0);
+    Move(kMobileSerial, kX + 1, kY);
+    CMobile* m = Mobile(kMobileSerial);
+    p->standing = 1;
+    m->standing = 1;
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(p->animRunning, 0);
+    EXPECT_EQ(m->animRunning, 0);
+    clock.Advance(15002);
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(p->animRunning, 1);
+}
+
 TEST_F(ObjectManagerTest, InWarModeTheStandingPlayerTurnsToFaceItsLastSwing) {
     CPlayerMobile* p = MakePlayer(kX, kY, 0);
     p->direction = 0;
