@@ -1,13 +1,13 @@
 #include "app/MemoryManager.h"
 
 #include "app/KVReport.h"
+#include "app/PointerSet.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -31,7 +31,7 @@ MemoryState& Memory() {
 
 struct LiveObjects {
     std::mutex mutex;
-    std::unordered_set<const CValidatedObject*> objects;
+    PointerSet objects;
 };
 
 LiveObjects& Live() {
@@ -152,7 +152,7 @@ void MemoryManager::ResetForTests() {
 CValidatedObject::CValidatedObject() : validationStamp(MemoryManager::VALID_OBJECT_BIT_PATTERN) {
     LiveObjects& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    live.objects.insert(this);
+    live.objects.Insert(this);
 }
 
 CValidatedObject::CValidatedObject(const CValidatedObject&) : CValidatedObject() {}
@@ -161,7 +161,7 @@ CValidatedObject::~CValidatedObject() {
     {
         LiveObjects& live = Live();
         std::lock_guard<std::mutex> lock(live.mutex);
-        live.objects.erase(this);
+        live.objects.Erase(this);
     }
     // Overwrite the stamp so that even a raw check of stale memory fails (a volatile store, so the
     // compiler keeps it although the object ends here).
@@ -171,13 +171,13 @@ CValidatedObject::~CValidatedObject() {
 bool CValidatedObject::IsLive(const CValidatedObject* object) {
     LiveObjects& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    return live.objects.count(object) != 0;
+    return live.objects.Contains(object);
 }
 
 size_t CValidatedObject::LiveCount() {
     LiveObjects& live = Live();
     std::lock_guard<std::mutex> lock(live.mutex);
-    return live.objects.size();
+    return live.objects.Size();
 }
 
 bool ValidateObjectPointer(const CValidatedObject* object, const char* file, int line) {
