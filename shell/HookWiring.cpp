@@ -42,6 +42,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
+#include "windows/CBarkGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
@@ -229,6 +230,9 @@ void InstallLayerHooks() {
         playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
     };
     actions.UpdateRoofCutoff = [] { ::UpdateRoofCutoff(); };
+    // Overhead texts follow the view as it scrolls, and their owners as they step.
+    actions.RestackBarks = [] { CBarkGump::RestackAll(); };
+    actions.BarksFollowOwner = [](CObj* owner) { CBarkGump::FollowOwnerChain(owner); };
     // What is under the mouse in the world view comes from the draw grid.
     CMapGump::SetPicker(
         [](int x, int y, bool objectsOnly) { return DrawManager::PickItemAt(x, y, objectsOnly); });

@@ -315,6 +315,40 @@ void CBarkGump::LayoutStack(CBarkGump* bark) {
     }
 }
 
+void CBarkGump::RestackAll() {
+    // The newest bark of each chain; re-stacking trims only older barks of its own chain, so
+    // every collected head stays alive.
+    std::vector<CBarkGump*> heads;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        if (g->IsBarkGump()) {
+            CBarkGump* bark = static_cast<CBarkGump*>(g);
+            if (!bark->newer) {
+                heads.push_back(bark);
+            }
+        }
+    }
+    for (CBarkGump* head : heads) {
+        int guard = 0;
+        for (CBarkGump* b = head; b && ++guard < kMaxChain; b = b->older) {
+            b->FollowOwner();
+        }
+        if (head->pOwner) {
+            LayoutStack(head);
+        }
+    }
+}
+
+void CBarkGump::FollowOwnerChain(CObj* owner) {
+    if (!owner || !owner->pBarks) {
+        return;
+    }
+    int guard = 0;
+    for (CBarkGump* b = owner->pBarks; b && ++guard < kMaxChain; b = b->older) {
+        b->FollowOwner();
+    }
+    LayoutStack(owner->pBarks);
+}
+
 void CBarkGump::FollowOwner() {
     if (!pOwner || pOwner == pPlayerObject || OwnerInContainer()) {
         return;

@@ -52,6 +52,10 @@ public:
     void FollowOwner();
     // Re-stacks the chain that holds the bark and trims it to the visible height.
     static void LayoutStack(CBarkGump* bark);
+    // After the view scrolled: every chain follows its owner and is re-stacked.
+    static void RestackAll();
+    // After an owner stepped: its barks follow it and are re-stacked.
+    static void FollowOwnerChain(CObj* owner);
 
     uint32_t createdTick = 0;
     uint32_t lifetime = 0;

@@ -123,6 +123,33 @@ TEST_F(BarkGumpTest, ABarkSitsOverItsOwnerOnTheScrolledView) {
     GraphicManager::projection.viewScrollY = 0;
 }
 
+TEST_F(BarkGumpTest, BarksFollowTheScrolledViewAndTheirSteppingOwners) {
+    CMobile* m = MobileAt(0x10, Rect{300, 200, 340, 260});
+    CBarkGump* older = m->AddBark("first", 0, 3, nullptr, false);
+    CBarkGump* newer = m->AddBark("second", 0, 3, nullptr, false);
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    CBarkGump* system = CBarkGump::Create(nullptr, "a system line", 0, 3, nullptr, false);
+    ASSERT_NE(system, nullptr);
+    const int olderX = older->x;
+    const int newerY = newer->y;
+    const int systemY = system->y;
+    // The view scrolls one tile to the right: the mobile's texts move left with it, the stack
+    // keeps its order, and the system line stays where it is.
+    GraphicManager::projection.viewScrollX = 44;
+    CBarkGump::RestackAll();
+    EXPECT_EQ(older->x, olderX - 44);
+    EXPECT_EQ(newer->y, newerY);
+    EXPECT_EQ(older->y + older->height, newer->y);
+    EXPECT_EQ(system->y, systemY);
+    // The mobile steps one tile down the screen.
+    m->rect = Rect{300, 244, 340, 304};
+    CBarkGump::FollowOwnerChain(m);
+    EXPECT_EQ(newer->y, newerY + 44);
+    EXPECT_EQ(older->y + older->height, newer->y);
+    GraphicManager::projection.viewScrollX = 0;
+}
+
 TEST_F(BarkGumpTest, ABarkAtTheLeftEdgeIsClampedButKeepsItsAnchor) {
     CMobile* m = MobileAt(0x10, Rect{0, 200, 10, 260});
     CBarkGump* bark = m->AddBark("a long line of speech", 0, 3, nullptr, false);
