@@ -217,7 +217,9 @@ void CMapGump::HandleRButtonDown(int px, int py) {
 void CMapGump::HandleRButtonUp(int px, int py) {
     rightDown = 0;
     if (rightClickState == 2) {
+        // The second press of a double click asks for a path, not for a step of its own.
         rightClickState = 0;
+        rightWalkPending = 0;
         PathfindClick(px, py);
         return;
     }

@@ -143,6 +143,14 @@ TEST_F(CMapGumpTest, ARightDoubleClickPathfindsOnlyWhenAllowed) {
     view->HandleRButtonUp(300, 300);
     EXPECT_TRUE(PathManager::PathActive());
     EXPECT_EQ(barks.back(), "Pathfinding!");
+    // The presses of the double click take no step of their own: the first request is the
+    // path's, towards the land to the east.
+    sent.clear();
+    view->HandleMouseTick();
+    EXPECT_TRUE(sent.empty());
+    PathManager::UpdatePathWalk();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].direction, 2);
 }
 
 } // namespace
