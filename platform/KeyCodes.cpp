@@ -133,6 +133,10 @@ void NoteKeyState(uint16_t virtualKey, bool down) {
     }
 }
 
+void SetKeyDownForTests(uint16_t virtualKey, bool down) {
+    NoteKeyState(virtualKey, down);
+}
+
 void ClearKeyState() {
     for (auto& k : keysDown) {
         k.store(false, std::memory_order_relaxed);

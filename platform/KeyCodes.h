@@ -84,5 +84,7 @@ std::string KeyNameForScanCode(uint16_t scanCode, bool extended = false);
 // MBUTTON and the generic SHIFT, CONTROL, MENU) is held now, as far as the main thread's last
 // event pass knows.
 bool IsKeyDown(uint16_t virtualKey);
+// Tests: holds or releases a key as an event pass would.
+void SetKeyDownForTests(uint16_t virtualKey, bool down);
 
 } // namespace platform

@@ -251,6 +251,24 @@ TEST_F(InputLineTest, ArrowKeysWalkOnlyWhileTheLineIsEmpty) {
     EXPECT_EQ(walked.size(), 8u);
 }
 
+TEST_F(InputLineTest, CtrlQRecallsTheLastLineWithItsMode) {
+    Type("; psst");
+    line->HandleChar('\r');
+    TakeSent();
+    EXPECT_TRUE(line->WideLine().empty());
+    platform::SetKeyDownForTests(platform::vk::CONTROL, true);
+    EXPECT_TRUE(line->HandleKeyDown('Q', 0));
+    platform::SetKeyDownForTests(platform::vk::CONTROL, false);
+    // The character the key itself makes is swallowed; the next one is typed.
+    line->HandleChar(0x11);
+    line->HandleChar('!');
+    EXPECT_EQ(line->ShownText(), u"Whisper: psst!_");
+    line->HandleChar('\r');
+    const std::vector<Bytes> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Speech(8, 0x0102, "psst!")); // a whisper
+}
+
 TEST_F(InputLineTest, TheLineKeepsItsLimitsAndIgnoresTypingOutsideTheWorld) {
     Type(std::string(200, 'i'));
     EXPECT_LE(line->WideLine().size(), static_cast<size_t>(CInputWindow::kMaxLength));
