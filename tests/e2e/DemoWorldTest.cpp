@@ -134,7 +134,7 @@ TEST(DemoWorldEndToEndTest, ThePlayerWalksAndSpeaksInTheDemoWorld) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(session.Take(later));
     int changed = 0;
-    for (int y = kCentreY - 250; y < kCentreY - 70; ++y) {
+    for (int y = 0; y < kCentreY - 70; ++y) {
         for (int x = kCentreX - 70; x < kCentreX + 160; ++x) {
             changed += world.At(x, y) != later.At(x, y) ? 1 : 0;
         }

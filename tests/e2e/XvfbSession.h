@@ -25,6 +25,7 @@ struct Screenshot {
     std::vector<uint32_t> rgb;
 
     bool Load(const std::string& bytes);
+    // The pixel at (x, y); 0 outside the picture.
     uint32_t At(int x, int y) const;
     // Pixels in the box [x0, x1) x [y0, y1) whose colour passes the test.
     template <typename Pred> int Count(int x0, int y0, int x1, int y1, Pred pred) const {
