@@ -103,10 +103,12 @@ void XvfbSession::UseInstall(const fs::path& install) {
 }
 
 bool XvfbSession::StartDisplay() {
-    // Xvfb chooses a free display number and writes it to the file once it accepts clients.
+    // Xvfb chooses a free display number and writes it to the file once it accepts clients. It
+    // never resets: each xdotool or xwd run is a last client leaving, and a program connecting
+    // during a reset is refused.
     const fs::path numberFile = root.Path() / "display.txt";
     const fs::path pidFile = root.Path() / "xvfb.pid";
-    std::system(("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >" + numberFile.string() +
+    std::system(("Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 -nolisten tcp >" + numberFile.string() +
                  " 2>/dev/null & echo $! > " + pidFile.string())
                     .c_str());
     std::ifstream(pidFile) >> xvfbPid;

@@ -43,7 +43,8 @@ private:
 
 // An Xvfb server on a free display number, stopped when the object goes away. The server picks
 // the number itself and writes it once it accepts clients, so servers started side by side by
-// other tests never meet.
+// other tests never meet. It never resets: a server resets when its last client leaves, and a
+// connection made during the reset is refused (the depth check connects right after SDL left).
 class Xvfb {
 public:
     explicit Xvfb(int depth) {
@@ -52,7 +53,7 @@ public:
         }
         const fs::path numberFile = dir.Path() / "display.txt";
         const fs::path pidFile = dir.Path() / "xvfb.pid";
-        std::system(("/usr/bin/Xvfb -displayfd 1 -screen 0 640x480x" + std::to_string(depth) +
+        std::system(("/usr/bin/Xvfb -displayfd 1 -noreset -screen 0 640x480x" + std::to_string(depth) +
                      " -nolisten tcp >" + numberFile.string() + " 2>/dev/null & echo $! >" + pidFile.string())
                         .c_str());
         std::ifstream(pidFile) >> pid;
