@@ -1,7 +1,8 @@
-// The gump art of the tips and notices window: the parchment scroll it is drawn on (top roll,
-// two alternating middle strips, bottom roll, the ruled divider), the scroll thumb, the line
-// arrows, the minimise bar and the resize grip that the scroll windows share, and the tips
-// window's own headings, small forms, paging arrows and "Don't show again" box. Ids as the
+// The gump art of the tips and notices window: its own headings, small forms, paging arrows and
+// "Don't show again" box, and the parts the scroll windows share (the parchment scroll: top roll,
+// two alternating middle strips, bottom roll, the ruled divider; the scroll thumb, the line
+// arrows, the minimise bar and the resize grip). The shared parts are put only where no other
+// writer has put them already, so another scroll window's writer stays their author. Ids as the
 // window names them.
 #include "Forge.h"
 #include "Pictures.h"
@@ -46,6 +47,13 @@ constexpr int kMiddleHeight = 60;
 
 void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
     gumps.Put(id, EncodeGumpArt(p), GumpExtra(p));
+}
+
+// A shared part, unless another writer put that id already.
+void PutShared(IndexedFile& gumps, uint32_t id, const Picture& p) {
+    if (gumps.records.count(id) == 0) {
+        Put(gumps, id, p);
+    }
 }
 
 // A rolled end of the scroll: the wooden roll across the full width with a strip of parchment
@@ -127,37 +135,37 @@ Picture CheckBox(bool ticked) {
 
 } // namespace
 
-FORGE_WRITER(TipsArtFile, 25) {
+FORGE_WRITER(TipsArtFile, 27) {
     IndexedFile& gumps = install.Indexed("gumpidx.mul", "gumpart.mul");
-    // The scroll shared by the scroll windows.
-    Put(gumps, kScrollTop, Roll(true));
-    Put(gumps, kScrollMiddle, Middle(kScrollMiddle));
-    Put(gumps, kScrollMiddle + 1, Middle(kScrollMiddle + 1));
-    Put(gumps, kScrollBottom, Roll(false));
-    Put(gumps, kLineUp, SmallArrow(true));
-    Put(gumps, kLineDown, SmallArrow(false));
+    // The scroll shared by the scroll windows (after their own writers).
+    PutShared(gumps, kScrollTop, Roll(true));
+    PutShared(gumps, kScrollMiddle, Middle(kScrollMiddle));
+    PutShared(gumps, kScrollMiddle + 1, Middle(kScrollMiddle + 1));
+    PutShared(gumps, kScrollBottom, Roll(false));
+    PutShared(gumps, kLineUp, SmallArrow(true));
+    PutShared(gumps, kLineDown, SmallArrow(false));
     {
         Picture divider(232, 3, kRoll);
         divider.FillRect(0, 1, 232, 1, kGold);
-        Put(gumps, kDivider, divider);
+        PutShared(gumps, kDivider, divider);
     }
     {
         Picture bar(30, 12, kRoll);
         bar.FillRect(8, 5, 14, 2, kGold);
-        Put(gumps, kMinimiseBar, bar);
+        PutShared(gumps, kMinimiseBar, bar);
     }
     for (int lit = 0; lit < 2; ++lit) {
         Picture grip(30, 12, kRoll);
         for (int k = 0; k < 3; ++k) {
             grip.FillRect(9 + 4 * k, 3, 2, 6, lit ? kGold : kRollLight);
         }
-        Put(gumps, kResizeGrip + static_cast<uint32_t>(lit), grip);
+        PutShared(gumps, kResizeGrip + static_cast<uint32_t>(lit), grip);
     }
     {
         Picture thumb(16, 16, kRoll);
         thumb.FillCircle(8, 8, 5, kGold);
         thumb.FillCircle(8, 8, 2, kRoll);
-        Put(gumps, kThumb, thumb);
+        PutShared(gumps, kThumb, thumb);
     }
     // The tips window's own.
     Put(gumps, kTipHeading, Label("TIPS", kRed));
