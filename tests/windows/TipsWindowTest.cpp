@@ -249,6 +249,14 @@ TEST_F(TipsWindowTest, TheThumbScrollsAndTheLineArrowsDoNothing) {
         window->HandleScroll(m.position, m.range, window->thumb);
         EXPECT_EQ(window->firstLine, m.firstLine) << m.position << " of " << m.range;
     }
+    // Dragging the thumb itself reports to the window.
+    CThumbGump* thumb = window->thumb;
+    const int range = thumb->maxY - thumb->minY;
+    thumb->HandleLButtonDown(0, 0);
+    thumb->HandleMouseDrag(0, range / 2);
+    thumb->HandleLButtonUp(0, range / 2);
+    EXPECT_EQ(thumb->y, thumb->minY + range / 2);
+    EXPECT_EQ(window->firstLine, (range / 2) * 40 / range);
     window->HandleScroll(50, 100, window->thumb);
     CGump* up = ChildAt(window, 249, 56);
     CGump* down = ChildAt(window, 249, 300 - GripHeight() - 52);
