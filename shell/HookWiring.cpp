@@ -16,6 +16,7 @@
 #include "gump/ToolTipGump.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
+#include "handlers/SpeechPackets.h"
 #include "media/MusicManager.h"
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
@@ -43,6 +44,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CTipsGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
@@ -58,6 +60,8 @@
 #include "world/WorldHooks.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // Window events handled between two waits of a connection attempt, at most.
@@ -274,6 +278,11 @@ void InstallLayerHooks() {
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
+    };
+
+    // Tips and notices: the tip packet's handler hands its lines to the tips window.
+    GetSpeechWindowHooks().openTips = [](const std::vector<std::string>& lines, bool tip) {
+        OpenTipsWindow(lines, tip);
     };
 
     // The server packets' handlers live above the network layer; its dispatch reaches them

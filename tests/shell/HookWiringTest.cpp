@@ -1,4 +1,7 @@
 #include "shell/HookWiring.h"
+#include "gump/CGump.h"
+#include "gump/CGumpManager.h"
+#include "handlers/SpeechPackets.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
 #include "render/RenderHooks.h"
@@ -13,6 +16,21 @@ TEST(HookWiringTest, StartUpRegistersTheServerPacketHandlers) {
     EXPECT_NE(GetPacketHandler(0x1B), nullptr); // the login confirmation
     EXPECT_NE(GetPacketHandler(0x8C), nullptr); // the relay
     EXPECT_NE(GetPacketHandler(0xBF), nullptr); // the extended command
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
+TEST(HookWiringTest, TheTipPacketsLinesOpenTheTipsWindow) {
+    ResetPacketHandlersForTests();
+    CGumpManager::ResetForTests();
+    InstallLayerHooks();
+    ASSERT_TRUE(GetSpeechWindowHooks().openTips);
+    GetSpeechWindowHooks().openTips({"news"}, false); // a notice: closing it saves nothing
+    ASSERT_NE(CGumpManager::pHead, nullptr);
+    EXPECT_STREQ(CGumpManager::pHead->gumpName, "tips gump");
+    CGumpManager::ResetForTests();
+    ResetSpeechWindowHooks();
     ResetPacketHandlersForTests();
     ResetNetHooksForTests();
     ResetRenderHooks();
