@@ -81,6 +81,7 @@ void ResetDragGumpHooks() {
 
 CDragGump::CDragGump() {
     gumpName = "drag gump";
+    itemDrag = true;
     Begin();
     DrawItemPicture();
     pDragGump = this;
@@ -255,7 +256,7 @@ void CDragGump::HandleMouseDrag(int px, int py) {
     Move(px - width / 2, py - height / 2, true);
     CGump* target = CGumpManager::GetGumpAt(cx, cy, this, false);
     // The layer mark belongs to the held item; the mailbag's picture is no item.
-    if (pDragGump == this) {
+    if (itemDrag) {
         MarkLayerUnder(target);
     }
     if (rightButtonDown && target && target->IsMapGump()) {

@@ -59,6 +59,9 @@ public:
     int32_t rightButtonDown = 0;
 
 private:
+    // 1 for the item drag (the dragged-item record is this gump's item).
+    bool itemDrag = false;
+
     void Begin();
     void Finish();
     void DrawItemPicture();

@@ -74,6 +74,12 @@ void CDragGump::HandleLButtonUp(int px, int py) {
     CGump* target = CGumpManager::GetGumpAt(px, py, this, true);
     const bool takesDrops = target && target->IsDropTarget();
     const bool mailbag = MailbagDrag();
+    // A gump art picture that is not the mailbag carries nothing to drop (the dragged-item
+    // record belongs to another pick-up): it goes away wherever it is released.
+    if (!itemDrag && !mailbag) {
+        delete this;
+        return;
+    }
     if (!takesDrops) {
         // The mailbag goes away; an item stays on the cursor without a sound.
         if (mailbag) {

@@ -578,6 +578,25 @@ TEST_F(DragGumpTest, TheMailbagGoesToAMobileInTheWorldOrAway) {
     EXPECT_TRUE(sounds.empty());
 }
 
+TEST_F(DragGumpTest, ArtPicturesFollowTheScreenFormatAndStrayGenericDragsCarryNothing) {
+    settings.use565 = true;
+    CDragGump* drag = PickUp(Item(kHeld, kApple, kX - 1), 300, 300);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Frame(0)->At(5, 5), ((kColour & 0xFFE0) << 1) | (kColour & 0x1F));
+    delete drag;
+    // A gump art drag that is not the mailbag sends no item packet, even over a mobile.
+    settings.EnableMessenger = false;
+    CObjectManager::HandleMove(kMobileSerial, kBody, 0, 1, kX + 1, kY, 0, 0, 0, 0);
+    Put(100, 100, CObjectManager::FindObject(kMobileSerial));
+    MouseManager::SetMousePos(300, 300);
+    auto* bag = new CDragGump(kMailbagArt);
+    bag->isMailbag = 1;
+    pClientSock->sendLen = 0;
+    Release(100, 100);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(CDragGump::Current(), nullptr);
+}
+
 TEST_F(DragGumpTest, GraphicsOfTheGumpArtRangeShowTheirGumpArt) {
     Define(13700, 0, 0);
     CDragGump* drag = PickUp(Item(kHeld, 13700, kX - 1), 300, 300);
