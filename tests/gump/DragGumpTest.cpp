@@ -7,6 +7,7 @@
 #include "net/ClientSock.h"
 #include "render/BackBuffer.h"
 #include "render/GraphicManager.h"
+#include "render/HueManager.h"
 #include "render/RecordSource.h"
 #include "render/RenderReset.h"
 #include "render/StaticArt.h"
@@ -595,6 +596,20 @@ TEST_F(DragGumpTest, ArtPicturesFollowTheScreenFormatAndStrayGenericDragsCarryNo
     Release(100, 100);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(CDragGump::Current(), nullptr);
+}
+
+TEST_F(DragGumpTest, AHuedItemIsDrawnThroughItsHueAndPartialHueKeepsItsColours) {
+    // Hue 5 is record 4; the art's colour has red level 4.
+    HueManager::MutableRecord(4).colors[4] = 0x7C00;
+    CDragGump* drag = PickUp(Item(kHeld, kApple, kX - 1, 1, 5), 300, 300);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Frame(0)->At(3, 3), 0x7C00);
+    delete drag;
+    // With the partial-hue flag only grey pixels take the hue: this colour is kept.
+    Define(kApple, TileFlags::PartialHue, 0);
+    drag = PickUp(Item(kTarget, kApple, kX - 1, 1, 5), 300, 300);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Frame(0)->At(3, 3), kColour);
 }
 
 TEST_F(DragGumpTest, GraphicsOfTheGumpArtRangeShowTheirGumpArt) {
