@@ -284,95 +284,92 @@ protected:
     testsupport::ReportLog reports;
 };
 
-// Where the held apple (serial kHeld, a 10 x 10 picture) is released, and what goes out.
-struct DropCase {
-    const char* what;
-    std::function<void(DragGumpTest&, int& mx, int& my)> arrange;
-    std::function<Bytes()> expected;
-};
-
-class DropTableTest : public DragGumpTest {
-public:
-    using DragGumpTest::Item;
-    using DragGumpTest::LandAt;
-    using DragGumpTest::Put;
-    CPlayerMobile* Player() { return player; }
-};
-
-TEST_F(DropTableTest, EachDropTargetSendsItsPacket) {
+TEST_F(DragGumpTest, EachDropTargetSendsItsPacket) {
+    // Where the held item (serial kHeld, a 10 x 10 picture) is released, and what goes out.
+    struct DropCase {
+        const char* what;
+        std::function<void(int& mx, int& my)> arrange;
+        Bytes expected;
+        uint16_t graphic = kApple;
+    };
+    FakeWindow* window = nullptr;
     // The ground pick point lies 17 pixels up and left of the mouse for a 10 x 10 picture.
     const std::vector<DropCase> cases = {
         {"land next to the player: its tile, the land's height, no container",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
-             self.Put(83, 83, DropTableTest::LandAt(kX + 1, kY));
+         [this](int& mx, int& my) {
+             Put(83, 83, LandAt(kX + 1, kY));
              mx = 100;
              my = 100;
          },
-         [] { return Drop(kHeld, kX + 1, kY, 0, 0xFFFFFFFF); }},
+         Drop(kHeld, kX + 1, kY, 0, 0xFFFFFFFF)},
         {"a mobile: into it, with no position",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
+         [this](int& mx, int& my) {
              CObjectManager::HandleMove(kMobileSerial, kBody, 0, 1, kX + 1, kY, 0, 0, 0, 0);
-             self.Put(100, 100, CObjectManager::FindObject(kMobileSerial));
+             Put(100, 100, CObjectManager::FindObject(kMobileSerial));
              mx = 100;
              my = 100;
          },
-         [] { return Drop(kHeld, 0xFFFF, 0xFFFF, 0, kMobileSerial); }},
+         Drop(kHeld, 0xFFFF, 0xFFFF, 0, kMobileSerial)},
         {"a container in the world whose window has room for the picture",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
-             self.Put(100, 100, self.Item(kTarget, kBag, kX + 1));
+         [this](int& mx, int& my) {
+             Put(100, 100, Item(kTarget, kBag, kX + 1));
              mx = 100;
              my = 100;
          },
-         [] { return Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget); }},
+         Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget)},
         {"a surface: the ground drop on top of it",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
-             CObj* block = worldtest::WalkTest::Static(worldtest::kBlock, kX + 1, kY, 2);
-             self.Put(100, 100, block);
-             self.Put(83, 83, block);
+         [this](int& mx, int& my) {
+             CObj* block = Static(worldtest::kBlock, kX + 1, kY, 2);
+             Put(100, 100, block);
+             Put(83, 83, block);
              mx = 100;
              my = 100;
          },
-         [] { return Drop(kHeld, kX + 1, kY, 12, 0xFFFFFFFF); }},
+         Drop(kHeld, kX + 1, kY, 12, 0xFFFFFFFF)},
         {"the player's paperdoll over a worn container: into the container",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
+         [this](int& mx, int& my) {
              auto* pack = new CContainerObj(kTarget, kBag, 0);
-             pack->Equip(self.Player(), kPackLayer);
-             auto* doll = new FakePaperdoll(self.Player(), 400, 100);
+             pack->Equip(player, kPackLayer);
+             auto* doll = new FakePaperdoll(player, 400, 100);
              doll->layerUnder = kPackLayer;
              mx = 450;
              my = 150;
          },
-         [] { return Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget); }},
+         Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget)},
         {"a spellbook window: a scroll goes into the book",
-         [](DragGumpTest& t, int& mx, int& my) {
-             auto& self = static_cast<DropTableTest&>(t);
-             CDynamicObj* book = self.Item(kTarget, kBag, kX + 1);
+         [this](int& mx, int& my) {
+             CDynamicObj* book = Item(kTarget, kBag, kX + 1);
              new FakeWindow(FakeWindow::Kind::Spellbook, book, 400, 100);
              mx = 450;
              my = 150;
          },
-         [] { return Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget); }},
+         Drop(kHeld, 0xFFFF, 0xFFFF, 0, kTarget), kScroll},
+        {"a container window that takes the item at the point (it sends the drop itself)",
+         [this, &window](int& mx, int& my) {
+             window = new FakeWindow(FakeWindow::Kind::Container, Item(kTarget, kBag, kX + 1), 400, 100);
+             mx = 430;
+             my = 160;
+         },
+         Bytes{}},
     };
     for (const DropCase& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        window = nullptr;
         int mx = 0;
         int my = 0;
-        c.arrange(*this, mx, my);
-        const bool scroll = std::string(c.what).find("scroll") != std::string::npos;
-        CDynamicObj* held = Item(kHeld, scroll ? kScroll : kApple, kX - 1);
+        c.arrange(mx, my);
+        CDynamicObj* held = Item(kHeld, c.graphic, kX - 1);
         ASSERT_NE(PickUp(held, 300, 300), nullptr);
         pClientSock->sendLen = 0;
         Release(mx, my);
-        EXPECT_EQ(Sent(), c.expected());
+        EXPECT_EQ(Sent(), c.expected);
         EXPECT_TRUE(sounds.empty());
         ExpectDragEnded();
+        if (window) {
+            EXPECT_EQ(window->drops, (std::vector<std::pair<int, int>>{{30, 60}}));
+        }
     }
 }
 
