@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/ShellState.h"
 #include "gump/CButtonGump.h"
+#include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CResizeGump.h"
 #include "gump/CWaitingGump.h"
@@ -106,6 +107,8 @@ CGump::~CGump() {
     }
     // A resize outline that follows this gump lets go of it.
     CResizeGump::ForgetTarget(this);
+    // The held item's picture stops marking a layer of this paperdoll.
+    CDragGump::ForgetGump(this);
     if (pParent && IsLiveGump(pParent) && pParent->pPressedChild == this) {
         pParent->pPressedChild = nullptr;
     }

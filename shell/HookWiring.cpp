@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
@@ -18,6 +19,7 @@
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
 #include "media/MusicManager.h"
+#include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
@@ -259,6 +261,13 @@ void InstallLayerHooks() {
     actions.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
+
+    // --- Dragging items ---
+    // A pick-up puts the item's picture on the mouse; a refused drop plays the refusal sound. The
+    // paperdoll and container-window hooks of the drop (GetDragGumpHooks) are set by those windows.
+    actions.CreateDragGump = []() -> CGump* { return new CDragGump(); };
+    GetDragGumpHooks().playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    // --- end of dragging items ---
 
     render.CreateMapGump = [] { return new CMapGump(); };
 

@@ -75,6 +75,11 @@ public:
     static void UseObject(CObj* obj);
     static void LookAt(CObj* obj);
     static void GetObject(CObj* obj, int amount);
+    // The server refused the pick-up: the item is made again from the dragged-item record and
+    // put back on its wearer, into its container or on the ground, and the record is used up.
+    // Null when there is no record, or its wearer or container is gone (logged); the object
+    // itself when the server has described it again meanwhile (nothing is made twice).
+    static CDynamicObj* RestoreDraggedItem();
     // The texts of an object about to be deleted, kept for its return.
     static void SaveBarks(CObj* obj);
     static void RestoreBarks(CObj* obj);

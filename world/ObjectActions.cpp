@@ -148,6 +148,65 @@ void CObjectManager::GetObject(CObj* obj, int amount) {
     pDragGump = hooks.CreateDragGump ? hooks.CreateDragGump() : nullptr;
 }
 
+CDynamicObj* CObjectManager::RestoreDraggedItem() {
+    const DraggedItem record = dragged;
+    if (record.dragSerial == 0) {
+        KVReport::warning(
+            "CObjectManager::RestoreDraggedItem: no item was picked up, nothing to put back.\n");
+        return nullptr;
+    }
+    dragged = DraggedItem{};
+    if (CDynamicObj* again = FindObject(record.dragSerial)) {
+        return again;
+    }
+    // The wearer or the container may have gone while the item was held; the item then has no
+    // place the client knows of (the server describes it again when its holder comes back).
+    CMobile* wearer = record.pDragFromMobile;
+    if (wearer && !CValidatedObject::IsLive(wearer)) {
+        KVReport::warning("CObjectManager::RestoreDraggedItem: the mobile that wore item 0x%08X is gone.\n",
+                          static_cast<unsigned>(record.dragSerial));
+        return nullptr;
+    }
+    CContainerObj* container = record.pDragFromContainer;
+    if (!wearer && container && !CValidatedObject::IsLive(container)) {
+        KVReport::warning("CObjectManager::RestoreDraggedItem: the container of item 0x%08X is gone.\n",
+                          static_cast<unsigned>(record.dragSerial));
+        return nullptr;
+    }
+    CDynamicObj* obj;
+    if (record.dragGraphic == kCorpseGraphic) {
+        obj = new CCorpse(record.dragSerial, record.dragGraphic);
+        obj->graphicInc = static_cast<int8_t>(record.dragGraphicInc);
+    } else if (IsMapGraphic(record.dragGraphic)) {
+        obj = new CMapObj(record.dragSerial, record.dragGraphic, static_cast<int8_t>(record.dragGraphicInc));
+    } else if (IsContainerGraphic(record.dragGraphic)) {
+        obj = new CContainerObj(record.dragSerial, record.dragGraphic,
+                                static_cast<int8_t>(record.dragGraphicInc));
+    } else {
+        obj =
+            NewDynamicObj(record.dragSerial, record.dragGraphic, static_cast<int8_t>(record.dragGraphicInc));
+    }
+    obj->hue = NormalizeHue(record.dragHue);
+    obj->amount = record.dragAmount;
+    obj->SetStatusFlags(record.dragStatusFlags);
+    if (wearer) {
+        // The wearer is drawn anew with the item on.
+        const bool listed = wearer->inDrawList;
+        if (listed) {
+            wearer->RemoveFromDrawList();
+        }
+        obj->Equip(wearer, record.dragFromLayer);
+        if (listed) {
+            wearer->AddToDrawList();
+        }
+    } else if (container) {
+        obj->AddToContainer(container, record.dragX, record.dragY, 0);
+    } else {
+        obj->AddToWorld(record.dragX, record.dragY, record.dragZ);
+    }
+    return obj;
+}
+
 void ResetObjectActionsForTests() {
     dragged = DraggedItem{};
     pDragGump = nullptr;
