@@ -103,6 +103,12 @@ void InstallLayerHooks() {
     WorldHooks& worldHooks = GetWorldHooks();
     worldHooks.InvalidateView = [] { InvalidateAll(); };
     worldHooks.InvalidateObject = [](CObj* object) { object->Invalidate(); };
+    // The world's sounds: the player's own (footsteps, a fall) unplaced, others at their tile.
+    worldHooks.PlaySound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    worldHooks.PlaySoundAt = [](int sound, int x, int y, int, double volume) {
+        SoundManager::PlaySoundAt(sound, SoundPosition{static_cast<uint16_t>(x), static_cast<uint16_t>(y)},
+                                  static_cast<float>(volume), 0, 0, 0);
+    };
     // The placement preview is drawn while it has a component set; its pieces go after each frame.
     render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
     render.HideMultiPreview = [] {
