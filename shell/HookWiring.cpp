@@ -46,6 +46,9 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CObjPickerGump.h"
+#include "windows/CStringPickerGump.h"
+#include "windows/CStringQueryGump.h"
 #include "windows/CTipsGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
@@ -68,6 +71,45 @@
 namespace {
 // Window events handled between two waits of a connection attempt, at most.
 constexpr int kMessagesPerConnectSlice = 16;
+
+// The server's menus (0x7C) and text requests (0xAB): the picker and query windows, made at top
+// level. A menu whose first entry has a graphic is a strip of pictures at (0, 0); any other is the
+// modal list of texts; the query is modal too. Each window answers the server itself.
+void InstallPickerWindowHooks() {
+    SpeechWindowHooks& speech = GetSpeechWindowHooks();
+    auto columns = [](const PickerMenu& menu, std::vector<uint16_t>& graphics, std::vector<uint16_t>& hues,
+                      std::vector<std::string>& texts) {
+        for (const PickerMenu::Entry& e : menu.entries) {
+            graphics.push_back(e.graphic);
+            hues.push_back(e.hue);
+            texts.push_back(e.text);
+        }
+    };
+    speech.openObjectPicker = [columns](const PickerMenu& menu) {
+        std::vector<uint16_t> graphics;
+        std::vector<uint16_t> hues;
+        std::vector<std::string> texts;
+        columns(menu, graphics, hues, texts);
+        CGumpManager::AddGump(
+            new CObjPickerGump(0, 0, menu.question.c_str(), menu.serial, menu.menuId, graphics, hues, texts),
+            nullptr);
+    };
+    speech.openStringPicker = [columns](const PickerMenu& menu) {
+        std::vector<uint16_t> graphics;
+        std::vector<uint16_t> hues;
+        std::vector<std::string> texts;
+        columns(menu, graphics, hues, texts);
+        CGumpManager::AddGump(
+            new CStringPickerGump(menu.question.c_str(), menu.serial, menu.menuId, graphics, texts), nullptr);
+    };
+    speech.openStringQuery = [](const TextEntryRequest& request) {
+        const uint8_t flags = request.cancelAllowed ? CStringQueryGump::kCancelAllowed : 0;
+        CGumpManager::AddGump(new CStringQueryGump(request.serial, request.entryId, request.title.c_str(),
+                                                   flags, request.style, request.maximum,
+                                                   request.description.c_str()),
+                              nullptr);
+    };
+}
 } // namespace
 
 void InstallLayerHooks() {
@@ -299,6 +341,8 @@ void InstallLayerHooks() {
     GetSpeechWindowHooks().openTips = [](const std::vector<std::string>& lines, bool tip) {
         OpenTipsWindow(lines, tip);
     };
+    // The picker and query windows the speech handlers open.
+    InstallPickerWindowHooks();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

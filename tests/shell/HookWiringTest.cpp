@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(HookWiringTest, StartUpRegistersTheServerPacketHandlers) {
@@ -29,6 +32,44 @@ TEST(HookWiringTest, TheTipPacketsLinesOpenTheTipsWindow) {
     GetSpeechWindowHooks().openTips({"news"}, false); // a notice: closing it saves nothing
     ASSERT_NE(CGumpManager::pHead, nullptr);
     EXPECT_STREQ(CGumpManager::pHead->gumpName, "tips gump");
+    CGumpManager::ResetForTests();
+    ResetSpeechWindowHooks();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
+// A received packet: the type, the length in host order, the body.
+std::vector<uint8_t> Received(uint8_t type, std::vector<uint8_t> body) {
+    std::vector<uint8_t> packet{type, 0, 0};
+    for (uint8_t b : body) {
+        packet.push_back(b);
+    }
+    packet[1] = static_cast<uint8_t>(packet.size());
+    packet[2] = static_cast<uint8_t>(packet.size() >> 8);
+    return packet;
+}
+
+TEST(HookWiringTest, TheServersMenusAndTextRequestsOpenTheirWindows) {
+    ResetPacketHandlersForTests();
+    InstallLayerHooks();
+    // A menu whose first entry has a graphic is the strip of pictures; one whose first entry has
+    // none is the modal list of texts; a text request is the modal query.
+    std::vector<uint8_t> objects =
+        Received(0x7C, {0, 0, 0, 5, 0, 6, 1, 'Q', 2, 0x0E, 0xED, 0, 0, 0, 0, 0, 0, 0, 1, 'a'});
+    HandlePickerMenuPacket(objects);
+    ASSERT_NE(CGumpManager::pHead, nullptr);
+    EXPECT_EQ(std::string(CGumpManager::pHead->gumpName), "objpicker gump");
+    std::vector<uint8_t> texts =
+        Received(0x7C, {0, 0, 0, 5, 0, 6, 1, 'Q', 2, 0, 0, 0, 0, 1, 'a', 0x0E, 0xED, 0, 0, 0});
+    HandlePickerMenuPacket(texts);
+    EXPECT_EQ(std::string(CGumpManager::pHead->gumpName), "stringpicker gump");
+    EXPECT_EQ(CGumpManager::pModal, CGumpManager::pHead);
+    std::vector<uint8_t> query =
+        Received(0xAB, {0, 0, 0, 1, 0, 2, 0, 1, 'T', 1, 1, 0, 0, 0, 10, 0, 2, 'd', 0});
+    HandleTextEntryPacket(query);
+    EXPECT_EQ(std::string(CGumpManager::pHead->gumpName), "Stringquery gump");
+    EXPECT_EQ(CGumpManager::pModal, CGumpManager::pHead);
     CGumpManager::ResetForTests();
     ResetSpeechWindowHooks();
     ResetPacketHandlersForTests();
