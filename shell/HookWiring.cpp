@@ -14,9 +14,11 @@
 #include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
+#include "handlers/ContainerPackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "media/MusicManager.h"
+#include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
@@ -43,6 +45,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CContainerGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
@@ -63,6 +66,8 @@ namespace {
 // Window events handled between two waits of a connection attempt, at most.
 constexpr int kMessagesPerConnectSlice = 16;
 } // namespace
+
+static void InstallContainerWindowHooks();
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -276,7 +281,47 @@ void InstallLayerHooks() {
         TextManager::SystemMessage(hue, font, text);
     };
 
+    InstallContainerWindowHooks();
+
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
     RegisterPacketHandlers();
+}
+
+// ---- Container windows ----
+// The gump manager opens container windows through their factory; the world tells a container's
+// window when an item arrives or leaves; a container that goes takes its window with it. The
+// gump framework's container query (an open container's window is raised, not made twice) is
+// set here only where no one else has set it.
+static void InstallContainerWindowHooks() {
+    RegisterContainerWindowFactory();
+    ContainerWindowHooks& windows = GetContainerWindowHooks();
+    windows.playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    windows.random = [](int n) { return RandomInt(n); };
+    WorldHooks& world = GetWorldHooks();
+    const auto windowOf = [](CContainerObj* box) -> CContainerGump* {
+        CGump* g = box ? box->pContainerGump : nullptr;
+        return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
+    };
+    world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
+        if (CContainerGump* window = windowOf(box)) {
+            window->RedrawItemArea(item);
+        }
+    };
+    world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
+        if (CContainerGump* window = windowOf(box)) {
+            window->ItemLeaving(item);
+        }
+    };
+    if (!world.DeleteGump) {
+        world.DeleteGump = [](CGump* gump) {
+            if (gump && IsLiveGump(gump)) {
+                delete gump;
+            }
+        };
+    }
+    GumpHooks& gump = GetGumpHooks();
+    if (!gump.ownerIsContainer) {
+        gump.ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
+    }
 }
