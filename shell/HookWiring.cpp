@@ -320,6 +320,15 @@ static void InstallContainerWindowHooks() {
             }
         };
     }
+    // The bank box's window closes when the player asks for a step.
+    WorldActionHooks& actions = GetWorldActionHooks();
+    if (!actions.CloseContainersOnWalk) {
+        actions.CloseContainersOnWalk = [] {
+            if (CContainerGump* bank = CContainerGump::playerLayer29Gump; bank && IsLiveGump(bank)) {
+                delete bank;
+            }
+        };
+    }
     GumpHooks& gump = GetGumpHooks();
     if (!gump.ownerIsContainer) {
         gump.ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
