@@ -63,6 +63,8 @@ constexpr int kSkipGraphicLimit = 0x4000;
 constexpr uint32_t kSkipTileFlag = 0x400000;
 constexpr uint8_t kSkipLayerA = 11;
 constexpr uint8_t kSkipLayerB = 16;
+// The most contained items a window walks.
+constexpr size_t kMaxContents = 65536;
 // A press that moved further than this is a pick-up.
 constexpr int kPickUpSlop = 4;
 // Drops onto a contained container go to no particular place inside it.
@@ -132,14 +134,11 @@ int HueIndex(const CObj* item, bool hovered) {
     return item->hue <= kHighestPlainHue ? item->hue - 1 : kHighHueIndex;
 }
 
-// The contents from the tail (bottom) to the head (top). A hostile list cannot loop: the walk
-// stops at a repeated link.
+// The contents from the tail (bottom) to the head (top). The walk is bounded, so a list that
+// was ever linked into a ring cannot hang the window.
 std::vector<CObj*> ContentsTailFirst(const CContainerObj* box) {
     std::vector<CObj*> items;
-    for (CObj* o = box ? box->pContents : nullptr; o; o = o->worldNext) {
-        if (std::find(items.begin(), items.end(), o) != items.end()) {
-            break;
-        }
+    for (CObj* o = box ? box->pContents : nullptr; o && items.size() < kMaxContents; o = o->worldNext) {
         items.push_back(o);
     }
     std::reverse(items.begin(), items.end());
