@@ -323,11 +323,7 @@ static void InstallContainerWindowHooks() {
     // The bank box's window closes when the player asks for a step.
     WorldActionHooks& actions = GetWorldActionHooks();
     if (!actions.CloseContainersOnWalk) {
-        actions.CloseContainersOnWalk = [] {
-            if (CContainerGump* bank = CContainerGump::playerLayer29Gump; bank && IsLiveGump(bank)) {
-                delete bank;
-            }
-        };
+        actions.CloseContainersOnWalk = [] { CloseBankBoxWindow(); };
     }
     GumpHooks& gump = GetGumpHooks();
     if (!gump.ownerIsContainer) {

@@ -726,6 +726,12 @@ void RegisterContainerWindowFactory() {
         });
 }
 
+void CloseBankBoxWindow() {
+    if (CContainerGump* bank = CContainerGump::playerLayer29Gump; bank && IsLiveGump(bank)) {
+        delete bank;
+    }
+}
+
 int DropOnContainerWindow(CGump* window, int x, int y) {
     if (!window || !IsLiveGump(window) || !window->IsContainerGump()) {
         return 0;

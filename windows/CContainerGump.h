@@ -108,6 +108,9 @@ void RegisterContainerWindowFactory();
 // The open and close sounds of a container art, 0 for none.
 int ContainerOpenSound(int gumpArtId);
 int ContainerCloseSound(int gumpArtId);
+// Closes the bank box's window, when one is open (the player asked for a step, or the server
+// moved the player).
+void CloseBankBoxWindow();
 // The drag window's way in: a drop over any window; 0 unless it is a container window that took
 // the drop.
 int DropOnContainerWindow(CGump* window, int x, int y);

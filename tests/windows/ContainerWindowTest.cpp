@@ -327,7 +327,8 @@ TEST_F(ContainerWindowTest, TheBankBoxGoesWithItsWindow) {
     CContainerGump* window = Open(bank);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(CContainerGump::playerLayer29Gump, window);
-    window->HandleRButtonUp(5, 5);
+    CloseBankBoxWindow(); // a step, or the server moving the player
+    EXPECT_FALSE(IsLiveGump(window));
     EXPECT_EQ(CContainerGump::playerLayer29Gump, nullptr);
     EXPECT_EQ(CObjectManager::FindObject(0x40000777), nullptr);
     EXPECT_EQ(pPlayerObject->layers[29], nullptr);
