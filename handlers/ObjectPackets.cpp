@@ -9,6 +9,7 @@
 #include "net/LoginConnect.h"
 #include "net/PacketReader.h"
 #include "platform/Clock.h"
+#include "windows/CContainerGump.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -281,6 +282,8 @@ void HandleUpdatePlayerPacket(PacketSpan packet) {
     if (!p || serial != p->serial) {
         return;
     }
+    // The bank box is not carried along.
+    CloseBankBoxWindow();
     walk.walkBlocked = false;
     walk.resyncSent = false;
     p->lastActionTime = platform::GetClock().TickCount();

@@ -15,6 +15,7 @@
 #include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
+#include "handlers/ContainerPackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
@@ -46,6 +47,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
@@ -111,6 +113,8 @@ void InstallPickerWindowHooks() {
     };
 }
 } // namespace
+
+static void InstallContainerWindowHooks();
 
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
@@ -343,8 +347,56 @@ void InstallLayerHooks() {
     };
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
+    InstallContainerWindowHooks();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
     RegisterPacketHandlers();
+}
+
+// ---- Container windows ----
+// The gump manager opens container windows through their factory; the world tells a container's
+// window when an item arrives or leaves; a container that goes takes its window with it. The
+// gump framework's container query (an open container's window is raised, not made twice) is
+// set here only where no one else has set it.
+static void InstallContainerWindowHooks() {
+    RegisterContainerWindowFactory();
+    ContainerWindowHooks& windows = GetContainerWindowHooks();
+    windows.playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    windows.random = [](int n) { return RandomInt(n); };
+    WorldHooks& world = GetWorldHooks();
+    const auto windowOf = [](CContainerObj* box) -> CContainerGump* {
+        CGump* g = box ? box->pContainerGump : nullptr;
+        return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
+    };
+    world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
+        if (CContainerGump* window = windowOf(box)) {
+            window->RedrawItemArea(item);
+        }
+    };
+    world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
+        if (CContainerGump* window = windowOf(box)) {
+            window->ItemLeaving(item);
+        }
+    };
+    if (!world.DeleteGump) {
+        world.DeleteGump = [](CGump* gump) {
+            if (gump && IsLiveGump(gump)) {
+                delete gump;
+            }
+        };
+    }
+    // The bank box's window closes when the player asks for a step.
+    WorldActionHooks& actions = GetWorldActionHooks();
+    if (!actions.CloseContainersOnWalk) {
+        actions.CloseContainersOnWalk = [] { CloseBankBoxWindow(); };
+    }
+    GumpHooks& gump = GetGumpHooks();
+    if (!gump.ownerIsContainer) {
+        gump.ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
+    }
+    // A held item let go over a container window goes into it (the point is the window's own).
+    GetDragGumpHooks().containerDropDraggedItem = [](CGump* window, int x, int y) {
+        return DropOnContainerWindow(window, x, y) != 0;
+    };
 }

@@ -1,7 +1,7 @@
 // The client's connection, the packet handlers and the world model against the test server's
 // demo world on loopback: after the login road the server places the player and describes
 // the scene; walk requests go out with their sequence numbers and come back acknowledged, and
-// the looping mobile moves.
+// the looping mobile moves; a double click on the barrel opens it with its contents.
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
 #include "app/Settings.h"
@@ -32,6 +32,8 @@ constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kStartX = 1496;
 constexpr int kStartY = 1624;
 constexpr uint32_t kLoopingMobile = 0x202;
+constexpr uint32_t kBarrel = 0x40000102;
+constexpr uint32_t kBarrelGold = 0x40000111;
 
 class DemoWorldEndToEndTest : public nettest::NetTest {
 protected:
@@ -202,6 +204,27 @@ TEST_F(DemoWorldEndToEndTest, ThePlayerEntersTheDemoWorldAndWalksWithAcknowledge
             return o && (o->x != firstX || static_cast<CMobile*>(o)->stepCount > 0);
         },
         3000));
+
+    // A double click on the barrel: the server opens it and sends what it holds.
+    uint8_t use[5];
+    BuildDoubleClickPacket(use, kBarrel);
+    game->SendPacket(use);
+    ASSERT_TRUE(PollUntil([&] {
+        CDynamicObj* barrel = CObjectManager::FindObject(kBarrel);
+        int held = 0;
+        for (CObj* o = barrel && barrel->IsContainer() ? static_cast<CContainerObj*>(barrel)->pContents
+                                                       : nullptr;
+             o; o = o->worldNext) {
+            ++held;
+        }
+        return held == 3;
+    })) << server.Output();
+    EXPECT_TRUE(Saw(0x24));
+    CDynamicObj* gold = CObjectManager::FindObject(kBarrelGold);
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->amount, 40);
+    EXPECT_EQ(gold->x, 40);
+    EXPECT_EQ(gold->y, 100);
 
     server.Collect(300);
     const std::string out = server.Output();

@@ -1,6 +1,7 @@
 """The demo world of the game role: after entering the world the player is placed at the
 landscape's start, a few items and mobiles are described, walk requests are acknowledged (or
-denied at the house walls) with the sequence rules, and one mobile walks a loop.
+denied at the house walls) with the sequence rules, and one mobile walks a loop. A double click on
+the barrel opens it with its contents; an item dropped into it goes to the place given.
 
 Positions follow the forge's landscape: the start tile and the house whose walls run along the
 edges of the square from (start + 4, start + 4) to (start + 10, start + 10), with a door in the
@@ -90,6 +91,51 @@ def mobile_moved(serial, body, x, y, z, direction):
     return struct.pack(">BIHHHbBHBB", 0x77, serial, body, x, y, z, direction, 0, 0, NOTORIETY)
 
 
+BARREL_SERIAL = 0x40000102
+BARREL_GUMP = 9  # the window art of the barrel's graphic
+# What the barrel holds: serial, graphic, amount, x and y in its window, hue.
+BARREL_CONTENTS = [
+    (0x40000111, 0x70, 40, 40, 100, 0),
+    (0x40000112, 0x70, 1, 80, 130, 0x0021),
+    (0x40000113, 0x40, 1, 50, 150, 0),
+]
+
+
+def open_container(serial, gump):
+    return struct.pack(">BIH", 0x24, serial, gump)
+
+
+def container_contents(rows):
+    body = struct.pack(">H", len(rows))
+    for serial, graphic, amount, x, y, hue in rows:
+        body += struct.pack(">IHBHHHIH", serial, graphic, 0, amount, x, y, BARREL_SERIAL, hue)
+    return struct.pack(">BH", 0x3C, 3 + len(body)) + body
+
+
+def add_to_container(serial, graphic, amount, x, y, container, hue=0):
+    return struct.pack(">BIHBHHHIH", 0x25, serial, graphic, 0, amount, x, y, container, hue)
+
+
+class Barrel:
+    """The barrel's contents as the server keeps them: opened on a double click, and an item
+    dropped into it goes where the client put it."""
+
+    def __init__(self):
+        self.rows = {r[0]: list(r) for r in BARREL_CONTENTS}
+
+    def use(self, serial):
+        if serial != BARREL_SERIAL:
+            return []
+        return [open_container(BARREL_SERIAL, BARREL_GUMP), container_contents(list(self.rows.values()))]
+
+    def drop(self, serial, x, y, container):
+        row = self.rows.get(serial)
+        if row is None or container != BARREL_SERIAL or x == 0xFFFF:
+            return [struct.pack(">B", 0x29)]
+        row[3], row[4] = x, y
+        return [add_to_container(row[0], row[1], row[2], x, y, BARREL_SERIAL, row[5]), struct.pack(">B", 0x29)]
+
+
 def direction_between(a, b):
     dx = (b[0] > a[0]) - (b[0] < a[0])
     dy = (b[1] > a[1]) - (b[1] < a[1])
@@ -100,6 +146,7 @@ def run(conn, seconds, say, other=None):
     """Plays the demo world on a game connection until it closes or the time is up. Packets the
     world does not play itself go to other (the speech echo), when given."""
     book = WalkBook(house_walls())
+    barrel = Barrel()
     conn.send(player_update(book))
     conn.send(world_item(0x40000101, 0x70, START_X + 2, START_Y + 1, 0, 25))  # gold on the road
     conn.send(world_item(0x40000102, 0x41, START_X + 3, START_Y - 1, 0))  # a barrel
@@ -134,6 +181,13 @@ def run(conn, seconds, say, other=None):
                 conn.send(player_update(book))
             elif p[0] == 0x73:
                 conn.send(p)
+            elif p[0] == 0x06 and len(p) >= 5:
+                for answer in barrel.use(struct.unpack(">I", p[1:5])[0]):
+                    conn.send(answer)
+            elif p[0] == 0x08 and len(p) >= 14:
+                serial, x, y, _z, container = struct.unpack(">IHHbI", p[1:14])
+                for answer in barrel.drop(serial, x, y, container):
+                    conn.send(answer)
             elif other is not None:
                 other(p)
         if time.monotonic() >= next_loop:

@@ -1,0 +1,252 @@
+// Container and item-handling packets from a hostile server, into a live world with container
+// windows: the bytes are cut into packets by the client socket and dispatched to the container
+// handlers (and the world item and delete packets, so that containers come and go); the open
+// windows are then hovered, clicked and dropped onto at points the input gives. Each run starts
+// from the same world: the player and one chest, a pick-up pending from that chest, no window.
+#include "app/KVReport.h"
+#include "fuzz/FuzzUserRoot.h"
+#include "gump/CGump.h"
+#include "gump/CGumpManager.h"
+#include "gump/GumpHooks.h"
+#include "handlers/ContainerPackets.h"
+#include "handlers/ObjectPackets.h"
+#include "net/ClientSock.h"
+#include "net/PacketHandlers.h"
+#include "render/RecordSource.h"
+#include "windows/CContainerGump.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
+#include "world/MapManager.h"
+#include "world/ObjectLists.h"
+#include "world/TileData.h"
+#include "world/WorldActionHooks.h"
+#include "world/WorldHooks.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kX = 1000;
+constexpr int kY = 1000;
+constexpr uint32_t kPlayerSerial = 1;
+constexpr uint32_t kChestSerial = 0x40000001;
+constexpr uint32_t kHeldSerial = 0x40000002;
+constexpr uint16_t kChestGraphic = 0x40;
+constexpr uint16_t kGoldGraphic = 0x70;
+// The window art every container opens with here, and a second one the open packet may name.
+constexpr uint32_t kWindowArts[] = {9, 60, 80, 2330};
+constexpr int kArtSide = 48;
+
+struct Registration {
+    uint8_t type;
+    PacketHandler handler;
+};
+constexpr Registration kHandlers[] = {
+    {0x23, HandleDragAnimationPacket},     {0x24, HandleOpenContainerPacket},
+    {0x25, HandleAddToContainerPacket},    {0x27, HandlePickUpRejectPacket},
+    {0x28, HandleDragDonePacket},          {0x29, HandleDragDonePacket},
+    {0x3C, HandleContainerContentsPacket}, {0x1A, HandleWorldItemPacket},
+    {0x1D, HandleDeleteObjectPacket},
+};
+
+// A square of one colour in gump-art layout: a row-offset word per row, then one run per row.
+std::vector<uint8_t> SquareGumpArt(int side, uint16_t colour) {
+    std::vector<uint8_t> out;
+    const auto word = [&out](uint32_t w) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        }
+    };
+    for (int row = 0; row < side; ++row) {
+        word(static_cast<uint32_t>(side + row));
+    }
+    for (int row = 0; row < side; ++row) {
+        word(colour | (static_cast<uint32_t>(side) << 16));
+    }
+    return out;
+}
+
+// A small item picture in item-art layout: header, size, row offsets, then per row one run of
+// half the width after a skip, and the end run.
+std::vector<uint8_t> SmallItemArt(int w, int h, uint16_t colour) {
+    std::vector<uint16_t> words;
+    words.push_back(0);
+    words.push_back(0);
+    words.push_back(static_cast<uint16_t>(w));
+    words.push_back(static_cast<uint16_t>(h));
+    std::vector<uint16_t> rows;
+    for (int y = 0; y < h; ++y) {
+        words.push_back(0); // filled below
+    }
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(static_cast<uint16_t>(words.size() - 4 - static_cast<size_t>(h)));
+        const int skip = y % 3;
+        const int count = w / 2;
+        words.push_back(static_cast<uint16_t>(skip));
+        words.push_back(static_cast<uint16_t>(count));
+        for (int i = 0; i < count; ++i) {
+            words.push_back(colour);
+        }
+        words.push_back(0);
+        words.push_back(0);
+    }
+    for (int y = 0; y < h; ++y) {
+        words[4 + static_cast<size_t>(y)] = rows[static_cast<size_t>(y)];
+    }
+    std::vector<uint8_t> out;
+    for (uint16_t v : words) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return out;
+}
+
+MemoryRecordSource gumpArt;
+MemoryRecordSource itemArt;
+
+CClientSock& Setup() {
+    static CClientSock* sock = [] {
+        fuzzsupport::UseTemporaryUserRoot("net-containers");
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
+        for (const Registration& r : kHandlers) {
+            SetPacketHandler(r.type, r.handler);
+        }
+        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
+        for (uint32_t id : kWindowArts) {
+            gumpArt.Put(id, SquareGumpArt(kArtSide, 0x1234),
+                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
+        }
+        SetGumpArtRecordSource(&gumpArt);
+        itemArt.Put(0x4000 + kGoldGraphic, SmallItemArt(8, 6, 0x7C00));
+        itemArt.Put(0x4000 + kChestGraphic, SmallItemArt(12, 10, 0x03E0));
+        SetArtRecordSource(&itemArt);
+        TileData::MutableItem(kChestGraphic).flags = TileFlags::Container;
+        TileData::MutableItem(kGoldGraphic).flags = TileFlags::Stackable;
+        ContainerWindowHooks& w = GetContainerWindowHooks();
+        w.send = [](ConstPacketSpan) {};
+        WorldHooks& world = GetWorldHooks();
+        const auto windowOf = [](CContainerObj* box) -> CContainerGump* {
+            CGump* g = box ? box->pContainerGump : nullptr;
+            return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
+        };
+        world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
+            if (CContainerGump* window = windowOf(box)) {
+                window->RedrawItemArea(item);
+            }
+        };
+        world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
+            if (CContainerGump* window = windowOf(box)) {
+                window->ItemLeaving(item);
+            }
+        };
+        world.DeleteGump = [](CGump* g) {
+            if (IsLiveGump(g)) {
+                delete g;
+            }
+        };
+        GetGumpHooks().ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
+        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
+        pPlayerObject->x = kX;
+        pPlayerObject->y = kY;
+        MapManager::SetCenter(kX, kY, 0, 0);
+        return new CClientSock();
+    }();
+    return *sock;
+}
+
+void FreshWorld() {
+    CGumpManager::ResetForTests();
+    RegisterContainerWindowFactory();
+    CContainerGump::ResetForTests();
+    // Everything not held by something else (or held by the player) goes with what it holds.
+    for (bool again = true; again;) {
+        again = false;
+        for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
+            if (o == pPlayerObject) {
+                continue;
+            }
+            const CObj* outer = o->OutermostHolder();
+            CObj* target = outer == pPlayerObject ? o : const_cast<CObj*>(outer);
+            target->Release();
+            again = true;
+            break;
+        }
+    }
+    while (pWorldHead && (pWorldHead != pPlayerObject || pWorldHead->worldNext)) {
+        CObj* o = pWorldHead == pPlayerObject ? pWorldHead->worldNext : pWorldHead;
+        o->Release();
+    }
+    auto* chest = new CContainerObj(kChestSerial, kChestGraphic, 0);
+    chest->x = kX;
+    chest->y = kY + 1;
+    chest->notInWorld = 0;
+    dragged = DraggedItem{};
+    dragged.dragSerial = kHeldSerial;
+    dragged.dragGraphic = kGoldGraphic;
+    dragged.dragAmount = 3;
+    dragged.dragX = 20;
+    dragged.dragY = 20;
+    dragged.pDragFromContainer = chest;
+    dragging = 1;
+    pDragGump = nullptr;
+}
+
+// The open windows are handled at points the input gives.
+void PlayWithWindows(const uint8_t* data, size_t size) {
+    std::vector<CContainerGump*> windows;
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (g->IsContainerGump()) {
+            windows.push_back(static_cast<CContainerGump*>(g));
+        }
+    }
+    size_t at = 0;
+    for (CContainerGump* w : windows) {
+        if (!IsLiveGump(w) || at + 2 > size) {
+            continue;
+        }
+        const int x = static_cast<int8_t>(data[at]) + kArtSide / 2;
+        const int y = static_cast<int8_t>(data[at + 1]) + kArtSide / 2;
+        at += 2;
+        w->HandleMouseMove(x, y);
+        w->ItemAt(x, y);
+        w->DropDraggedItem(x, y);
+        w->HandleLButtonDown(x, y);
+        w->HandleLButtonUp(x, y);
+        w->HandleMouseMoveAway();
+        w->Update();
+    }
+}
+
+} // namespace
+
+// A run is a stream of packets; longer streams only repeat what shorter ones reach, slower.
+constexpr size_t kMaxInput = 512;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
+    CClientSock& s = Setup();
+    FreshWorld();
+    s.DiscardReceived();
+    s.gameMode = 0;
+    for (size_t fed = 0; fed < size;) {
+        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
+        size_t n = size - fed < space ? size - fed : space;
+        if (n == 0) {
+            s.DiscardReceived();
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            s.rawBuf[s.rawLen + static_cast<int>(i)] = data[fed + i];
+        }
+        s.rawLen += static_cast<int>(n);
+        fed += n;
+        s.ProcessInput();
+    }
+    PlayWithWindows(data, size);
+    if (containerBatchAdd != 0 || gumpTeardown != 0) {
+        __builtin_trap();
+    }
+    return 0;
+}
