@@ -43,6 +43,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CTextGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
@@ -275,6 +276,9 @@ void InstallLayerHooks() {
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
+
+    // The journal window: gump kind 7 of the gump manager's openers.
+    RegisterJournalWindow();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
