@@ -142,6 +142,10 @@ void InstallLayerHooks() {
     InstallWaysBackHooks();
     GetWaysBackHooks().playIntroMovie = [] { PlayIntroMovie(); };
     InstallMinimizedSlotHooks();
+    // --- The journal window ---
+    // Gump kind 7 of the gump manager's openers.
+    RegisterJournalWindow();
+    // --- end of the journal window ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
         OpenMainMenu();
@@ -276,9 +280,6 @@ void InstallLayerHooks() {
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
-
-    // The journal window: gump kind 7 of the gump manager's openers.
-    RegisterJournalWindow();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
