@@ -252,7 +252,9 @@ void CTextGump::Resize(int newWidth, int newHeight, int) {
             thumb->x += dw;
             thumb->minX += dw;
             thumb->maxX += dw;
-            thumb->maxY = std::max(thumb->minY, thumb->maxY + dh);
+            // The track ends where it did at the initial height, moved with the bottom edge.
+            const int trackEnd = newHeight - ArtHeight(kResizeArt) - kThumbTrackInset;
+            thumb->maxY = std::max(thumb->minY, trackEnd - thumb->height);
             thumb->y = std::clamp(thumb->y, thumb->minY, thumb->maxY);
         } else if (child == holdToggle) {
             child->x += dw;

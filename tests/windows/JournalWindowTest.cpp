@@ -464,6 +464,12 @@ TEST_F(JournalWindowTest, TheGripResizesTheHeightOnlyWithinItsLimitsAndTheChildr
     EXPECT_EQ(lineDown->y, 420 - h94 - 52);
     EXPECT_EQ(minimise->y, 0);
     EXPECT_EQ(RowsToEnd(journal), journal->textBottom - journal->textTop - CTextGump::kEndRoom + 1);
+    // Down to the minimum and back: the track ends where it did.
+    journal->Resize(width, 220, 0);
+    journal->Resize(width, 300, 0);
+    EXPECT_EQ(journal->thumb->maxY, thumbMax);
+    EXPECT_EQ(journal->height - journal->holdToggle->y, holdFromBottom);
+    EXPECT_EQ(grip->y, 300 - h94 - 3);
     // Holding, a resize keeps the view where it is.
     journal->LineUp();
     const JournalEntry* shown = journal->FirstEntry();
