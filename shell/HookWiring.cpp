@@ -51,6 +51,7 @@
 #include "windows/CObjPickerGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
+#include "windows/CTextGump.h"
 #include "windows/CTipsGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
@@ -199,6 +200,10 @@ void InstallLayerHooks() {
     InstallWaysBackHooks();
     GetWaysBackHooks().playIntroMovie = [] { PlayIntroMovie(); };
     InstallMinimizedSlotHooks();
+    // --- The journal window ---
+    // Gump kind 7 of the gump manager's openers.
+    RegisterJournalWindow();
+    // --- end of the journal window ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
         OpenMainMenu();
