@@ -415,7 +415,9 @@ Rect CContainerGump::ItemArea(const CObj* item) const {
 }
 
 void CContainerGump::RedrawItemArea(CObj* item) {
-    if (containerBatchAdd || !item) {
+    // Nothing while windows are torn down (not even the item's art size: at shutdown the data
+    // files are already closed).
+    if (containerBatchAdd || gumpTeardown || !item) {
         return;
     }
     Rect r = ItemArea(item);
