@@ -43,6 +43,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CStackGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
@@ -246,6 +247,9 @@ void InstallLayerHooks() {
     actions.OpenAmountGump = [](CDynamicObj* pile) -> CGump* {
         CGump* picker = CGumpManager::OpenGump(pile, 49, nullptr, false);
         if (picker) {
+            if (picker->IsStackGump()) {
+                static_cast<CStackGump*>(picker)->dragging = 1;
+            }
             picker->grabX = picker->width / 2;
             picker->grabY = picker->height / 2;
             MouseManager::SetCapture(picker);
@@ -254,6 +258,15 @@ void InstallLayerHooks() {
     };
     actions.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
+    };
+
+    // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
+    // caret going with the keyboard focus (before the other windows' focus loss).
+    RegisterStackGump();
+    gump.drawWithoutFocus = [others = gump.drawWithoutFocus](CGump* oldFocus) {
+        if (!DrawStackGumpWithoutFocus(oldFocus) && others) {
+            others(oldFocus);
+        }
     };
 
     render.CreateMapGump = [] { return new CMapGump(); };
