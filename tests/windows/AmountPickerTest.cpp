@@ -335,20 +335,30 @@ TEST_F(AmountPickerTest, OkAndEnterPickTheChosenAmountUpAndCloseThePicker) {
 }
 
 TEST_F(AmountPickerTest, ARightClickClosesThePickerWithoutPickingAnythingUp) {
-    CDynamicObj* pile = PileOf(10);
-    CStackGump* picker = OpenPicker(pile);
-    ASSERT_NE(picker, nullptr);
-    MouseManager::OnLButtonUp(kMouseX, kMouseY);
-    Type(picker, "4");
-    const Rect r = picker->ScreenRect();
-    MouseManager::OnRButtonDown(r.left + 4, r.bottom - 4);
-    MouseManager::OnRButtonUp(r.left + 4, r.bottom - 4);
-    EXPECT_EQ(CountStackGumps(), 0);
-    EXPECT_EQ(pile->amountPicker, nullptr);
-    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(dragging, 0);
-    EXPECT_EQ(CObjectManager::FindObject(kPileSerial), pile);
+    // On the window itself, on the slider's thumb or on the OK button: the controls hand the
+    // right button to the window.
+    for (int on = 0; on < 3; ++on) {
+        SCOPED_TRACE(on);
+        CDynamicObj* pile = PileOf(10);
+        CStackGump* picker = OpenPicker(pile);
+        ASSERT_NE(picker, nullptr);
+        MouseManager::OnLButtonUp(kMouseX, kMouseY);
+        Type(picker, "4");
+        const Rect r = on == 0   ? picker->ScreenRect()
+                       : on == 1 ? picker->pSlider->ScreenRect()
+                                 : picker->pOkButton->ScreenRect();
+        const int x = on == 0 ? r.left + 4 : (r.left + r.right) / 2;
+        const int y = on == 0 ? r.bottom - 4 : (r.top + r.bottom) / 2;
+        MouseManager::OnRButtonDown(x, y);
+        MouseManager::OnRButtonUp(x, y);
+        EXPECT_EQ(CountStackGumps(), 0);
+        EXPECT_EQ(pile->amountPicker, nullptr);
+        EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(dragging, 0);
+        EXPECT_EQ(CObjectManager::FindObject(kPileSerial), pile);
+        pile->Release();
+    }
 }
 
 TEST_F(AmountPickerTest, APileThatGoesTakesItsPickerWithIt) {
