@@ -189,6 +189,16 @@ void InstallLayerHooks() {
             }
         };
     }
+
+    // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
+    // caret going with the keyboard focus (before the other windows' focus loss).
+    RegisterStackGump();
+    gump.drawWithoutFocus = [others = gump.drawWithoutFocus](CGump* oldFocus) {
+        if (!DrawStackGumpWithoutFocus(oldFocus) && others) {
+            others(oldFocus);
+        }
+    };
+
     ControlHooks& controls = GetControlHooks();
     controls.systemMessage = [](int hue, int font, const char* text) {
         TextManager::SystemMessage(hue, font, text);
@@ -258,15 +268,6 @@ void InstallLayerHooks() {
     };
     actions.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
-    };
-
-    // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
-    // caret going with the keyboard focus (before the other windows' focus loss).
-    RegisterStackGump();
-    gump.drawWithoutFocus = [others = gump.drawWithoutFocus](CGump* oldFocus) {
-        if (!DrawStackGumpWithoutFocus(oldFocus) && others) {
-            others(oldFocus);
-        }
     };
 
     render.CreateMapGump = [] { return new CMapGump(); };

@@ -8,22 +8,22 @@
 
 namespace {
 
+TEST(HookWiringTest, StartUpLetsAPileThatGoesCloseItsAmountPicker) {
+    ResetWorldHooks();
+    InstallLayerHooks();
+    EXPECT_TRUE(GetWorldHooks().CloseAmountPicker);
+    ResetWorldHooks();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
 TEST(HookWiringTest, StartUpRegistersTheServerPacketHandlers) {
     ResetPacketHandlersForTests();
     InstallLayerHooks();
     EXPECT_NE(GetPacketHandler(0x1B), nullptr); // the login confirmation
     EXPECT_NE(GetPacketHandler(0x8C), nullptr); // the relay
     EXPECT_NE(GetPacketHandler(0xBF), nullptr); // the extended command
-    ResetPacketHandlersForTests();
-    ResetNetHooksForTests();
-    ResetRenderHooks();
-}
-
-TEST(HookWiringTest, StartUpLetsAPileThatGoesCloseItsAmountPicker) {
-    ResetWorldHooks();
-    InstallLayerHooks();
-    EXPECT_TRUE(GetWorldHooks().CloseAmountPicker);
-    ResetWorldHooks();
     ResetPacketHandlersForTests();
     ResetNetHooksForTests();
     ResetRenderHooks();
