@@ -49,6 +49,7 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
+#include "windows/CStackGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
 #include "windows/CTextGump.h"
@@ -251,6 +252,16 @@ void InstallLayerHooks() {
             }
         };
     }
+
+    // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
+    // caret going with the keyboard focus (before the other windows' focus loss).
+    RegisterStackGump();
+    gump.drawWithoutFocus = [others = gump.drawWithoutFocus](CGump* oldFocus) {
+        if (!DrawStackGumpWithoutFocus(oldFocus) && others) {
+            others(oldFocus);
+        }
+    };
+
     ControlHooks& controls = GetControlHooks();
     controls.systemMessage = [](int hue, int font, const char* text) {
         TextManager::SystemMessage(hue, font, text);
@@ -309,6 +320,9 @@ void InstallLayerHooks() {
     actions.OpenAmountGump = [](CDynamicObj* pile) -> CGump* {
         CGump* picker = CGumpManager::OpenGump(pile, 49, nullptr, false);
         if (picker) {
+            if (picker->IsStackGump()) {
+                static_cast<CStackGump*>(picker)->dragging = 1;
+            }
             picker->grabX = picker->width / 2;
             picker->grabY = picker->height / 2;
             MouseManager::SetCapture(picker);

@@ -189,6 +189,13 @@ void CDynamicObj::ReleaseDynamicParts() {
     }
     pGump = nullptr;
     pGump2 = nullptr;
+    if (amountPicker) {
+        CGump* picker = amountPicker;
+        amountPicker = nullptr;
+        if (hooks.CloseAmountPicker) {
+            hooks.CloseAmountPicker(picker);
+        }
+    }
     if (IsInWorld()) {
         present = 1;
         CDynamicObj::RemoveFromWorld();

@@ -48,6 +48,9 @@ struct WorldHooks {
     std::function<void(CGump* gump)> DeleteGump;
     // The gump's owner pointer is cleared when its object goes.
     std::function<void(CGump* gump, CDynamicObj* object)> ClearGumpOwner;
+    // A pile is going while its amount picker is open: the picker closes without picking
+    // anything up.
+    std::function<void(CGump* picker)> CloseAmountPicker;
     // A mobile is being destroyed: its effects, the missiles aimed at it, its trade window (a
     // cancel is sent), the world view's hover mobile, the player's follow mode.
     std::function<void(CMobile* mobile)> MobileDestroyed;

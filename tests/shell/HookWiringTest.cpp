@@ -18,6 +18,16 @@
 
 namespace {
 
+TEST(HookWiringTest, StartUpLetsAPileThatGoesCloseItsAmountPicker) {
+    ResetWorldHooks();
+    InstallLayerHooks();
+    EXPECT_TRUE(GetWorldHooks().CloseAmountPicker);
+    ResetWorldHooks();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
 TEST(HookWiringTest, StartUpRegistersTheServerPacketHandlers) {
     ResetPacketHandlersForTests();
     InstallLayerHooks();

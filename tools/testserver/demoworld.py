@@ -179,6 +179,9 @@ def run(conn, seconds, say, other=None):
             elif p[0] == 0x22:
                 book.resync()
                 conn.send(player_update(book))
+            elif p[0] == 0x07 and len(p) >= 7:
+                serial, amount = struct.unpack(">IH", p[1:7])
+                say("PICKUP %08X %d" % (serial, amount))
             elif p[0] == 0x73:
                 conn.send(p)
             elif p[0] == 0x06 and len(p) >= 5:
