@@ -411,7 +411,10 @@ Rect CContainerGump::ItemArea(const CObj* item) const {
         w = art.Width();
         h = art.Height();
     }
-    return Rect{item->x, item->y, item->x + w, item->y + h};
+    // A pile's second copy is part of its area: redrawing without it left its corner behind when
+    // the pile went (or lost its highlight).
+    const int extra = item->IsPile() && !IsGumpArtContainer() ? kPileOffset : 0;
+    return Rect{item->x, item->y, item->x + w + extra, item->y + h + extra};
 }
 
 void CContainerGump::RedrawItemArea(CObj* item) {

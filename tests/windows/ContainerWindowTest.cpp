@@ -89,6 +89,10 @@ TEST_F(ContainerWindowTest, ItemsAreDrawnAtTheirPlacesWithTheLastAddedOnTop) {
     Put(kGoldSerial, kGold, 70, 140, box);
     CDynamicObj* top = Put(kHuedSerial, kGold, 74, 142, box, 1, 0x21);
     gumptest::ExpectGolden("container_chest_items.txt", *window->Frame(0));
+    // The picture the arrivals drew piece by piece is the picture drawn whole.
+    const Bitmap16 pieces = *window->Frame(0);
+    window->RedrawAll();
+    EXPECT_EQ(window->Frame(0)->pixels, pieces.pixels);
     int ox = 0;
     int oy = 0;
     FirstOpaque(kGold, ox, oy);
@@ -357,6 +361,17 @@ TEST_F(ContainerWindowTest, TheHoveredItemIsHighlightedAndAnItemThatLeavesIsWipe
     gold->Release();
     EXPECT_EQ(window->hoverItem, nullptr);
     EXPECT_EQ(window->Frame(0)->At(px, py), well) << "the item's area shows the well again";
+}
+
+TEST_F(ContainerWindowTest, APileThatLeavesTakesItsSecondCopyWithIt) {
+    CContainerObj* box = Chest();
+    CContainerGump* window = Open(box);
+    ASSERT_NE(window, nullptr);
+    const Bitmap16 empty = *window->Frame(0);
+    CDynamicObj* pile = Put(kPileSerial, kGold, 40, 100, box, 5);
+    EXPECT_NE(window->Frame(0)->pixels, empty.pixels);
+    pile->Release();
+    EXPECT_EQ(window->Frame(0)->pixels, empty.pixels) << "no corner of the pile is left behind";
 }
 
 TEST_F(ContainerWindowTest, With565TheItemsAreConvertedOverTheArt) {

@@ -14,6 +14,7 @@ import time
 START_X, START_Y, START_Z = 1496, 1624, 0
 PLAYER_SERIAL = 0x00001234
 GREETER_SERIAL = 0x00002000
+GOLD_SERIAL = 0x40000101
 PLAYER_BODY = 0x190
 NOTORIETY = 1
 
@@ -136,6 +137,54 @@ class Barrel:
         return [add_to_container(row[0], row[1], row[2], x, y, BARREL_SERIAL, row[5]), struct.pack(">B", 0x29)]
 
 
+class Hand:
+    """The item the player picked up, from the road or from the barrel: what is left of a pile
+    stays where it lay (as a new item), and the item is put down on the ground or into the
+    barrel again."""
+
+    def __init__(self, barrel):
+        self.barrel = barrel
+        self.ground = {GOLD_SERIAL: [0x70, 25, START_X + 2, START_Y + 1, 0]}
+        self.held = None  # (serial, graphic, amount, hue)
+        self.next_serial = 0x40000200
+
+    def pick_up(self, serial, amount):
+        """The packets that leave the rest of a pile behind."""
+        answers = []
+        if serial in self.ground:
+            graphic, total, x, y, z = self.ground.pop(serial)
+            hue = 0
+            if 0 < amount < total:
+                rest = self.next_serial
+                self.next_serial += 1
+                self.ground[rest] = [graphic, total - amount, x, y, z]
+                answers.append(world_item(rest, graphic, x, y, z, total - amount))
+        elif serial in self.barrel.rows:
+            _, graphic, total, x, y, hue = self.barrel.rows.pop(serial)
+            if 0 < amount < total:
+                rest = self.next_serial
+                self.next_serial += 1
+                self.barrel.rows[rest] = [rest, graphic, total - amount, x, y, hue]
+                answers.append(add_to_container(rest, graphic, total - amount, x, y, BARREL_SERIAL, hue))
+        else:
+            return answers
+        self.held = (serial, graphic, amount if amount > 0 else total, hue)
+        return answers
+
+    def drop(self, serial, x, y, z, container):
+        held, self.held = self.held, None
+        if held is None or held[0] != serial:
+            return self.barrel.drop(serial, x, y, container)
+        _, graphic, amount, hue = held
+        if container == 0xFFFFFFFF:
+            self.ground[serial] = [graphic, amount, x, y, z]
+            return [world_item(serial, graphic, x, y, z, amount), struct.pack(">B", 0x29)]
+        self.barrel.rows[serial] = [serial, graphic, amount, 60, 110, hue]
+        if x == 0xFFFF:  # dropped on the barrel itself: somewhere inside
+            x, y = 60, 110
+        return self.barrel.drop(serial, x, y, container)
+
+
 def direction_between(a, b):
     dx = (b[0] > a[0]) - (b[0] < a[0])
     dy = (b[1] > a[1]) - (b[1] < a[1])
@@ -147,8 +196,9 @@ def run(conn, seconds, say, other=None):
     world does not play itself go to other (the speech echo), when given."""
     book = WalkBook(house_walls())
     barrel = Barrel()
+    hand = Hand(barrel)
     conn.send(player_update(book))
-    conn.send(world_item(0x40000101, 0x70, START_X + 2, START_Y + 1, 0, 25))  # gold on the road
+    conn.send(world_item(GOLD_SERIAL, 0x70, START_X + 2, START_Y + 1, 0, 25))  # gold on the road
     conn.send(world_item(0x40000102, 0x41, START_X + 3, START_Y - 1, 0))  # a barrel
     conn.send(mobile_appear(0x00000201, 0x190, START_X - 2, START_Y, 0, 2, 0x0021))  # a guard
     conn.send(mobile_appear(GREETER_SERIAL, 0x190, START_X + 2, START_Y - 2, 0, 6))  # the greeter, to the east
@@ -182,14 +232,18 @@ def run(conn, seconds, say, other=None):
             elif p[0] == 0x07 and len(p) >= 7:
                 serial, amount = struct.unpack(">IH", p[1:7])
                 say("PICKUP %08X %d" % (serial, amount))
+                for answer in hand.pick_up(serial, amount):
+                    conn.send(answer)
             elif p[0] == 0x73:
                 conn.send(p)
             elif p[0] == 0x06 and len(p) >= 5:
                 for answer in barrel.use(struct.unpack(">I", p[1:5])[0]):
                     conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
-                serial, x, y, _z, container = struct.unpack(">IHHbI", p[1:14])
-                for answer in barrel.drop(serial, x, y, container):
+                serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
+                if container == 0xFFFFFFFF:
+                    say("DROP %08X %d %d %d" % (serial, x, y, z))
+                for answer in hand.drop(serial, x, y, z, container):
                     conn.send(answer)
             elif other is not None:
                 other(p)
