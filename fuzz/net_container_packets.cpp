@@ -4,6 +4,7 @@
 // windows are then hovered, clicked and dropped onto at points the input gives. Each run starts
 // from the same world: the player and one chest, a pick-up pending from that chest, no window.
 #include "app/KVReport.h"
+#include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -228,22 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
-    s.DiscardReceived();
-    s.gameMode = 0;
-    for (size_t fed = 0; fed < size;) {
-        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
-        size_t n = size - fed < space ? size - fed : space;
-        if (n == 0) {
-            s.DiscardReceived();
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = data[fed + i];
-        }
-        s.rawLen += static_cast<int>(n);
-        fed += n;
-        s.ProcessInput();
-    }
+    fuzzsupport::FeedClientSock(s, data, size);
     PlayWithWindows(data, size);
     if (containerBatchAdd != 0 || gumpTeardown != 0) {
         __builtin_trap();

@@ -3,6 +3,7 @@
 // handlers; then the world takes a few movement and walk ticks. Each run starts from the same
 // world: flat land, the player in the middle, nothing else.
 #include "app/KVReport.h"
+#include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/ObjectPackets.h"
@@ -146,27 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
-    s.DiscardReceived();
-    s.gameMode = 0;
-    for (size_t fed = 0; fed < size;) {
-        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
-        size_t n = size - fed < space ? size - fed : space;
-        if (n == 0) {
-            s.DiscardReceived();
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = data[fed + i];
-        }
-        s.rawLen += static_cast<int>(n);
-        fed += n;
-        s.ProcessInput();
+    fuzzsupport::FeedClientSock(s, data, size, [] {
         for (int tick = 0; tick < 2; ++tick) {
             CObjectManager::UpdateMovement();
             UpdateWalk();
             PathManager::UpdatePathWalk();
         }
-    }
+    });
     if (walk.walkCount < 0 || walk.walkCount > kWalkQueueSize || walk.walkPos < 0 ||
         walk.walkPos > walk.walkCount) {
         __builtin_trap();
