@@ -155,9 +155,8 @@ void HandleSellListPacket(PacketSpan packet) {
         return;
     }
     CMobile* vendor = static_cast<CMobile*>(obj);
-    if (CGump* open = CGumpManager::FindGumpForObject(vendor, false, true, CGumpManager::pHead);
-        open && IsLiveGump(open) && open->IsShopGump()) {
-        delete open;
+    if (const std::vector<CShopGump*> open = ShopWindowsOf(vendorSerial); !open.empty()) {
+        delete open.front();
     }
     auto* shop = new CShopGump(kSellX, kSellY, vendor, std::move(records));
     CGumpManager::AddGump(shop, nullptr);
