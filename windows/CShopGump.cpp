@@ -782,15 +782,19 @@ void SetShopPlayerGold(uint16_t gold) {
     }
 }
 
-void RegisterShopWindow() {
+void RegisterShopWindowFactory() {
     CGumpManager::RegisterGumpFactory(CShopGump::kKind, [](CObj* owner, int, CGump*, int, int) -> CGump* {
         if (!IsLiveObject(owner) || !owner->IsMobile()) {
-            KVReport::warning("RegisterShopWindow: the shop's owner is no mobile; no shop window.\n");
+            KVReport::warning("CShopGump::CShopGump: the owner is no mobile; no shop window opened.\n");
             return nullptr;
         }
         // Made where the gump manager puts it, so that the bill beside it starts in its place.
         return new CShopGump(kBuyWindowX, kBuyWindowY, static_cast<CMobile*>(owner));
     });
+}
+
+void RegisterShopWindow() {
+    RegisterShopWindowFactory();
     // An item entering a vendor's sale container: its open buy windows follow the stock.
     WorldHooks& world = GetWorldHooks();
     world.ItemEnteredContainer = [others = world.ItemEnteredContainer](CContainerObj* box, CDynamicObj* item,

@@ -163,6 +163,9 @@ int RepeatStep(int repeatCount);
 std::vector<CShopGump*> ShopWindowsOf(uint32_t vendorSerial);
 // The player's gold, as the player's status packet reports it, for every open shop and bill.
 void SetShopPlayerGold(uint16_t gold);
-// Registers the buy window as gump kind 48 and lets the vendors' sale containers tell their
-// open shop windows when an item arrives. Call after the container window's hooks are set.
+// Registers the buy window as gump kind 48 (the gump manager's factory only).
+void RegisterShopWindowFactory();
+// The factory, and lets the vendors' sale containers tell their
+// open shop windows when an item arrives. Call once, after the container
+// windows' hooks are set (it chains onto them).
 void RegisterShopWindow();

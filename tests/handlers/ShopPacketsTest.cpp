@@ -237,7 +237,7 @@ TEST_F(ShopPacketsTest, BuyDoneResumesOrClosesTheVendorsShops) {
         stock->DeleteContents();
         resale->DeleteContents();
         StockTheVendor();
-        RegisterShopWindow();
+        RegisterShopWindowFactory();
         CShopGump* shop = OpenBuy();
         ASSERT_NE(shop, nullptr);
         shop->AddBuyAmount(kStockLayer, kBreadSerial, 2);
