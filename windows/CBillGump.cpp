@@ -168,8 +168,12 @@ void CBillGump::Redraw() {
     FontManager::GetStringInfo(kTextFont, kMetricsLine, lineW, lineH, ascent);
     CShopGump* shop = LiveShop(this);
     if (shop) {
-        const Rect rowClip{kRowClipLeft, kRowClipTop, kRowClipRight, kRowClipBottom};
-        const Rect nameClip{kRowClipLeft, kRowClipTop, kRowClipRight - kNameClipCut, kRowClipBottom};
+        // The text drawing keeps to its clip only: the clips stay inside the picture.
+        const int right = std::min<int>(kRowClipRight, frame->width);
+        const int bottom = std::min<int>(kRowClipBottom, frame->height);
+        const Rect rowClip{std::min(kRowClipLeft, right), std::min(kRowClipTop, bottom), right, bottom};
+        const Rect nameClip{rowClip.left, rowClip.top,
+                            std::max(rowClip.left, std::min(right, kRowClipRight - kNameClipCut)), bottom};
         const std::vector<CShopGump::BuyRow> rows = sell ? std::vector<CShopGump::BuyRow>{} : shop->BuyRows();
         int y = kRowClipTop;
         for (size_t i = static_cast<size_t>(std::max(0, firstShown));

@@ -402,7 +402,12 @@ void CShopGump::Redraw() {
 }
 
 void CShopGump::DrawRows(uint16_t* pixels, int pitchPixels, int frameHeight) {
-    const Rect clip{kClipLeft, kClipTop, kClipRight, kClipBottom};
+    // The text drawing keeps to its clip only: the clip stays inside the picture (smaller art).
+    const Rect clip{kClipLeft, kClipTop, std::min(kClipRight, pitchPixels),
+                    std::min(kClipBottom, frameHeight)};
+    if (clip.IsEmpty()) {
+        return;
+    }
     int lineW = 0;
     int lineH = 0;
     int ascent = 0;
