@@ -24,7 +24,6 @@ namespace {
 
 // The list area (window coordinates), the rows' clip and where the first row starts.
 constexpr int kListLeft = 30;
-constexpr int kListTop = 58;
 constexpr int kListRight = 228;
 constexpr int kListBottom = 236;
 constexpr int kClipLeft = 32;
