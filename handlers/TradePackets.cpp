@@ -3,9 +3,6 @@
 // Not built yet: these packets are accepted and have no effect.
 
 void HandleSecureTradePacket(PacketSpan) {}
-void HandleBuyListPacket(PacketSpan) {}
-void HandleSellListPacket(PacketSpan) {}
-void HandleBuyDonePacket(PacketSpan) {}
 void HandleBookHeaderPacket(PacketSpan) {}
 void HandleBookPagesPacket(PacketSpan) {}
 void HandleBulletinBoardPacket(PacketSpan) {}

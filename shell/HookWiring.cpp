@@ -49,6 +49,7 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
+#include "windows/CShopGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
@@ -367,6 +368,11 @@ void InstallLayerHooks() {
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
     InstallContainerWindowHooks();
+    // --- The shop window and its bill ---
+    // Gump kind 48 of the gump manager's openers; the vendors' sale containers tell their open
+    // shop windows when an item arrives (after the container windows' own notice).
+    RegisterShopWindow();
+    // --- end of the shop window ---
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
