@@ -6,6 +6,7 @@
 // containers empty, no window.
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -259,22 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
-    s.DiscardReceived();
-    s.gameMode = 0;
-    for (size_t fed = 0; fed < size;) {
-        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
-        size_t n = size - fed < space ? size - fed : space;
-        if (n == 0) {
-            s.DiscardReceived();
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = data[fed + i];
-        }
-        s.rawLen += static_cast<int>(n);
-        fed += n;
-        s.ProcessInput();
-    }
+    fuzzsupport::FeedClientSock(s, data, size);
     PlayWithShops(data, size);
     if (containerBatchAdd != 0 || gumpTeardown != 0) {
         __builtin_trap();

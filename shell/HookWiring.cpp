@@ -420,6 +420,11 @@ static void InstallContainerWindowHooks() {
     if (!gump.ownerIsContainer) {
         gump.ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
     }
+    // The other owner queries of the gump framework (a shop or paperdoll of a mobile already open
+    // is found again; barks hover over mobiles and corpses).
+    gump.ownerIsPlayer = [](const CObj* o) { return o->IsPlayer(); };
+    gump.ownerIsMobile = [](const CObj* o) { return o->IsMobile(); };
+    gump.ownerIsCorpse = [](const CObj* o) { return o->IsCorpse(); };
     // A held item let go over a container window goes into it (the point is the window's own).
     GetDragGumpHooks().containerDropDraggedItem = [](CGump* window, int x, int y) {
         return DropOnContainerWindow(window, x, y) != 0;
