@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
+#include "gump/ControlHooks.h"
 #include "gump/MouseManager.h"
 #include "net/ActionBuilders.h"
 #include "net/LoginBuilders.h"
@@ -38,8 +39,15 @@ uint32_t Now() {
     return platform::GetClock().TickCount();
 }
 
+// A target cursor is up: the target cursor kind shows, or the shell's targeting flag is on (the
+// window's activation puts the plain pointer up over an armed cursor; the next mouse move here
+// brings the target cursor back instead of losing the target).
 bool Targeting() {
-    return MouseManager::GetCursorKind() == MouseManager::kKindTarget;
+    if (MouseManager::GetCursorKind() == MouseManager::kKindTarget) {
+        return true;
+    }
+    const ControlHooks& hooks = GetControlHooks();
+    return hooks.isTargeting && hooks.isTargeting();
 }
 
 void Bark(const char* text) {

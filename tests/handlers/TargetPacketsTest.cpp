@@ -5,6 +5,7 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
+#include "gump/ControlHooks.h"
 #include "gump/MouseManager.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
@@ -136,14 +137,18 @@ protected:
         demoscene::CenterView(kX, kY, 0, kScreenW / 2, kScreenH / 2);
         pMultiPreview = new CMultiPreview();
         pClientSock = new CClientSock();
+        // The shell's targeting flag and cursor kind, as BeginTargeting and EndTargeting set them.
         GetTargetPacketHooks().beginTargeting = [this] {
             ++begun;
+            targeting = true;
             MouseManager::SetCursorKind(MouseManager::kKindTarget);
         };
         GetBuilderHooks().endTargeting = [this] {
             ++ended;
+            targeting = false;
             MouseManager::SetCursorKind(MouseManager::kKindPointer);
         };
+        GetControlHooks().isTargeting = [this] { return targeting; };
         view = new CMapGump();
         // The picker: whatever the test put at a screen point, land left out when asked.
         CMapGump::SetPicker([this](int x, int y, bool objectsOnly) -> CDrawItem* {
@@ -156,6 +161,7 @@ protected:
     }
     void TearDown() override {
         CMapGump::SetPicker(nullptr);
+        ResetControlHooks();
         delete view;
         delete pClientSock;
         pClientSock = nullptr;
@@ -202,6 +208,7 @@ protected:
     std::map<std::pair<int, int>, CDrawItem*> under;
     int begun = 0;
     int ended = 0;
+    bool targeting = false;
 };
 
 TEST_F(TargetPacketsTest, EachRequestArmsTheCursorAndStoresWhatItsAnswerCarries) {
@@ -305,6 +312,18 @@ TEST_F(TargetPacketsTest, AClickInTheWorldViewAnswersWithTheObjectOrPlaceUnderIt
         EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindPointer);
     }
     land->Release();
+}
+
+TEST_F(TargetPacketsTest, AnArmedTargetOutlivesThePlainPointerOfTheWindowsActivation) {
+    Dispatch(TargetRequest(0, 0x0BADF00D, 0));
+    CObjectManager::HandleMove(kItemSerial, kItemGraphic, 0, 1, kX + 1, kY, 0, 0, 0, kStatusMovable);
+    under[{100, 100}] = CObjectManager::FindObject(kItemSerial);
+    MouseManager::SetCursorKind(MouseManager::kKindPointer);
+    view->HandleMouseMove(100, 100);
+    EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindTarget);
+    Click(100, 100);
+    EXPECT_EQ(Sent(), Answer(0, 0x0BADF00D, 0, kItemSerial, kX + 1, kY, 0, kItemGraphic));
+    EXPECT_FALSE(targeting);
 }
 
 TEST_F(TargetPacketsTest, ShortOrMalformedRequestsAreDroppedWithALogLine) {
