@@ -271,7 +271,6 @@ void InstallLayerHooks() {
     controls.endTargeting = [] { EndTargeting(); };
 
     BuilderHooks& builders = GetBuilderHooks();
-    builders.endTargeting = [] { EndTargeting(); };
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 
     // --- Target requests ---
