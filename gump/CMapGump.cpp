@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
+#include "gump/ControlHooks.h"
 #include "gump/MouseManager.h"
 #include "net/ActionBuilders.h"
 #include "net/LoginBuilders.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kDragSlop = 4; // pixels a press may move before it is a drag
 constexpr int kBarkFont = 3;
 constexpr int kPathMaxSteps = 500;
+constexpr uint8_t kTargetObjectType = 0; // a target request's type: 0 an object, 1 a location
 
 CMapGump* instance = nullptr;
 CMapGump::Picker picker;
@@ -37,8 +39,15 @@ uint32_t Now() {
     return platform::GetClock().TickCount();
 }
 
+// A target cursor is up: the target cursor kind shows, or the shell's targeting flag is on (the
+// window's activation puts the plain pointer up over an armed cursor; the next mouse move here
+// brings the target cursor back instead of losing the target).
 bool Targeting() {
-    return MouseManager::GetCursorKind() == MouseManager::kKindTarget;
+    if (MouseManager::GetCursorKind() == MouseManager::kKindTarget) {
+        return true;
+    }
+    const ControlHooks& hooks = GetControlHooks();
+    return hooks.isTargeting && hooks.isTargeting();
 }
 
 void Bark(const char* text) {
@@ -126,7 +135,9 @@ void CMapGump::HandleLButtonDown(int px, int py) {
         if (!pMultiPreview->IsActive()) {
             return;
         }
+        // The press places it: the ghosts go, and the press goes on to answer the target.
         pMultiPreview->Hide();
+        pMultiPreview->Clear();
         pMultiPreview->SetActive(false);
     }
     leftDown = 1;
@@ -240,7 +251,9 @@ void CMapGump::HandleRButtonUp(int px, int py) {
 
 void CMapGump::HandleSingleClick(int px, int py) {
     if (Targeting()) {
-        CDrawItem* item = PickItemAt(px, py, false);
+        // A cursor that asks for an object passes over the land; one for a location takes it.
+        const bool objectsOnly = pendingTarget.type == kTargetObjectType;
+        CDrawItem* item = PickItemAt(px, py, objectsOnly);
         if (item && !CValidatedObject::IsLive(item)) {
             item = nullptr;
         }
@@ -249,15 +262,18 @@ void CMapGump::HandleSingleClick(int px, int py) {
             pick.x = static_cast<uint16_t>(item->x);
             pick.y = static_cast<uint16_t>(item->y);
             pick.z = item->z;
+            if (item->IsObject()) {
+                // Objects, dynamic ones too, answer with their graphic.
+                pick.graphic = static_cast<CObj*>(item)->graphic;
+            }
             if (item->IsDynamic()) {
                 pick.kind = TargetPick::Kind::Dynamic;
                 pick.serial = static_cast<CDynamicObj*>(item)->serial;
                 pick.isMobile = item->IsMobile();
             } else if (item->IsObject()) {
                 pick.kind = TargetPick::Kind::Static;
-                pick.graphic = static_cast<CObj*>(item)->graphic;
             }
-            SendTargetObject(pick);
+            AnswerTarget(pick);
             if (item->IsObject()) {
                 Invalidate(static_cast<CObj*>(item));
             }
@@ -451,6 +467,26 @@ void CMapGump::HandleMouseMove(int px, int py) {
 void CMapGump::HandleMouseMoveAway() {
     SetHoverMobile(nullptr);
     SetHoverObject(nullptr);
+}
+
+void CMapGump::ShowPlacementPreview() {
+    if (!pMultiPreview || !pMultiPreview->Set()) {
+        return;
+    }
+    CGump* under = CGumpManager::mouseonGump;
+    if (!under || !IsLiveGump(under) || !under->IsMapGump()) {
+        return;
+    }
+    int px = 0;
+    int py = 0;
+    MouseManager::GetMousePos(px, py);
+    CGump::ScreenToGumpCoords(under, px, py);
+    int x = -1;
+    int y = -1;
+    MouseManager::GetObjectPosAt(px, py, x, y);
+    if (x >= 0 && y >= 0) {
+        pMultiPreview->Show(x, y);
+    }
 }
 
 void CMapGump::UpdatePathWalk() {

@@ -48,6 +48,9 @@ public:
     // The object is going: the hover pointers forget it.
     void ForgetObject(const CObj* object);
 
+    // While a placement preview is loaded and the world view is under the mouse, its pieces are
+    // shown on the map cell under the mouse (once per drawn frame; the frame's end hides them).
+    static void ShowPlacementPreview();
     // Every 100 ms: one step of click-to-walk.
     static void UpdatePathWalk();
     // Drops the mouse-over highlight of a mobile (war-mode requests do this).

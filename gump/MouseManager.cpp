@@ -9,6 +9,7 @@
 #include "gump/MouseState.h"
 #include "net/ActionBuilders.h"
 #include "platform/Clock.h"
+#include "render/DrawManager.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "world/CPlayerMobile.h"
@@ -404,6 +405,12 @@ bool MouseManager::IsMouseNearCentre() {
     const long long dx = x - (s.viewLeft + s.viewWidth / 2);
     const long long dy = y - (s.viewTop + s.viewHeight / 2);
     return 9 * dx * dx + 16 * dy * dy <= kNearCentreLimit;
+}
+
+void MouseManager::GetObjectPosAt(int screenX, int screenY, int& x, int& y) {
+    const CDrawItem* land = DrawManager::PickLandTileAt(screenX, screenY);
+    x = land ? land->x : -1;
+    y = land ? land->y : -1;
 }
 
 void RestoreDefaultCursor(int value) {

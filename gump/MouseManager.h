@@ -84,6 +84,8 @@ public:
     // anywhere is set; near when 9 dx^2 + 16 dy^2 <= 409,600.
     static int GetMouseDirection(bool anywhere);
     static bool IsMouseNearCentre();
+    // The map position of the land tile drawn at a game-area point, else -1, -1.
+    static void GetObjectPosAt(int screenX, int screenY, int& x, int& y);
 
     // Picks the cursor kind for the published state; sets the changed flag when it changes.
     static void ChooseCursor();

@@ -75,6 +75,14 @@ void SendTargetObject(const TargetPick& pick) {
     FinishTargeting(packet);
 }
 
+void AnswerTarget(const TargetPick& pick) {
+    if (pendingTarget.answer) {
+        pendingTarget.answer(pick);
+    } else {
+        SendTargetObject(pick);
+    }
+}
+
 void ResetTargetStateForTests() {
     pendingTarget = {};
     lastTarget = {};

@@ -8,10 +8,15 @@
 
 inline constexpr size_t kTargetResponseLength = 19;
 
-// The target cursor the server armed: its id and flags byte.
+struct TargetPick;
+
+// The target cursor the server armed: its id, its flags byte (1 harmful, 2 beneficial), the kind
+// of target it asks for (0 an object, 1 a location), and what a pick is answered with.
 struct PendingTarget {
     uint32_t cursorId = 0;
     uint8_t flags = 0;
+    uint8_t type = 0;
+    void (*answer)(const TargetPick& pick) = nullptr;
 };
 extern PendingTarget pendingTarget;
 
@@ -44,6 +49,8 @@ void BuildTargetResponsePacket(PacketSpan packet, uint8_t type, uint32_t serial,
 // Each of these queues its answer, ends targeting and clears the pending flags byte.
 void SendTargetCancel();
 void SendTargetObject(const TargetPick& pick);
+// A pick in targeting mode: the pending answer operation, SendTargetObject when none is set.
+void AnswerTarget(const TargetPick& pick);
 
 // Tests: no pending target, no last target.
 void ResetTargetStateForTests();

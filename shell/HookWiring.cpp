@@ -19,6 +19,7 @@
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
+#include "handlers/TargetPackets.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
@@ -271,8 +272,22 @@ void InstallLayerHooks() {
     controls.endTargeting = [] { EndTargeting(); };
 
     BuilderHooks& builders = GetBuilderHooks();
-    builders.endTargeting = [] { EndTargeting(); };
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
+
+    // --- Target requests ---
+    // The server's target requests arm the target cursor; the world view shows a placement
+    // preview under the mouse in each drawn frame; an answered or cancelled target takes the
+    // preview away (a cancelled placement would otherwise follow the mouse until a click).
+    GetTargetPacketHooks().beginTargeting = [] { BeginTargeting(); };
+    render.ShowMultiPreviewUnderMouse = [] { CMapGump::ShowPlacementPreview(); };
+    builders.endTargeting = [] {
+        EndTargeting();
+        if (pMultiPreview) {
+            pMultiPreview->Hide();
+            pMultiPreview->Clear();
+        }
+    };
+    // --- end of target requests ---
 
     // The walk, the object manager and the path search send through the network layer.
     WorldActionHooks& actions = GetWorldActionHooks();

@@ -2,11 +2,17 @@
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "handlers/SpeechPackets.h"
+#include "handlers/TargetPackets.h"
+#include "net/BuilderHooks.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
+#include "net/TargetBuilders.h"
 #include "render/RenderHooks.h"
+#include "shell/CApp.h"
+#include "shell/KeyRules.h"
 #include "tests/gump/GumpTestSupport.h"
 #include "windows/CContainerGump.h"
+#include "world/CMultiPreview.h"
 #include "world/CObj.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
@@ -87,6 +93,31 @@ TEST(HookWiringTest, TheServersMenusAndTextRequestsOpenTheirWindows) {
     EXPECT_EQ(CGumpManager::pModal, CGumpManager::pHead);
     CGumpManager::ResetForTests();
     ResetSpeechWindowHooks();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
+TEST(HookWiringTest, AServerPlacementArmsTheTargetAndEscapeTakesItsPreviewAway) {
+    ResetPacketHandlersForTests();
+    CApp::ResetForTests();
+    pMultiPreview = new CMultiPreview();
+    InstallLayerHooks();
+    // An object list of one record: type 1, cursor 9, origin 0, 0, 0.
+    std::vector<uint8_t> list =
+        Received(0xB4, {1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x40, 0, 0, 0, 1, 0, 1, 0, 0});
+    GetPacketHandler(0xB4)(PacketSpan(list.data(), list.size()));
+    EXPECT_TRUE(CApp::targeting);
+    ASSERT_NE(pMultiPreview->Set(), nullptr);
+    CharHandler(27);
+    EXPECT_FALSE(CApp::targeting);
+    EXPECT_EQ(pMultiPreview->Set(), nullptr);
+    delete pMultiPreview;
+    pMultiPreview = nullptr;
+    CApp::ResetForTests();
+    ResetTargetPacketHooksForTests();
+    ResetBuilderHooksForTests();
+    ResetTargetStateForTests();
     ResetPacketHandlersForTests();
     ResetNetHooksForTests();
     ResetRenderHooks();

@@ -27,7 +27,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
   demo-world SECONDS             play the demo world (demoworld.py) until closed or timed out; the
                                  player's speech (0x03, 0xAD) is echoed as 0xAE from the player, and
-                                 a line with "hail" gets the greeter's answer and a numbered message
+                                 a line with "hail" gets the greeter's answer and a numbered message;
+                                 the line "target" asks for a target (0x6C), and the answer is told
+                                 back as a system line
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
@@ -100,6 +102,24 @@ def localized_message(serial, body, number, name, arguments):
     body_bytes = struct.pack(">IHBHHI", serial, body, 0, 0x3B2, 3, number) + text_field(name, 30)
     body_bytes += arguments.encode("utf-16-le") + b"\0\0"
     return struct.pack(">BH", 0xC1, 3 + len(body_bytes)) + body_bytes
+
+
+DEMO_TARGET_CURSOR = 0x00D3A001  # the cursor id of the target the demo world asks for
+
+
+def target_report(p):
+    """The system line that says what the player's target answer 0x6C named."""
+    _, cursor, _, serial, x, y, z, graphic = struct.unpack(">BIBIHHhH", p[1:19])
+    if x == 0xFFFF and y == 0xFFFF:
+        text = "Targeting cancelled."
+    elif serial:
+        text = "You targeted object %08X (graphic 0x%04X)." % (serial, graphic)
+    elif graphic:
+        text = "You targeted the static 0x%04X at %d, %d, %d." % (graphic, x, y, z)
+    else:
+        text = "You targeted the ground at %d, %d, %d." % (x, y, z)
+    say("TARGET %08X %s" % (cursor, text))
+    return unicode_speech(0xFFFFFFFF, 0xFFFF, 0, 0x03B2, "System", text)
 
 
 def client_speech(p):
@@ -412,12 +432,17 @@ class Connection:
         """The demo world's answer to the player's speech: echoed over the player as 0xAE, and a
         line with "hail" gets the greeter's answer and a numbered message with arguments. False
         for a packet that is not speech."""
+        if p[0] == 0x6C and len(p) >= 19:
+            self.send(target_report(p))
+            return True
         speech = client_speech(p)
         if speech is None:
             return False
         kind, text = speech
         say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
         self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
+        if text.strip().lower() == "target":
+            self.send(struct.pack(">BBIB", 0x6C, 1, DEMO_TARGET_CURSOR, 0) + b"\0" * 12)
         if "hail" in text.lower():
             self.send(unicode_speech(GREETER_SERIAL, 0x190, 0, 0x0035, GREETER_NAME, GREETER_ANSWER))
             self.send(localized_message(GREETER_SERIAL, 0x190, GIVES_GOLD_MESSAGE, GREETER_NAME,
