@@ -9,5 +9,4 @@ void HandleBuyDonePacket(PacketSpan) {}
 void HandleBookHeaderPacket(PacketSpan) {}
 void HandleBookPagesPacket(PacketSpan) {}
 void HandleBulletinBoardPacket(PacketSpan) {}
-void HandleOpenPaperdollPacket(PacketSpan) {}
 void HandleDyeWindowPacket(PacketSpan) {}
