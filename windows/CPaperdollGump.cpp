@@ -44,6 +44,7 @@ constexpr int kKindOwnArt = 10;
 constexpr int kKindOtherArt = 11;
 constexpr int kKindOptions = 5000;
 constexpr int kKindJournal = 7;
+constexpr int kKindStatus = 8;
 constexpr size_t kNameBytes = 60;
 
 // The figure and the pictures of its equipment.
@@ -254,6 +255,9 @@ void StatusCallback(CGump* parent) {
     const uint32_t serial = mobile->serial;
     if (hooks.showStatus) {
         hooks.showStatus(mobile);
+    } else {
+        // The gump manager raises the mobile's open status window or makes one.
+        CGumpManager::OpenGump(mobile, kKindStatus, nullptr, false);
     }
     SendStatusRequest(kStatusRequest, serial);
 }
@@ -349,11 +353,10 @@ CPaperdollGump::CPaperdollGump(int px, int py, CGump* parent, CMobile* mobile, i
             mobile->pGump2 = this;
         }
     }
-    AddButtons();
-    (void)warFlag;
+    AddButtons(warFlag);
 }
 
-void CPaperdollGump::AddButtons() {
+void CPaperdollGump::AddButtons(int warFlag) {
     if (isOwnPaperdoll) {
         for (const ButtonRow& row : kOwnButtons) {
             CButtonGump* button = AddArtButton(this, row.y, row.art, row.callback);
@@ -362,7 +365,8 @@ void CPaperdollGump::AddButtons() {
             }
         }
         warButton = AddArtButton(this, kWarButtonY, kPeaceArt, WarModeCallback);
-        SetWarArts(warButton, pPlayerObject && pPlayerObject->warMode != 0);
+        SetWarArts(warButton, warFlag != 0);
+        lastWarMode = pPlayerObject ? pPlayerObject->warMode : 0;
     }
     AddArtButton(this, kStatusButtonY, kStatusArt, StatusCallback);
     if (isOwnPaperdoll) {
@@ -705,11 +709,10 @@ void CPaperdollGump::HandleMouseMove(int, int) {
 }
 
 void CPaperdollGump::Update() {
-    if (warButton && IsLiveGump(warButton) && pPlayerObject) {
-        const bool war = pPlayerObject->warMode != 0;
-        if ((warButton->gumpArt == kWarArt) != war) {
-            SetWarArts(warButton, war);
-        }
+    // The player's war mode changed since the button was last set.
+    if (warButton && IsLiveGump(warButton) && pPlayerObject && pPlayerObject->warMode != lastWarMode) {
+        lastWarMode = pPlayerObject->warMode;
+        SetWarArts(warButton, lastWarMode != 0);
     }
 }
 

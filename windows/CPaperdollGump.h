@@ -74,7 +74,7 @@ public:
     void HandleMouseMove(int x, int y) override;
     void HandleMouseDrag(int x, int y) override;
     void HandleMouseTick() override;
-    // The war button follows the player's war mode.
+    // The war button follows the player's war mode when it changes.
     void Update() override;
     bool IsDropTarget() const override { return true; }
     bool IsPaperdollGump() const override { return true; }
@@ -101,7 +101,8 @@ public:
     int dirty = 1;
 
 private:
-    void AddButtons();
+    void AddButtons(int warFlag);
+    int lastWarMode = 0;
     void StartDrag();
     void SingleClick(int x, int y);
     void DoubleClick(int x, int y);
