@@ -177,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         packet[i] = data[i - 1];
     }
     if (packetSize >= 5) {
-        packet[1] = packet[2] = 0;
-        packet[3] &= 0x40;
+        packet[1] &= 0x40;
+        packet[2] = 0;
+        packet[3] = 0;
         packet[4] %= 0x30;
     }
     HandleOpenPaperdollPacket(PacketSpan(packet.data(), packet.size()));
