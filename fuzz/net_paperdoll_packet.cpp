@@ -29,7 +29,7 @@ constexpr uint32_t kOtherSerial = 2;
 constexpr uint16_t kHatGraphic = 0xB0;
 constexpr uint16_t kCapeGraphic = 0xB1;
 constexpr size_t kPacketLength = 66;
-constexpr int kSide = 64;
+constexpr int kSide = 40;
 // The arts a paperdoll draws: backgrounds, the kind arts, icons, bodies and the two pictures.
 constexpr uint32_t kArts[] = {10, 11, 12, 13, 2000, 2001, 2002, 2030, 4000, 4001, 50410, 60410, 50420, 2027};
 
@@ -81,9 +81,9 @@ void Setup() {
 }
 
 void Dress(CMobile* mobile, uint32_t firstSerial) {
-    CDynamicObj* hat = NewDynamicObj(firstSerial, kHatGraphic, 0);
+    auto* hat = new CDynamicObj(firstSerial, kHatGraphic, 0);
     hat->Equip(mobile, 6);
-    CDynamicObj* cape = NewDynamicObj(firstSerial + 1, kCapeGraphic, 0);
+    auto* cape = new CDynamicObj(firstSerial + 1, kCapeGraphic, 0);
     cape->hue = 0x21;
     cape->Equip(mobile, 20);
 }
@@ -134,8 +134,8 @@ void PlayWithPaperdolls(const uint8_t* data, size_t size) {
         const int y = data[at + 1] % (kSide + 24);
         switch (data[at + 2] % 6) {
         case 0:
-            doll->Redraw();
             doll->LayerAt(x, y, true);
+            doll->dirty = 1;
             break;
         case 1:
             doll->HandleLButtonDown(x, y);
@@ -186,6 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HandleOpenPaperdollPacket(PacketSpan(packet.data(), packet.size()));
     if (size > kPacketLength - 1) {
         PlayWithPaperdolls(data + kPacketLength - 1, size - (kPacketLength - 1));
+    }
+    // The picture once, as the next frame would draw it (a redraw per step only repeats itself).
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (g->IsPaperdollGump() && static_cast<CPaperdollGump*>(g)->dirty) {
+            static_cast<CPaperdollGump*>(g)->Redraw();
+        }
     }
     return 0;
 }

@@ -907,12 +907,9 @@ void RegisterPaperdollWindow() {
     };
     // The figure follows the mobile's equipment.
     WorldHooks& world = GetWorldHooks();
-    world.MarkPaperdollsDirty = [others = world.MarkPaperdollsDirty](CMobile* mobile) {
+    world.MarkPaperdollsDirty = [](CMobile* mobile) {
         if (CPaperdollGump* p = FindPaperdoll(mobile)) {
             p->SetDirty();
-        }
-        if (others) {
-            others(mobile);
         }
     };
     if (!world.ClearGumpOwner) {
