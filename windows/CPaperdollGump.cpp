@@ -315,7 +315,8 @@ CPaperdollGump::CPaperdollGump(int px, int py, CGump* parent, CMobile* mobile, i
                                const char* nameText, int warFlag)
     : CGump(px, py, parent, mobile, 2, 0, 0) {
     gumpName = "paperdoll gump";
-    gumpArt = -1;
+    // The window's art id (its tooltip); the picture itself is the window's own frame.
+    gumpArt = kArt;
     GetGumpArtSize(kArt, &width, &height);
     pitch = width;
     if (width > 0 && height > 0) {
