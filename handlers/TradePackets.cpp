@@ -6,5 +6,4 @@ void HandleSecureTradePacket(PacketSpan) {}
 void HandleBookHeaderPacket(PacketSpan) {}
 void HandleBookPagesPacket(PacketSpan) {}
 void HandleBulletinBoardPacket(PacketSpan) {}
-void HandleOpenPaperdollPacket(PacketSpan) {}
 void HandleDyeWindowPacket(PacketSpan) {}

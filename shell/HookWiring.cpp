@@ -50,6 +50,7 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
+#include "windows/CPaperdollGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStringPickerGump.h"
@@ -207,6 +208,12 @@ void InstallLayerHooks() {
     // Gump kind 7 of the gump manager's openers.
     RegisterJournalWindow();
     // --- end of the journal window ---
+    // --- The paperdoll ---
+    // Gump kind 10, the drag window's paperdoll questions and the figure following the equipment;
+    // the war/peace button asks the shell's war mode.
+    RegisterPaperdollWindow();
+    GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
+    // --- end of the paperdoll ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
         OpenMainMenu();
