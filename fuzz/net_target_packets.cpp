@@ -3,6 +3,7 @@
 // the player (pieces may land anywhere, off the map too) and hidden again, and the target is
 // answered and cancelled. Each run starts with no pending target and no preview.
 #include "app/KVReport.h"
+#include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "handlers/TargetPackets.h"
 #include "net/ClientSock.h"
@@ -61,30 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CClientSock& s = Setup();
-    s.DiscardReceived();
     s.sendLen = 0;
-    s.gameMode = 0;
     ResetTargetStateForTests();
     pMultiPreview->Clear();
     pMultiPreview->SetActive(false);
     armed = 0;
-    for (size_t fed = 0; fed < size;) {
-        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
-        size_t n = size - fed < space ? size - fed : space;
-        if (n == 0) {
-            s.DiscardReceived();
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = data[fed + i];
-        }
-        s.rawLen += static_cast<int>(n);
-        fed += n;
-        s.ProcessInput();
+    fuzzsupport::FeedClientSock(s, data, size, [] {
         // A frame draws the preview under the mouse, then takes it away again.
         pMultiPreview->Show(kX, kY);
         pMultiPreview->Hide();
-    }
+    });
     if (pPreviewHead) {
         __builtin_trap();
     }
