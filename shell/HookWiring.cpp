@@ -49,6 +49,7 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
+#include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
@@ -56,8 +57,10 @@
 #include "windows/CTipsGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
+#include "windows/SkillGroups.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
+#include "world/SkillTable.h"
 #include "world/CPlayerMobile.h"
 #include "world/GridMaintenance.h"
 #include "world/LightSources.h"
@@ -359,6 +362,22 @@ void InstallLayerHooks() {
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
+
+    // --- The skills window ---
+    // It opens when a full skill list arrives while asked for (RequestSkillsWindow sets the
+    // request and asks the server for the list; the macro and paperdoll openers call it);
+    // entering the world asks for the list without opening the window. The skill groups load
+    // at start-up and again with each character's layout, the skill names right after them.
+    enter.ClearSkillGumpRequest = [] { SetSkillGumpRequested(false); };
+    LoadSkillGroups();
+    enter.LoadDesktop = [previous = enter.LoadDesktop] {
+        if (previous) {
+            previous();
+        }
+        LoadSkillGroups();
+        LoadSkillTable();
+    };
+    // --- end of the skills window ---
 
     // Tips and notices: the tip packet's handler hands its lines to the tips window.
     GetSpeechWindowHooks().openTips = [](const std::vector<std::string>& lines, bool tip) {
