@@ -48,7 +48,8 @@ void SortSkillNames() {
     }
     const int count = SkillCount < kSkillsRead ? SkillCount : kSkillsRead;
     for (int i = 1; i < count; ++i) {
-        for (int j = i; j > 0 && std::strcmp(SkillNames[SkillSortOrder[j - 1]], SkillNames[SkillSortOrder[j]]) > 0;
+        for (int j = i;
+             j > 0 && std::strcmp(SkillNames[SkillSortOrder[j - 1]], SkillNames[SkillSortOrder[j]]) > 0;
              --j) {
             const uint8_t t = SkillSortOrder[j];
             SkillSortOrder[j] = SkillSortOrder[j - 1];
@@ -71,8 +72,8 @@ void ReadNames(PacketSpan packet) {
         const uint8_t* name = r.Current();
         r.Skip(length);
         if (!r.Ok()) {
-            KVReport::warning("%s: the skill names end inside name %zu of %zu; the rest is dropped.\n", kMethod, i,
-                              count);
+            KVReport::warning("%s: the skill names end inside name %zu of %zu; the rest is dropped.\n",
+                              kMethod, i, count);
             break;
         }
         // The name is copied up to its terminator (or its end), at most 79 characters.
@@ -151,7 +152,8 @@ void ReadList(PacketSpan packet, uint8_t type) {
         row.base = r.Short();
         row.lock = r.Byte();
         if (!r.Ok()) {
-            KVReport::warning("%s: the skill list ends inside row %d; the row is dropped.\n", kMethod, count + 1);
+            KVReport::warning("%s: the skill list ends inside row %d; the row is dropped.\n", kMethod,
+                              count + 1);
             break;
         }
         rows[count++] = row;

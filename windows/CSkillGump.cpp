@@ -267,8 +267,8 @@ void SkillStateButton::HandleLButtonUp(int, int) {
 // ---- CSkillGump ----
 
 CSkillGump::CSkillGump(int px, int py)
-    : CGump(px, py, nullptr, nullptr, 2, RoundUpTo8(WindowArt() == kWideBackgroundArt ? ArtWidth(kWideBackgroundArt)
-                                                                                       : kBackgroundWidth),
+    : CGump(px, py, nullptr, nullptr, 2,
+            RoundUpTo8(WindowArt() == kWideBackgroundArt ? ArtWidth(kWideBackgroundArt) : kBackgroundWidth),
             kInitialHeight) {
     gumpName = kSkillGumpName;
     pSkillGump = this;
@@ -289,26 +289,27 @@ CSkillGump::CSkillGump(int px, int py)
     CGumpManager::AddGump(new CButtonGump(kMinimiseX, 0, this, static_cast<int>(ButtonMode::Push), 0,
                                           MinimizeWindow, kMinimiseArt, kMinimiseArt, 0),
                           this);
-    CGumpManager::AddGump(new CButtonGump(kArrowButtonX, kLineUpY, this, static_cast<int>(ButtonMode::Repeat), 0,
-                                          SkillListScrollUpCallback, kLineUpArt, kLineUpArt, 0),
+    CGumpManager::AddGump(new CButtonGump(kArrowButtonX, kLineUpY, this, static_cast<int>(ButtonMode::Repeat),
+                                          0, SkillListScrollUpCallback, kLineUpArt, kLineUpArt, 0),
                           this);
     CGumpManager::AddGump(new CButtonGump(kNewGroupX, height - kNewGroupAboveBottom, this,
                                           static_cast<int>(ButtonMode::Push), 0, NewSkillGroupCallback,
                                           kNewGroupArt, kNewGroupArt, 0),
                           this);
     CGumpManager::AddGump(new CButtonGump(kArrowButtonX, height - h94 - kLineDownAboveGrip, this,
-                                          static_cast<int>(ButtonMode::Repeat), 0, SkillListScrollDownCallback,
-                                          kLineDownArt, kLineDownArt, 0),
+                                          static_cast<int>(ButtonMode::Repeat), 0,
+                                          SkillListScrollDownCallback, kLineDownArt, kLineDownArt, 0),
                           this);
-    auto* grip = new CButtonGump(kGripX, height - h94 - kGripAboveBottom, this, static_cast<int>(ButtonMode::Push),
-                                 0, SkillResizeOutline, kResizeGripArt, kResizeGripArt, 0);
+    auto* grip =
+        new CButtonGump(kGripX, height - h94 - kGripAboveBottom, this, static_cast<int>(ButtonMode::Push), 0,
+                        SkillResizeOutline, kResizeGripArt, kResizeGripArt, 0);
     grip->hoverArt = kResizeGripHoverArt;
     CGumpManager::AddGump(grip, this);
     thumb = new CThumbGump(width - kThumbFromRight, kThumbY, true, height - h94 - kThumbTrackAboveGrip, this,
                            kThumbArt);
     CGumpManager::AddGump(thumb, this);
-    showRealBox = new CToggleControlGump(kBoxX, kBoxY, this, kBoxOffArt, kBoxOnArt, kBoxFont, kBoxHue, kBoxLabel, 0,
-                                         0, 0);
+    showRealBox = new CToggleControlGump(kBoxX, kBoxY, this, kBoxOffArt, kBoxOnArt, kBoxFont, kBoxHue,
+                                         kBoxLabel, 0, 0, 0);
     CGumpManager::AddGump(showRealBox, this);
     SetThumb();
     // 6.
@@ -392,7 +393,8 @@ int CSkillGump::HitTestList(int px, int py) const {
         }
         const Line& line = lines[i];
         if (line.header) {
-            const int right = kListLeft + TextWidth(kHeaderFont, skillGroups.names[line.group]) + kHeaderHitExtra;
+            const int right =
+                kListLeft + TextWidth(kHeaderFont, skillGroups.names[line.group]) + kHeaderHitExtra;
             return px <= right ? static_cast<int>(i) : -1;
         }
         char text[kSkillNameSize + 32];
@@ -437,7 +439,8 @@ void CSkillGump::RefreshList() {
             const int nameWidth = TextWidth(kHeaderFont, name);
             const bool editing = renameField && renameGroup == g;
             if (editing) {
-                FillRect16(kListLeft, lineTop, kRuleRight, lineTop + kLineHeight - 1, kSelectionColour, *picture);
+                FillRect16(kListLeft, lineTop, kRuleRight, lineTop + kLineHeight - 1, kSelectionColour,
+                           *picture);
             } else if (selectedGroup == g || (draggedSkill >= 0 && dropGroup == g && !open[g])) {
                 FillRect16(kHeaderTextX, lineTop, kHeaderTextX + nameWidth, lineTop + kLineHeight - 1,
                            kSelectionColour, *picture);
@@ -448,21 +451,22 @@ void CSkillGump::RefreshList() {
             if (!editing) {
                 DrawTextAt(kHeaderTextX, lineTop, kHeaderFont, kHeaderHue, name, *picture, all);
             }
-            const Rect ruleClip{0, 0, std::min(kRuleRight, static_cast<int>(picture->width)), picture->height};
+            const Rect ruleClip{0, 0, std::min(kRuleRight, static_cast<int>(picture->width)),
+                                picture->height};
             DrawArtColumn(kHeaderRuleArt, kHeaderTextX + nameWidth + 4, lineTop + kLineHeight / 2, *picture,
                           ruleClip);
             continue;
         }
         const int skill = line.skill;
         if (skill == draggedSkill) {
-            FillRect16(kSkillTextX, lineTop, width - kValueEndFromRight, lineTop + kLineHeight - 1, kSelectionColour,
-                       *picture);
+            FillRect16(kSkillTextX, lineTop, width - kValueEndFromRight, lineTop + kLineHeight - 1,
+                       kSelectionColour, *picture);
         }
         DrawTextAt(kSkillTextX, lineTop, kSkillFont, kSkillHue, SkillNames[skill], *picture, all);
         char value[16];
         FormatTenths(value, showReal ? SkillBaseValues[skill] : SkillValues[skill]);
-        DrawTextAt(width - kValueEndFromRight - TextWidth(kSkillFont, value), lineTop, kSkillFont, kSkillHue, value,
-                   *picture, all);
+        DrawTextAt(width - kValueEndFromRight - TextWidth(kSkillFont, value), lineTop, kSkillFont, kSkillHue,
+                   value, *picture, all);
     }
     // 3. The buttons of the lines shown.
     AddLineButtons(shown, tops);
@@ -473,7 +477,8 @@ void CSkillGump::RefreshList() {
     }
     char text[16];
     FormatTenths(text, total);
-    DrawTextAt(width - kTotalFromRight, height - kTotalFromBottom, kTotalFont, kTotalHue, text, *picture, all);
+    DrawTextAt(width - kTotalFromRight, height - kTotalFromBottom, kTotalFont, kTotalHue, text, *picture,
+               all);
 }
 
 void CSkillGump::DeleteLineButtons() {
@@ -512,8 +517,8 @@ void CSkillGump::AddLineButtons(const std::vector<Line>& lines, const std::vecto
 }
 
 void CSkillGump::HandleLButtonDown(int px, int py) {
-    const bool holdsFocus = CGumpManager::pFocus &&
-                            (CGumpManager::pFocus == this || CGumpManager::pFocus->IsDescendantOf(this));
+    const bool holdsFocus =
+        CGumpManager::pFocus && (CGumpManager::pFocus == this || CGumpManager::pFocus->IsDescendantOf(this));
     BringToFront(holdsFocus);
     buttonHeld = 1;
     pressX = px;
@@ -553,7 +558,8 @@ void CSkillGump::HandleMouseDrag(int px, int py) {
     if (!buttonHeld) {
         return;
     }
-    if (!dragging && clickState != 0 && (std::abs(px - pressX) > kDragSlop || std::abs(py - pressY) > kDragSlop)) {
+    if (!dragging && clickState != 0 &&
+        (std::abs(px - pressX) > kDragSlop || std::abs(py - pressY) > kDragSlop)) {
         StartDragging();
     }
     if (!dragging) {
@@ -567,7 +573,8 @@ void CSkillGump::HandleMouseDrag(int px, int py) {
     }
     const int at = HitTestList(px, py);
     const std::vector<Line> lines = Lines();
-    const int target = at >= 0 ? lines[static_cast<size_t>(at)].group : skillGroups.groupOfSkill[draggedSkill];
+    const int target =
+        at >= 0 ? lines[static_cast<size_t>(at)].group : skillGroups.groupOfSkill[draggedSkill];
     if (target != dropGroup) {
         dropGroup = target;
         RefreshList();
@@ -578,7 +585,8 @@ void CSkillGump::HandleMouseTick() {
     if (clickState == 1) {
         const uint32_t elapsed = platform::GetClock().TickCount() - firstClickTick; // wraps with the tick
         const auto& hooks = GetSharedHandlerHooks();
-        const uint32_t doubleClick = hooks.doubleClickTime ? hooks.doubleClickTime() : platform::DoubleClickTime();
+        const uint32_t doubleClick =
+            hooks.doubleClickTime ? hooks.doubleClickTime() : platform::DoubleClickTime();
         if (elapsed > doubleClick) {
             if (buttonHeld) {
                 StartDragging();
@@ -676,8 +684,8 @@ void CSkillGump::StartRename(int group, int headerTop) {
     renameGroup = group;
     renameField = new CInputControlGump(kRenameX, headerTop - kRenameAboveHeader, this, kRenameWidth,
                                         h + kRenameExtraHeight, CInputControlGump::kKindText,
-                                        static_cast<int>(kSkillGroupNameLength), kHeaderFont, kHeaderHue, true,
-                                        false, false);
+                                        static_cast<int>(kSkillGroupNameLength), kHeaderFont, kHeaderHue,
+                                        true, false, false);
     CGumpManager::AddGump(renameField, this);
     renameField->SetText(skillGroups.names[group]);
     CGumpManager::SetFocus(renameField);
@@ -724,7 +732,8 @@ void CSkillGump::HandleScroll(int position, int range, CGump*) {
     if (range <= 0 || lines.empty()) {
         return;
     }
-    const int64_t index = static_cast<int64_t>(std::max(position, 0)) * static_cast<int64_t>(lines.size()) / range;
+    const int64_t index =
+        static_cast<int64_t>(std::max(position, 0)) * static_cast<int64_t>(lines.size()) / range;
     top = lines[static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(lines.size()) - 1))];
     RefreshList();
 }

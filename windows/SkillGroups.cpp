@@ -42,7 +42,8 @@ void ShowMessage(const char* text) {
 }
 
 bool WriteTo(const std::optional<std::filesystem::path>& path, const std::string& bytes) {
-    return path && platform::WriteUserFile(platform::ConfigDir(), *path, bytes) == platform::WriteStatus::Written;
+    return path &&
+           platform::WriteUserFile(platform::ConfigDir(), *path, bytes) == platform::WriteStatus::Written;
 }
 
 } // namespace
@@ -86,9 +87,10 @@ bool ParseSkillGroups(std::span<const uint8_t> bytes, SkillGroupTable& table) {
         return false; // not reached: the size was checked
     }
     if (misplaced > 0) {
-        KVReport::warning("LoadSkillGroups: %d skills of file '%s' name a group that does not exist; they are "
-                          "put in the first group.\n",
-                          misplaced, kFileName);
+        KVReport::warning(
+            "LoadSkillGroups: %d skills of file '%s' name a group that does not exist; they are "
+            "put in the first group.\n",
+            misplaced, kFileName);
     }
     table = read;
     return true;
@@ -123,7 +125,8 @@ void LoadSkillGroups() {
     }
     const auto bytes = platform::ReadWholeFile(*path, kMaxFileBytes);
     if (!bytes) {
-        KVReport::warning("LoadSkillGroups: cannot read file '%s'; the default groups are used.\n", kFileName);
+        KVReport::warning("LoadSkillGroups: cannot read file '%s'; the default groups are used.\n",
+                          kFileName);
         return;
     }
     ParseSkillGroups(*bytes, skillGroups);
@@ -131,7 +134,8 @@ void LoadSkillGroups() {
 
 bool SaveSkillGroups() {
     const std::string bytes = SerializeSkillGroups(skillGroups);
-    if (WriteTo(CharacterFolder::path(kFileName), bytes) || WriteTo(FileManager::userPath(kFileName), bytes)) {
+    if (WriteTo(CharacterFolder::path(kFileName), bytes) ||
+        WriteTo(FileManager::userPath(kFileName), bytes)) {
         return true;
     }
     // The groups stay in memory; losing the file is no reason to end the game.
