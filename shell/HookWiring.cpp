@@ -364,12 +364,12 @@ void InstallLayerHooks() {
     };
 
     // --- The skills window ---
-    // It opens when a full skill list arrives while asked for (RequestSkillsWindow sets the
-    // request and asks the server for the list; the macro and paperdoll openers call it);
-    // entering the world asks for the list without opening the window. The skill groups load
-    // at start-up and again with each character's layout, the skill names right after them.
+    // It opens when a full skill list arrives while asked for (RequestSkillsWindow, the opener
+    // for the open-window macro and the paperdoll's button, sets the request and asks the
+    // server for the list); entering the world asks for the list without opening the window. The skill groups
+    // load with each character's layout (until then the one default group stands), the skill names right
+    // after them.
     enter.ClearSkillGumpRequest = [] { SetSkillGumpRequested(false); };
-    LoadSkillGroups();
     enter.LoadDesktop = [previous = enter.LoadDesktop] {
         if (previous) {
             previous();
