@@ -317,9 +317,11 @@ CSkillGump::CSkillGump(int px, int py)
 }
 
 CSkillGump::~CSkillGump() {
-    if (renameField) {
-        CommitGroupRename();
+    // A pending rename is kept (and saved); nothing is redrawn.
+    if (renameField && IsLiveGump(renameField)) {
+        RenameSkillGroup(renameGroup, renameField->GetText());
     }
+    renameField = nullptr;
     selectedGroup = -1;
     if (pSkillGump == this) {
         pSkillGump = nullptr;

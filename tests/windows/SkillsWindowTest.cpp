@@ -398,6 +398,20 @@ TEST_F(SkillsWindowTest, ClickingASelectedHeaderRenamesItOnEnter) {
     EXPECT_STREQ(skillGroups.names[1], "Magic");
 }
 
+TEST_F(SkillsWindowTest, ClosingTheWindowKeepsAndSavesAPendingRename) {
+    AddSkillGroup();
+    CSkillGump* w = Open();
+    Click(w, 60, LineY(1));
+    Click(w, 60, LineY(1));
+    ASSERT_NE(w->renameField, nullptr);
+    w->renameField->SetText("Kept");
+    w->HandleRButtonUp(10, 10);
+    EXPECT_EQ(pSkillGump, nullptr);
+    ResetSkillGroupsForTests();
+    LoadSkillGroups();
+    EXPECT_STREQ(skillGroups.names[1], "Kept");
+}
+
 TEST_F(SkillsWindowTest, DeleteKeyRemovesTheSelectedGroupButNotTheFirst) {
     AddSkillGroup();
     AddSkillGroup();
