@@ -62,12 +62,12 @@ protected:
         windowstest::WindowsTest::TearDown();
     }
     static std::filesystem::path UserFile() { return platform::ConfigDir() / "skillgrp.mul"; }
-    static int MessageWindows(const char* text) {
+    // The message windows open (each refusal opens one).
+    static int MessageWindows() {
         int n = 0;
         for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
             n += g->IsWaitingGump();
         }
-        (void)text;
         return n;
     }
 };
@@ -151,10 +151,10 @@ TEST_F(SkillGroupsTest, AddingStopsAtTwelveGroups) {
         ASSERT_TRUE(AddSkillGroup()) << i;
     }
     EXPECT_STREQ(skillGroups.names[11], "New Group");
-    EXPECT_EQ(MessageWindows("Too many skill groups."), 0);
+    EXPECT_EQ(MessageWindows(), 0);
     EXPECT_FALSE(AddSkillGroup());
     EXPECT_EQ(skillGroups.count, 12);
-    EXPECT_EQ(MessageWindows("Too many skill groups."), 1);
+    EXPECT_EQ(MessageWindows(), 1);
 }
 
 TEST_F(SkillGroupsTest, DeletingAGroupMovesTheGroupsAboveDownAndItsSkillsToTheFirst) {
@@ -179,7 +179,7 @@ TEST_F(SkillGroupsTest, DeletingAGroupMovesTheGroupsAboveDownAndItsSkillsToTheFi
     // Group 0 stays.
     EXPECT_FALSE(DeleteSkillGroup(0));
     EXPECT_EQ(skillGroups.count, 3);
-    EXPECT_EQ(MessageWindows("Cannot delete this group."), 1);
+    EXPECT_EQ(MessageWindows(), 1);
 }
 
 TEST_F(SkillGroupsTest, RenamingWithAnEmptyTextKeepsTheNameAndLongNamesAreCut) {
@@ -353,8 +353,8 @@ TEST_F(SkillsWindowTest, ASkillDraggedIntoAClosedGroupLeavesTheListAndIsSaved) {
     w->HandleLButtonDown(60, LineY(1));
     w->HandleMouseDrag(60, LineY(1) + 10);
     ASSERT_EQ(w->draggedSkill, skill);
-    // Over the header of group 1, which is the last line (two skills hidden above it? no: the
-    // list shows from the top, so scroll to it first).
+    // Group 1's header is the last of 51 lines: the list is scrolled to it, then the skill is
+    // dragged over it.
     w->top = CSkillGump::Line{true, 1, -1};
     w->HandleMouseDrag(60, LineY(0));
     EXPECT_EQ(w->dropGroup, 1);
