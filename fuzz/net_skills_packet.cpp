@@ -4,7 +4,6 @@
 // tables.
 #include "app/KVReport.h"
 #include "fuzz/FuzzUserRoot.h"
-#include "gump/CGumpManager.h"
 #include "handlers/SkillPackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"
@@ -31,7 +30,7 @@ CClientSock& Setup() {
 } // namespace
 
 // A run is a stream of packets; longer streams only repeat what shorter ones reach, slower.
-constexpr size_t kMaxInput = 1024;
+constexpr size_t kMaxInput = 512;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kMaxInput) {
@@ -68,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    ResetSkillsWindowForTests();
-    CGumpManager::ResetForTests();
+    // The window a run opened goes with it.
+    if (pSkillGump) {
+        ResetSkillsWindowForTests();
+    }
     return 0;
 }

@@ -148,14 +148,14 @@ void ReadList(PacketSpan packet, uint8_t type) {
         if (row.number == 0) {
             break;
         }
-        row.value = r.Short();
-        row.base = r.Short();
-        row.lock = r.Byte();
-        if (!r.Ok()) {
+        if (!r.Has(kRowLength - 2)) {
             KVReport::warning("%s: the skill list ends inside row %d; the row is dropped.\n", kMethod,
                               count + 1);
             break;
         }
+        row.value = r.Short();
+        row.base = r.Short();
+        row.lock = r.Byte();
         rows[count++] = row;
     }
     OpenRequestedWindow();
