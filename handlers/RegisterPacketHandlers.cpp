@@ -6,6 +6,7 @@
 #include "handlers/GumpPackets.h"
 #include "handlers/LoginPackets.h"
 #include "handlers/ObjectPackets.h"
+#include "handlers/SkillPackets.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"

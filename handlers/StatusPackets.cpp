@@ -7,7 +7,6 @@ void HandleMobileAttributesPacket(PacketSpan) {}
 void HandleHitsPacket(PacketSpan) {}
 void HandleManaPacket(PacketSpan) {}
 void HandleStaminaPacket(PacketSpan) {}
-void HandleSkillsPacket(PacketSpan) {}
 void HandleWarModePacket(PacketSpan) {}
 void HandleDeathStatePacket(PacketSpan) {}
 void HandleAttackTargetPacket(PacketSpan) {}

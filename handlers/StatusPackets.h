@@ -8,7 +8,6 @@ void HandleMobileAttributesPacket(PacketSpan packet); // 0x2D
 void HandleHitsPacket(PacketSpan packet);             // 0xA1
 void HandleManaPacket(PacketSpan packet);             // 0xA2
 void HandleStaminaPacket(PacketSpan packet);          // 0xA3
-void HandleSkillsPacket(PacketSpan packet);           // 0x3A
 void HandleWarModePacket(PacketSpan packet);          // 0x72
 void HandleDeathStatePacket(PacketSpan packet);       // 0x2C
 void HandleAttackTargetPacket(PacketSpan packet);     // 0x30

@@ -52,6 +52,7 @@
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
 #include "windows/CShopGump.h"
+#include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
@@ -59,6 +60,7 @@
 #include "windows/CTipsGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
+#include "windows/SkillGroups.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
@@ -67,6 +69,7 @@
 #include "world/MobileDrawing.h"
 #include "world/ObjectHiding.h"
 #include "world/Sitting.h"
+#include "world/SkillTable.h"
 #include "world/Walking.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
@@ -382,6 +385,24 @@ void InstallLayerHooks() {
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
     };
+
+    // --- The skills window ---
+    // It opens when a full skill list arrives while asked for (RequestSkillsWindow, the opener
+    // for the open-window macro and the paperdoll's button, sets the request and asks the
+    // server for the list); entering the world asks for the list without opening the window. The skill groups
+    // load with each character's layout (until then the one default group stands), the skill names right
+    // after them.
+    enter.ClearSkillGumpRequest = [] { SetSkillGumpRequested(false); };
+    enter.LoadDesktop = [previous = enter.LoadDesktop] {
+        if (previous) {
+            previous();
+        }
+        LoadSkillGroups();
+        LoadSkillTable();
+    };
+    // The paperdoll's skills button asks for the window the same way.
+    GetPaperdollHooks().skillGumpRequested = [] { SetSkillGumpRequested(true); };
+    // --- end of the skills window ---
 
     // Tips and notices: the tip packet's handler hands its lines to the tips window.
     GetSpeechWindowHooks().openTips = [](const std::vector<std::string>& lines, bool tip) {
