@@ -155,8 +155,8 @@ int FlagHue(const CMobile* mobile) {
 }
 
 void Clear(Bitmap16* picture) {
-    if (picture) {
-        std::fill(picture->pixels.begin(), picture->pixels.end(), 0);
+    if (picture && !picture->pixels.empty()) {
+        std::memset(picture->pixels.data(), 0, picture->pixels.size() * sizeof(picture->pixels[0]));
     }
 }
 
