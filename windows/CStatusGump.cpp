@@ -180,6 +180,15 @@ void Pair(Bitmap16* picture, int tx, int ty, unsigned current, unsigned maximum,
     Text(picture, tx, ty, kTextFont, kTextHue, text, clip);
 }
 
+// The minimize button: the small look, drawn at once (its bars are not waiting for the next
+// update of the mobile).
+void StatusMinimizeCallback(CGump* window) {
+    MinimizeGumpCallback(window);
+    if (window && IsLiveGump(window) && window->IsStatusGump()) {
+        static_cast<CStatusGump*>(window)->Redraw();
+    }
+}
+
 } // namespace
 
 StatusBarTable& GetStatusBars() {
@@ -218,7 +227,7 @@ CStatusGump::CStatusGump(CMobile* mobile, bool small) : CGump(0, 0, nullptr, mob
     AddPartyButtons();
     Redraw();
     auto* minimize = new CButtonGump(kMinimizeLeft, kMinimizeTop, kMinimizeRight, kMinimizeBottom, this,
-                                     static_cast<int>(ButtonMode::Push), 0, MinimizeGumpCallback, 0);
+                                     static_cast<int>(ButtonMode::Push), 0, StatusMinimizeCallback, 0);
     CGumpManager::AddGump(minimize, this);
 }
 

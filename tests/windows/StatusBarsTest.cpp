@@ -296,6 +296,26 @@ TEST_F(StatusTest, ADoubleClickRestoresThePlayersBarAndPassesOthersToTheWorld) {
     EXPECT_EQ(worldClicks.size(), 1u);
 }
 
+TEST_F(StatusTest, TheMinimizeButtonTurnsTheFullWindowIntoItsBarWithItsBarsDrawn) {
+    CStatusGump* full = Open(pPlayerObject);
+    ASSERT_NE(full, nullptr);
+    Named(full, "Me", 20, 20);
+    CButtonGump* minimize = nullptr;
+    for (CGump* c = full->pFirstChild; c; c = c->pNext) {
+        if (c->IsButtonGump() && static_cast<CButtonGump*>(c)->liveWhenMinimized == 0) {
+            minimize = static_cast<CButtonGump*>(c);
+        }
+    }
+    ASSERT_NE(minimize, nullptr);
+    EXPECT_EQ(minimize->x, 240);
+    EXPECT_EQ(minimize->y, 112);
+    minimize->callback(full);
+    EXPECT_EQ(full->minimized, 1);
+    EXPECT_EQ(FilledColumns(full, kPlayerHitsY), kBarLength);
+    // The full window's button is not drawn or hit on the bar.
+    EXPECT_FALSE(full->HitTest(250, 120));
+}
+
 TEST_F(StatusTest, PartyButtonsCastOnTheMemberAndTheNextRedrawAnswersTheCursor) {
     party.insert(0x200);
     CStatusGump* member = Open(Mobile(0x200));
