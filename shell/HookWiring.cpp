@@ -370,7 +370,6 @@ void InstallLayerHooks() {
     };
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
-    InstallContainerWindowHooks();
     // --- The status windows and the status packets ---
     // Gump kind 8 of the gump manager's openers. The war-mode answer keeps its echo for the next
     // request and redraws the player's status window; the death asks for peace; the player turns
@@ -400,6 +399,7 @@ void InstallLayerHooks() {
         };
     }
     // --- end of the status windows ---
+    InstallContainerWindowHooks();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.
