@@ -19,6 +19,7 @@
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
+#include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
@@ -28,6 +29,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
+#include "net/TargetBuilders.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "render/DirtyRects.h"
@@ -54,6 +56,7 @@
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
+#include "windows/CStatusGump.h"
 #include "windows/CStringPickerGump.h"
 #include "windows/CStringQueryGump.h"
 #include "windows/CTextGump.h"
@@ -74,6 +77,7 @@
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,6 +414,35 @@ void InstallLayerHooks() {
     };
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
+    // --- The status windows and the status packets ---
+    // Gump kind 8 of the gump manager's openers. The war-mode answer keeps its echo for the next
+    // request and redraws the player's status window; the death asks for peace; the player turns
+    // toward the last swing's defender; a party spell from a bar answers the target cursor.
+    RegisterStatusWindow();
+    {
+        StatusPacketHooks& status = GetStatusPacketHooks();
+        status.setWarMode = [](int mode) {
+            const auto& echo = GetCombatState().warModeEcho;
+            std::copy(echo.begin(), echo.end(), fightingStyle);
+            SetWarMode(mode);
+            if (CStatusGump* window = FindStatusGump(pPlayerObject)) {
+                window->Redraw(1, 1, 1, 1);
+            }
+        };
+        status.requestWarMode = [](int mode) { RequestWarMode(mode); };
+        GetWorldActionHooks().LastSwingSerial = [] { return GetCombatState().swingOpponent; };
+        GetStatusGumpHooks().answerPartyCast = [](CMobile* member) {
+            TargetPick pick;
+            pick.kind = TargetPick::Kind::Dynamic;
+            pick.isMobile = true;
+            pick.serial = member->serial;
+            pick.x = static_cast<uint16_t>(member->x);
+            pick.y = static_cast<uint16_t>(member->y);
+            pick.z = static_cast<int16_t>(member->z);
+            SendTargetObject(pick);
+        };
+    }
+    // --- end of the status windows ---
     InstallContainerWindowHooks();
     // --- The shop window and its bill ---
     // Gump kind 48 of the gump manager's openers; the vendors' sale containers tell their open

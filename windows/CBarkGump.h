@@ -42,6 +42,8 @@ public:
     void HandleMouseTick() override;
     bool IsGameViewRelative() const override;
     bool IsColorKeyed() const override { return true; }
+    // 39: overhead texts outlive the close-all commands.
+    bool IsDisposable() const override { return false; }
     bool IsBarkGump() const override { return true; }
     // Repaints the picture in the given hue.
     virtual void RenderText(int renderHue);
