@@ -31,7 +31,6 @@ const uint16_t kRollLight = Rgb(24, 17, 8);
 
 constexpr uint32_t kOpenArrow = 2086;
 constexpr uint32_t kClosedArrow = 2087;
-constexpr uint32_t kThumb = 2088;
 constexpr uint32_t kHeading = 2100;
 constexpr uint32_t kHeaderRule = 2101;
 constexpr uint32_t kTotalLabel = 2102;
@@ -121,11 +120,7 @@ FORGE_WRITER(SkillsArtFile, 27) {
     Put(gumps, kWideScroll + 3, WideRoll(false));
     Put(gumps, kOpenArrow, GroupArrow(true));
     Put(gumps, kClosedArrow, GroupArrow(false));
-    {
-        Picture thumb(16, 16, kRoll);
-        thumb.FillRect(3, 7, 10, 2, kGold);
-        Put(gumps, kThumb, thumb);
-    }
+    // The scroll thumb (2088) is the shop window's too; the shop's art writes it.
     Put(gumps, kHeading, Label("SKILLS", kRed));
     {
         Picture rule(8, 1, kRoll);
