@@ -4,6 +4,7 @@
 // played with (presses, drags, releases, ticks, right clicks) as the input's first byte asks, so
 // that docking and closing meet whatever the packets left. Each run starts from the same world.
 #include "app/KVReport.h"
+#include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -185,8 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
-    s.DiscardReceived();
-    s.gameMode = 0;
     // The first byte: how many events (three bytes each, from the end) follow the packets.
     size_t events = data[0] % (kMaxEvents + 1);
     if (events * kEventBytes > size - 1) {
@@ -194,20 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t* packets = data + 1;
     const size_t packetBytes = size - 1 - events * kEventBytes;
-    for (size_t fed = 0; fed < packetBytes;) {
-        const size_t space = CClientSock::kBufferSize - static_cast<size_t>(s.rawLen);
-        size_t n = packetBytes - fed < space ? packetBytes - fed : space;
-        if (n == 0) {
-            s.DiscardReceived();
-            continue;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            s.rawBuf[s.rawLen + static_cast<int>(i)] = packets[fed + i];
-        }
-        s.rawLen += static_cast<int>(n);
-        fed += n;
-        s.ProcessInput();
-    }
+    fuzzsupport::FeedClientSock(s, packets, packetBytes);
     for (size_t e = 0; e < events; ++e) {
         const uint8_t* ev = packets + packetBytes + e * kEventBytes;
         Play(ev[0], ev[1], ev[2]);
