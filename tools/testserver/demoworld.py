@@ -234,10 +234,20 @@ def run(conn, seconds, say, other=None):
                 say("PICKUP %08X %d" % (serial, amount))
                 for answer in hand.pick_up(serial, amount):
                     conn.send(answer)
+            elif p[0] == 0x34 and len(p) >= 10 and p[5] == 4:
+                # A status request: the player's full status (the demo character's own numbers).
+                asked = struct.unpack(">I", p[6:10])[0]
+                if asked == PLAYER_SERIAL:
+                    body = struct.pack(">I30sHHBBBHHHHHHHIHH", PLAYER_SERIAL, b"Alden", 52, 60, 0, 1, 0,
+                                       45, 35, 20, 35, 35, 20, 20, 125, 4, 38)
+                    conn.send(struct.pack(">BH", 0x11, 3 + len(body)) + body)
             elif p[0] == 0x73:
                 conn.send(p)
             elif p[0] == 0x06 and len(p) >= 5:
-                for answer in barrel.use(struct.unpack(">I", p[1:5])[0]):
+                used = struct.unpack(">I", p[1:5])[0]
+                if used & 0x7FFFFFFF == PLAYER_SERIAL:  # the player's own paperdoll
+                    conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
+                for answer in barrel.use(used):
                     conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
