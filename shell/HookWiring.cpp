@@ -430,6 +430,10 @@ void InstallLayerHooks() {
             }
         };
         status.requestWarMode = [](int mode) { RequestWarMode(mode); };
+        // The player's gold, as the status packet gives it, shows on a shop's bill.
+        status.shopGold = [](uint32_t gold) {
+            SetShopPlayerGold(static_cast<uint16_t>(std::min<uint32_t>(gold, 0xFFFF)));
+        };
         GetWorldActionHooks().LastSwingSerial = [] { return GetCombatState().swingOpponent; };
         GetStatusGumpHooks().answerPartyCast = [](CMobile* member) {
             TargetPick pick;
