@@ -34,7 +34,7 @@ constexpr int kSide = 40;
 constexpr uint32_t kArts[] = {10, 11, 12, 13, 2000, 2001, 2002, 2030, 4000, 4001, 50410, 60410, 50420, 2027};
 
 // A square of one colour in gump-art layout with a hole in every other row.
-std::vector<uint8_t> SquareGumpArt(int side, uint16_t colour) {
+std::vector<uint8_t> StripedGumpArt(int side, uint16_t colour) {
     std::vector<uint8_t> out;
     const auto word = [&out](uint32_t w) {
         for (int i = 0; i < 4; ++i) {
@@ -57,7 +57,7 @@ void Setup() {
         fuzzsupport::UseTemporaryUserRoot("net-paperdoll");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         for (uint32_t id : kArts) {
-            gumpArt.Put(id, SquareGumpArt(kSide, static_cast<uint16_t>(0x1000 + id % 0x400)),
+            gumpArt.Put(id, StripedGumpArt(kSide, static_cast<uint16_t>(0x1000 + id % 0x400)),
                         (static_cast<uint32_t>(kSide) << 16) | static_cast<uint32_t>(kSide));
         }
         SetGumpArtRecordSource(&gumpArt);

@@ -6,6 +6,7 @@
 // containers empty, no window.
 #include "app/KVReport.h"
 #include "app/Settings.h"
+#include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
@@ -55,58 +56,6 @@ constexpr Registration kHandlers[] = {
     {0x1D, HandleDeleteObjectPacket},
 };
 
-// A square of one colour in gump-art layout: a row-offset word per row, then one run per row.
-std::vector<uint8_t> SquareGumpArt(int side, uint16_t colour) {
-    std::vector<uint8_t> out;
-    const auto word = [&out](uint32_t w) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-        }
-    };
-    for (int row = 0; row < side; ++row) {
-        word(static_cast<uint32_t>(side + row));
-    }
-    for (int row = 0; row < side; ++row) {
-        word(colour | (static_cast<uint32_t>(side) << 16));
-    }
-    return out;
-}
-
-// A small item picture in item-art layout: header, size, row offsets, then per row one run of
-// half the width after a skip, and the end run.
-std::vector<uint8_t> SmallItemArt(int w, int h, uint16_t colour) {
-    std::vector<uint16_t> words;
-    words.push_back(0);
-    words.push_back(0);
-    words.push_back(static_cast<uint16_t>(w));
-    words.push_back(static_cast<uint16_t>(h));
-    std::vector<uint16_t> rows;
-    for (int y = 0; y < h; ++y) {
-        words.push_back(0); // filled below
-    }
-    for (int y = 0; y < h; ++y) {
-        rows.push_back(static_cast<uint16_t>(words.size() - 4 - static_cast<size_t>(h)));
-        const int skip = y % 3;
-        const int count = w / 2;
-        words.push_back(static_cast<uint16_t>(skip));
-        words.push_back(static_cast<uint16_t>(count));
-        for (int i = 0; i < count; ++i) {
-            words.push_back(colour);
-        }
-        words.push_back(0);
-        words.push_back(0);
-    }
-    for (int y = 0; y < h; ++y) {
-        words[4 + static_cast<size_t>(y)] = rows[static_cast<size_t>(y)];
-    }
-    std::vector<uint8_t> out;
-    for (uint16_t v : words) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return out;
-}
-
 MemoryRecordSource gumpArt;
 MemoryRecordSource itemArt;
 
@@ -119,11 +68,11 @@ CClientSock& Setup() {
         }
         SetObjectPacketSenderForTests([](ConstPacketSpan) {});
         for (uint32_t id : kWindowArts) {
-            gumpArt.Put(id, SquareGumpArt(kArtSide, 0x1234),
+            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
                         (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
         }
         SetGumpArtRecordSource(&gumpArt);
-        itemArt.Put(0x4000 + kGoldGraphic, SmallItemArt(8, 6, 0x7C00));
+        itemArt.Put(0x4000 + kGoldGraphic, fuzzsupport::SmallItemArt(8, 6, 0x7C00));
         SetArtRecordSource(&itemArt);
         TileData::MutableItem(kGoldGraphic).flags = TileFlags::Stackable;
         GetContainerWindowHooks().send = [](ConstPacketSpan) {};

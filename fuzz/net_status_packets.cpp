@@ -4,6 +4,7 @@
 // played with (presses, drags, releases, ticks, right clicks) as the input's first byte asks, so
 // that docking and closing meet whatever the packets left. Each run starts from the same world.
 #include "app/KVReport.h"
+#include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
@@ -56,23 +57,6 @@ constexpr Registration kHandlers[] = {
 platform::FakeClock fuzzClock{1000};
 MemoryRecordSource gumpArt;
 
-// A square of one colour in gump-art layout: a row-offset word per row, then one run per row.
-std::vector<uint8_t> SquareGumpArt(int side, uint16_t colour) {
-    std::vector<uint8_t> out;
-    const auto word = [&out](uint32_t w) {
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-        }
-    };
-    for (int row = 0; row < side; ++row) {
-        word(static_cast<uint32_t>(side + row));
-    }
-    for (int row = 0; row < side; ++row) {
-        word(colour | (static_cast<uint32_t>(side) << 16));
-    }
-    return out;
-}
-
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-status");
@@ -82,7 +66,7 @@ CClientSock& Setup() {
             SetPacketHandler(r.type, r.handler);
         }
         for (const auto& art : kArts) {
-            gumpArt.Put(art.id, SquareGumpArt(art.side, 0x1234),
+            gumpArt.Put(art.id, fuzzsupport::SquareGumpArt(art.side, 0x1234),
                         (static_cast<uint32_t>(art.side) << 16) | static_cast<uint32_t>(art.side));
         }
         SetGumpArtRecordSource(&gumpArt);
