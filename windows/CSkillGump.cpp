@@ -785,29 +785,7 @@ void CSkillGump::HandleEnter() {
 void CSkillGump::Resize(int newWidth, int newHeight, int) {
     newWidth = RoundUpTo8(std::max(newWidth, 8));
     newHeight = std::max(newHeight, 1);
-    const int dw = newWidth - width;
-    const int dh = newHeight - height;
-    const int halfWidth = width / 2;
-    const int halfHeight = height / 2;
-    for (CGump* child = pFirstChild; child; child = child->pNext) {
-        if (!CheckGump(child, "CSkillGump::Resize", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        if (child == thumb) {
-            thumb->x += dw;
-            thumb->minX += dw;
-            thumb->maxX += dw;
-            thumb->maxY = std::max(thumb->minY, thumb->maxY + dh);
-            thumb->y = std::min(thumb->y, thumb->maxY);
-            continue;
-        }
-        if (child->x > halfWidth) {
-            child->x += dw;
-        }
-        if (child->y > halfHeight) {
-            child->y += dh;
-        }
-    }
+    FollowResizedEdges(*this, thumb, newWidth, newHeight, "CSkillGump::Resize");
     width = newWidth;
     height = newHeight;
     pitch = width;

@@ -309,30 +309,8 @@ void CTipsGump::HandleScroll(int position, int range, CGump*) {
 void CTipsGump::Resize(int newWidth, int newHeight, int) {
     newWidth = RoundUpTo8(std::max(newWidth, 8));
     newHeight = std::max(newHeight, 1);
-    const int dw = newWidth - width;
-    const int dh = newHeight - height;
-    const int halfWidth = width / 2;
-    const int halfHeight = height / 2;
     // 1. The children follow the right and bottom edges; the thumb's track grows.
-    for (CGump* child = pFirstChild; child; child = child->pNext) {
-        if (!CheckGump(child, "CTipsGump::Resize", "pGump", "breaking out of loop.")) {
-            break;
-        }
-        if (child == thumb) {
-            thumb->x += dw;
-            thumb->minX += dw;
-            thumb->maxX += dw;
-            thumb->maxY = std::max(thumb->minY, thumb->maxY + dh);
-            thumb->y = std::min(thumb->y, thumb->maxY);
-            continue;
-        }
-        if (child->x > halfWidth) {
-            child->x += dw;
-        }
-        if (child->y > halfHeight) {
-            child->y += dh;
-        }
-    }
+    FollowResizedEdges(*this, thumb, newWidth, newHeight, "CTipsGump::Resize");
     // 2. The picture at the new size and the text area.
     width = newWidth;
     height = newHeight;

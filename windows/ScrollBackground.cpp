@@ -1,8 +1,12 @@
 #include "windows/ScrollBackground.h"
 
+#include "gump/CGump.h"
+#include "gump/CThumbGump.h"
 #include "render/Bitmap16.h"
 #include "render/GumpArt.h"
 #include "render/Rect.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -56,4 +60,31 @@ void DrawScrollBackground(int firstArt, int middleCount, Bitmap16& picture, int 
     }
     // 3. The bottom piece.
     Put(bottomArt, all, bottom.width == top.width ? 0 : xOffset, bottomY - 1, picture);
+}
+
+void FollowResizedEdges(CGump& window, CThumbGump* thumb, int newWidth, int newHeight,
+                        const char* operation) {
+    const int dw = newWidth - window.width;
+    const int dh = newHeight - window.height;
+    const int halfWidth = window.width / 2;
+    const int halfHeight = window.height / 2;
+    for (CGump* child = window.pFirstChild; child; child = child->pNext) {
+        if (!CheckGump(child, operation, "pGump", "breaking out of loop.")) {
+            break;
+        }
+        if (child == thumb) {
+            thumb->x += dw;
+            thumb->minX += dw;
+            thumb->maxX += dw;
+            thumb->maxY = std::max(thumb->minY, thumb->maxY + dh);
+            thumb->y = std::min(thumb->y, thumb->maxY);
+            continue;
+        }
+        if (child->x > halfWidth) {
+            child->x += dw;
+        }
+        if (child->y > halfHeight) {
+            child->y += dh;
+        }
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The vertical scroll background of the scroll windows (skills, journal, tips, profile, boards):
 // a top piece, middle pieces repeated down to a bottom piece. Every piece keeps its zero pixels
-// transparent.
+// transparent. And how their children follow a resize.
 class Bitmap16;
+class CGump;
+class CThumbGump;
 
 // Draws into the picture: art firstArt at (0, topY); below it the middle arts firstArt + 1 to
 // firstArt + middleCount in turn (the first overlapping the top's last row), centred under the
@@ -10,3 +12,8 @@ class Bitmap16;
 // the last middle row and ends bottomReserve rows above the picture's bottom. Without a first middle art only
 // the top is drawn.
 void DrawScrollBackground(int firstArt, int middleCount, Bitmap16& picture, int topY, int bottomReserve);
+
+// A scroll window about to take a new size: the children past the middle follow the right and
+// bottom edges, and the thumb moves with the right edge while its track grows with the bottom.
+// operation names the caller in the log line of a broken child list.
+void FollowResizedEdges(CGump& window, CThumbGump* thumb, int newWidth, int newHeight, const char* operation);
