@@ -49,13 +49,6 @@ constexpr int kNoteRise = 88;
 constexpr int kNoteInset = 40;
 constexpr int kNoteLineHeight = 14;
 
-int ArtHeight(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return h;
-}
-
 int TextHeight(int font, const char* s, int* ascent = nullptr) {
     int w = 0;
     int h = 0;
@@ -330,10 +323,10 @@ void CScrollChoiceGump::Render() {
                            gumpArt, *picture, 0);
     // 2. The scroll track.
     const int column = scrollBarX - 1;
-    const int arrowHeight = ArtHeight(kUpArrowArt);
-    const int topHeight = ArtHeight(kTrackTopArt);
-    const int middleHeight = ArtHeight(kTrackMiddleArt);
-    const int bottomY = scrollBarBottom - ArtHeight(kTrackBottomArt) + 1;
+    const int arrowHeight = GumpArtHeight(kUpArrowArt);
+    const int topHeight = GumpArtHeight(kTrackTopArt);
+    const int middleHeight = GumpArtHeight(kTrackMiddleArt);
+    const int bottomY = scrollBarBottom - GumpArtHeight(kTrackBottomArt) + 1;
     const Rect all{0, 0, width, height};
     DrawGumpArtClipped(SpanCopyOpaque, kTrackTopArt, all, column, arrowHeight, picture->Pixels(),
                        picture->width, picture->height);

@@ -41,20 +41,6 @@ bool ShiftHeld() {
            !platform::IsKeyDown(platform::vk::MENU);
 }
 
-int ArtWidth(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return w;
-}
-
-int ArtHeight(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return h;
-}
-
 } // namespace
 
 HTMLBoxShared& GetHTMLBoxShared() {
@@ -91,18 +77,18 @@ void HTMLBox::SetRect(int newX, int newY, int newWidth, int newHeight) {
     CreateFrame(0, width, height);
     textRect = Rect{0, 0, width, height};
     if (Framed()) {
-        textRect.left = ArtWidth(frameArts[3]);
-        textRect.top = ArtHeight(frameArts[1]);
+        textRect.left = GumpArtWidth(frameArts[3]);
+        textRect.top = GumpArtHeight(frameArts[1]);
         textRect.right = width - textRect.left;
         textRect.bottom = height - textRect.top;
     }
     if (HasScrollBar()) {
-        textRect.right -= ArtWidth(kHtmlBoxArrowArt);
+        textRect.right -= GumpArtWidth(kHtmlBoxArrowArt);
     }
     textRect.right = std::max(textRect.right, textRect.left);
     textRect.bottom = std::max(textRect.bottom, textRect.top);
     if (scrollBar) {
-        scrollBar->Place(width - ArtWidth(kHtmlBoxArrowArt), 0, height);
+        scrollBar->Place(width - GumpArtWidth(kHtmlBoxArrowArt), 0, height);
     }
     Render();
 }
@@ -127,16 +113,16 @@ int HTMLBox::TextLength() const {
 }
 
 void HTMLBox::DrawFrame(Bitmap16& picture) {
-    const int right = width - (HasScrollBar() ? ArtWidth(kHtmlBoxArrowArt) : 0);
+    const int right = width - (HasScrollBar() ? GumpArtWidth(kHtmlBoxArrowArt) : 0);
     const Rect area{0, 0, std::max(right, 0), height};
     const auto piece = [&](int index, int px, int py) {
         DrawGumpArtClipped(SpanCopy, static_cast<uint32_t>(frameArts[static_cast<size_t>(index)]), area, px,
                            py, picture.Pixels(), picture.width, picture.height);
     };
     const auto row = [&](int first, int py) {
-        const int lw = ArtWidth(frameArts[static_cast<size_t>(first)]);
-        const int mw = ArtWidth(frameArts[static_cast<size_t>(first + 1)]);
-        const int rw = ArtWidth(frameArts[static_cast<size_t>(first + 2)]);
+        const int lw = GumpArtWidth(frameArts[static_cast<size_t>(first)]);
+        const int mw = GumpArtWidth(frameArts[static_cast<size_t>(first + 1)]);
+        const int rw = GumpArtWidth(frameArts[static_cast<size_t>(first + 2)]);
         piece(first, 0, py);
         if (mw > 0) {
             for (int px = lw; px < right - rw; px += mw) {
@@ -146,10 +132,11 @@ void HTMLBox::DrawFrame(Bitmap16& picture) {
         piece(first + 2, right - rw, py);
     };
     row(0, 0);
-    const int bottomTop = height - ArtHeight(frameArts[6]);
-    const int step = std::min({ArtHeight(frameArts[3]), ArtHeight(frameArts[4]), ArtHeight(frameArts[5])});
+    const int bottomTop = height - GumpArtHeight(frameArts[6]);
+    const int step =
+        std::min({GumpArtHeight(frameArts[3]), GumpArtHeight(frameArts[4]), GumpArtHeight(frameArts[5])});
     if (step > 0) {
-        for (int py = ArtHeight(frameArts[0]); py < bottomTop; py += step) {
+        for (int py = GumpArtHeight(frameArts[0]); py < bottomTop; py += step) {
             row(3, py);
         }
     }

@@ -113,6 +113,20 @@ void GetGumpArtSize(uint32_t gumpArtId, int* width, int* height) {
     }
 }
 
+int GumpArtWidth(uint32_t gumpArtId) {
+    int w = 0;
+    int h = 0;
+    GetGumpArtSize(gumpArtId, &w, &h);
+    return w;
+}
+
+int GumpArtHeight(uint32_t gumpArtId) {
+    int w = 0;
+    int h = 0;
+    GetGumpArtSize(gumpArtId, &w, &h);
+    return h;
+}
+
 void DrawGumpArt(SpanOperator op, uint32_t gumpArtId, int x, int y, uint16_t* dst, int dstWidth,
                  int dstHeight) {
     GumpArt art;

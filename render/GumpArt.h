@@ -14,6 +14,9 @@ constexpr int kGumpLineBufferPixels = 1024;
 
 // Width and height from the index entry; 0 and 0 when the art does not exist.
 void GetGumpArtSize(uint32_t gumpArtId, int* width, int* height);
+// One side of that size.
+int GumpArtWidth(uint32_t gumpArtId);
+int GumpArtHeight(uint32_t gumpArtId);
 
 void DrawGumpArt(SpanOperator op, uint32_t gumpArtId, int x, int y, uint16_t* dst, int dstWidth,
                  int dstHeight);

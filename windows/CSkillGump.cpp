@@ -133,26 +133,8 @@ constexpr int kBottomGap = 20;
 constexpr int kDeleteKey = 0xE02E;
 constexpr uint8_t kUseSkillCommand = 36;
 
-int ArtWidth(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return w;
-}
-
-int ArtHeight(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return h;
-}
-
-int RoundUpTo8(int value) {
-    return (value + 7) / 8 * 8;
-}
-
 int WindowArt() {
-    return ArtWidth(kWideBackgroundArt) > 0 ? kWideBackgroundArt : kBackgroundArt;
+    return GumpArtWidth(kWideBackgroundArt) > 0 ? kWideBackgroundArt : kBackgroundArt;
 }
 
 void DrawArt(int art, int x, int y, Bitmap16& picture) {
@@ -163,7 +145,7 @@ void DrawArt(int art, int x, int y, Bitmap16& picture) {
 
 // The art repeated rightwards from x up to the clip's right edge, the last copy cut.
 void DrawArtColumn(int art, int x, int y, Bitmap16& picture, const Rect& clip) {
-    const int w = ArtWidth(art);
+    const int w = GumpArtWidth(art);
     if (w <= 0) {
         return;
     }
@@ -267,9 +249,10 @@ void SkillStateButton::HandleLButtonUp(int, int) {
 // ---- CSkillGump ----
 
 CSkillGump::CSkillGump(int px, int py)
-    : CGump(px, py, nullptr, nullptr, 2,
-            RoundUpTo8(WindowArt() == kWideBackgroundArt ? ArtWidth(kWideBackgroundArt) : kBackgroundWidth),
-            kInitialHeight) {
+    : CGump(
+          px, py, nullptr, nullptr, 2,
+          RoundUpTo8(WindowArt() == kWideBackgroundArt ? GumpArtWidth(kWideBackgroundArt) : kBackgroundWidth),
+          kInitialHeight) {
     gumpName = kSkillGumpName;
     pSkillGump = this;
     // 1. The skill names again.
@@ -283,7 +266,7 @@ CSkillGump::CSkillGump(int px, int py)
     if (Bitmap16* small = CreateFrame(kSmallFormFrame, std::max(miniWidth, 1), std::max(miniHeight, 1))) {
         DrawArt(kSmallFormArt, 0, 0, *small);
     }
-    const int h94 = ArtHeight(kResizeGripArt);
+    const int h94 = GumpArtHeight(kResizeGripArt);
     listBottom = height - h94 - kListBottomAboveGrip;
     // 5. The children.
     CGumpManager::AddGump(new CButtonGump(kMinimiseX, 0, this, static_cast<int>(ButtonMode::Push), 0,
@@ -416,8 +399,8 @@ void CSkillGump::RefreshList() {
         return;
     }
     picture->Fill(0);
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeGripArt);
+    const int h93 = GumpArtHeight(kMinimiseArt);
+    const int h94 = GumpArtHeight(kResizeGripArt);
     // 1. The scroll and its parts.
     DrawScrollBackground(gumpArt, kMiddlePieces, *picture, h93 - 1, h94);
     DrawArt(kHeadingArt, kHeadingX, h93 + kHeadingBelowBar, *picture);
@@ -790,7 +773,7 @@ void CSkillGump::Resize(int newWidth, int newHeight, int) {
     height = newHeight;
     pitch = width;
     CreateFrame(kWindowFrame, width, height);
-    listBottom = height - ArtHeight(kResizeGripArt) - kListBottomAboveGrip;
+    listBottom = height - GumpArtHeight(kResizeGripArt) - kListBottomAboveGrip;
     RefreshList();
     SetThumb();
 }

@@ -41,20 +41,6 @@ constexpr int kUpperDividerBelowBar = 34;
 constexpr int kLowerDividerX = 31;
 constexpr int kLowerDividerAboveGrip = 48;
 
-int ArtWidth(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return w;
-}
-
-int ArtHeight(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return h;
-}
-
 // The font keeps a line up to this many bytes without a note in the log; a longer journal line
 // is cut there once, for measuring and drawing alike, instead of being noted on every redraw.
 constexpr size_t kKeptLineBytes = FontManager::kMaxTextBytes - 1;
@@ -65,10 +51,6 @@ const char* KeptText(const std::string& text, std::string& cut) {
     }
     cut.assign(text, 0, kKeptLineBytes);
     return cut.c_str();
-}
-
-int RoundUpTo8(int value) {
-    return (value + 7) & ~7;
 }
 
 void DrawArt(int art, int x, int y, Bitmap16& picture) {
@@ -116,7 +98,7 @@ CTextGump::CTextGump(int px, int py) : CGump(px, py, nullptr, nullptr, 2, 0, 0) 
     gumpName = kGumpName;
     gumpArt = kBackgroundArt;
     // The window picture at the background's width, and the small form once.
-    width = RoundUpTo8(ArtWidth(kBackgroundArt));
+    width = RoundUpTo8(GumpArtWidth(kBackgroundArt));
     height = kInitialHeight;
     pitch = width;
     CreateFrame(0, width, height);
@@ -134,7 +116,7 @@ CTextGump::CTextGump(int px, int py) : CGump(px, py, nullptr, nullptr, 2, 0, 0) 
     Redraw();
 
     // The children.
-    const int h94 = ArtHeight(kResizeArt);
+    const int h94 = GumpArtHeight(kResizeArt);
     const int bottomButtonsY = kInitialHeight - h94 - kBottomButtonsInset;
     thumb = new CThumbGump(kThumbX, kThumbY, true, kInitialHeight - h94 - kThumbTrackInset, this, kThumbArt);
     CGumpManager::AddGump(thumb, this);
@@ -236,7 +218,7 @@ void CTextGump::HandleScroll(int position, int range, CGump*) {
 void CTextGump::Resize(int newWidth, int newHeight, int) {
     // A layout read back from disk may ask for anything: the width never drops below the
     // background's, and neither side grows past what a screen could show.
-    const int baseWidth = RoundUpTo8(ArtWidth(kBackgroundArt));
+    const int baseWidth = RoundUpTo8(GumpArtWidth(kBackgroundArt));
     newWidth = RoundUpTo8(std::clamp(newWidth, std::min(baseWidth, kLargestSide), kLargestSide));
     newHeight = std::clamp(newHeight, kMinimumHeight, kLargestSide);
     const int oldWidth = width;
@@ -253,7 +235,7 @@ void CTextGump::Resize(int newWidth, int newHeight, int) {
             thumb->minX += dw;
             thumb->maxX += dw;
             // The track ends where it did at the initial height, moved with the bottom edge.
-            const int trackEnd = newHeight - ArtHeight(kResizeArt) - kThumbTrackInset;
+            const int trackEnd = newHeight - GumpArtHeight(kResizeArt) - kThumbTrackInset;
             thumb->maxY = std::max(thumb->minY, trackEnd - thumb->height);
             thumb->y = std::clamp(thumb->y, thumb->minY, thumb->maxY);
         } else if (child == holdToggle) {
@@ -326,8 +308,8 @@ void CTextGump::Redraw() {
     }
     picture->Fill(0);
     // 1. The scroll, its heading and its two dividers.
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeArt);
+    const int h93 = GumpArtHeight(kMinimiseArt);
+    const int h94 = GumpArtHeight(kResizeArt);
     DrawScrollBackground(kBackgroundArt, kMiddlePieces, *picture, h93 - 1, h94);
     DrawArt(kHeadingArt, kHeadingX, h93 + kHeadingBelowBar, *picture);
     DrawArt(kDividerArt, kUpperDividerX, h93 + kUpperDividerBelowBar, *picture);

@@ -107,24 +107,6 @@ constexpr uint8_t kNextTip = 1;
 constexpr uint8_t kPreviousTip = 0;
 constexpr size_t kTipRequestBytes = 4;
 
-int ArtHeight(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return h;
-}
-
-int ArtWidth(int art) {
-    int w = 0;
-    int h = 0;
-    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
-    return w;
-}
-
-int RoundUpTo8(int value) {
-    return (value + 7) / 8 * 8;
-}
-
 void DrawArt(int art, int x, int y, Bitmap16& picture) {
     const Rect all{0, 0, picture.width, picture.height};
     DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), all, x, y, picture.Pixels(), picture.width,
@@ -161,7 +143,7 @@ void TipsResizeCallback(CGump* window) {
 
 CTipsGump::CTipsGump(const std::vector<std::string>& tipLines, bool tip)
     : CGump(tip ? kTipX : kNoticeX, tip ? kTipY : kNoticeY, nullptr, nullptr, 2,
-            RoundUpTo8(ArtWidth(kBackgroundArt)), kInitialHeight),
+            RoundUpTo8(GumpArtWidth(kBackgroundArt)), kInitialHeight),
       isTip(tip ? 1 : 0) {
     gumpName = kTipsName;
     gumpArt = kBackgroundArt;
@@ -183,7 +165,7 @@ CTipsGump::CTipsGump(const std::vector<std::string>& tipLines, bool tip)
     PlaceTextArea();
     Redraw();
     // 3. The children.
-    const int h94 = ArtHeight(kResizeGripArt);
+    const int h94 = GumpArtHeight(kResizeGripArt);
     thumb = new CThumbGump(kThumbX, kThumbY, true, height - h94 - kThumbTrackEndAboveGrip, this, kThumbArt);
     CGumpManager::AddGump(thumb, this);
     CGumpManager::AddGump(new CButtonGump(kMinimiseX, 0, this, static_cast<int>(ButtonMode::Push), 0,
@@ -330,8 +312,8 @@ void CTipsGump::Redraw() {
         return;
     }
     picture->Fill(0);
-    const int h93 = ArtHeight(kMinimiseArt);
-    const int h94 = ArtHeight(kResizeGripArt);
+    const int h93 = GumpArtHeight(kMinimiseArt);
+    const int h94 = GumpArtHeight(kResizeGripArt);
     // 1. The scroll, its dividers and the heading.
     DrawScrollBackground(kBackgroundArt, kMiddlePieces, *picture, h93 - 1, h94);
     DrawArt(kDividerArt, kDividerX, h93 + kDividerTopBelowBar, *picture);

@@ -17,3 +17,8 @@ void DrawScrollBackground(int firstArt, int middleCount, Bitmap16& picture, int 
 // bottom edges, and the thumb moves with the right edge while its track grows with the bottom.
 // operation names the caller in the log line of a broken child list.
 void FollowResizedEdges(CGump& window, CThumbGump* thumb, int newWidth, int newHeight, const char* operation);
+
+// Scroll windows are as wide as a multiple of 8 pixels.
+inline int RoundUpTo8(int value) {
+    return (value + 7) / 8 * 8;
+}
