@@ -58,6 +58,20 @@ struct SpanTarget {
 void SetSpanTarget(uint16_t* pixels, int pitch, size_t limit);
 void SetSpanTarget(const SpanTarget& target);
 const SpanTarget& GetSpanTarget();
+// The span target set for the life of the object; the one before comes back after (a window
+// drawing into its own picture hands the world view's target back).
+class ScopedSpanTarget {
+public:
+    ScopedSpanTarget(uint16_t* pixels, int pitch, size_t limit) : saved(GetSpanTarget()) {
+        SetSpanTarget(pixels, pitch, limit);
+    }
+    ~ScopedSpanTarget() { SetSpanTarget(saved); }
+    ScopedSpanTarget(const ScopedSpanTarget&) = delete;
+    ScopedSpanTarget& operator=(const ScopedSpanTarget&) = delete;
+
+private:
+    SpanTarget saved;
+};
 
 void BlitArt(SpanOperator op, const ArtRecord& art, int x, int y);
 void BlitArtClipped(SpanOperator op, const ArtRecord& art, const Rect& clip, int x, int y);

@@ -349,6 +349,21 @@ void CBarkGump::FollowOwnerChain(CObj* owner) {
     LayoutStack(owner->pBarks);
 }
 
+void CBarkGump::DeleteAttachedTo(const CGump* window) {
+    // Gathered first: a bark's going may take others.
+    std::vector<CGump*> barks;
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->attachedGump == window) {
+            barks.push_back(g);
+        }
+    }
+    for (CGump* bark : barks) {
+        if (IsLiveGump(bark)) {
+            delete bark;
+        }
+    }
+}
+
 void CBarkGump::FollowOwner() {
     if (!pOwner || pOwner == pPlayerObject || OwnerInContainer()) {
         return;

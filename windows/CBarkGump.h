@@ -58,6 +58,8 @@ public:
     static void RestackAll();
     // After an owner stepped: its barks follow it and are re-stacked.
     static void FollowOwnerChain(CObj* owner);
+    // A window is closing: the barks attached to it go with it.
+    static void DeleteAttachedTo(const CGump* window);
 
     uint32_t createdTick = 0;
     uint32_t lifetime = 0;

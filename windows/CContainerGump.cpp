@@ -151,20 +151,6 @@ void MinimizeWindow(CGump* window) {
     }
 }
 
-// The span target for the duration of a redraw; the world view's target comes back after.
-class ScopedSpanTarget {
-public:
-    ScopedSpanTarget(uint16_t* pixels, int pitch, size_t limit) : saved(GetSpanTarget()) {
-        SetSpanTarget(pixels, pitch, limit);
-    }
-    ~ScopedSpanTarget() { SetSpanTarget(saved); }
-    ScopedSpanTarget(const ScopedSpanTarget&) = delete;
-    ScopedSpanTarget& operator=(const ScopedSpanTarget&) = delete;
-
-private:
-    SpanTarget saved;
-};
-
 } // namespace
 
 ContainerWindowHooks& GetContainerWindowHooks() {
@@ -234,18 +220,8 @@ CContainerGump::CContainerGump(int px, int py, CGump* parent, CContainerObj* own
 }
 
 CContainerGump::~CContainerGump() {
-    // 1. The barks shown over this window (gathered first: a bark's going may take others).
-    std::vector<CGump*> barks;
-    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
-        if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->attachedGump == this) {
-            barks.push_back(g);
-        }
-    }
-    for (CGump* bark : barks) {
-        if (IsLiveGump(bark)) {
-            delete bark;
-        }
-    }
+    // 1. The barks shown over this window.
+    CBarkGump::DeleteAttachedTo(this);
     // 2. The contents are forgotten (the server sends them again on the next open), but a
     // corpse's. An owner that is itself going has already let go of this window.
     CContainerObj* box = Container();

@@ -378,18 +378,8 @@ void CPaperdollGump::AddButtons(int warFlag) {
 }
 
 CPaperdollGump::~CPaperdollGump() {
-    // The barks attached to this window (gathered first: a bark's going may take others).
-    std::vector<CGump*> barks;
-    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
-        if (g->IsBarkGump() && static_cast<CBarkGump*>(g)->attachedGump == this) {
-            barks.push_back(g);
-        }
-    }
-    for (CGump* bark : barks) {
-        if (IsLiveGump(bark)) {
-            delete bark;
-        }
-    }
+    // The barks attached to this window.
+    CBarkGump::DeleteAttachedTo(this);
     if (CMobile* mobile = Mobile()) {
         if (mobile->pGump == this) {
             mobile->pGump = nullptr;

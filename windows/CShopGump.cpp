@@ -85,19 +85,6 @@ uint32_t DoubleClickTime() {
     return h.doubleClickTime ? h.doubleClickTime() : platform::DoubleClickTime();
 }
 
-class ScopedSpanTarget {
-public:
-    ScopedSpanTarget(uint16_t* pixels, int pitch, size_t limit) : saved(GetSpanTarget()) {
-        SetSpanTarget(pixels, pitch, limit);
-    }
-    ~ScopedSpanTarget() { SetSpanTarget(saved); }
-    ScopedSpanTarget(const ScopedSpanTarget&) = delete;
-    ScopedSpanTarget& operator=(const ScopedSpanTarget&) = delete;
-
-private:
-    SpanTarget saved;
-};
-
 bool IsLiveObject(const CObj* o) {
     return o && CValidatedObject::IsLive(o);
 }
