@@ -5,6 +5,7 @@
 // of throw-away files a second. Every target gets them before its first input
 // (support/FuzzSetup.cpp).
 #include "platform/Files.h"
+#include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
 #include <cstdlib>
@@ -47,6 +48,16 @@ inline const std::filesystem::path& UseTemporaryUserRoot(const std::string& name
             std::filesystem::remove_all(root, ec);
         });
     }
+    return root;
+}
+
+// User folders of this process (as above) and an empty install folder that the registry names,
+// so the file manager starts and finds no data files. Returns the root.
+inline const std::filesystem::path& UseEmptyInstall(const std::string& name) {
+    const std::filesystem::path& root = UseTemporaryUserRoot(name);
+    std::filesystem::create_directories(root / "install");
+    std::filesystem::create_directories(platform::ConfigDir());
+    platform::Registry::Set("ExePath", (root / "install").string() + "/");
     return root;
 }
 

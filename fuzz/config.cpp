@@ -23,10 +23,7 @@ void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("config");
-        std::filesystem::create_directories(root / "install");
-        std::filesystem::create_directories(platform::ConfigDir());
-        platform::Registry::Set("ExePath", (root / "install").string() + "/");
+        fuzzsupport::UseEmptyInstall("config");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         // The settings text cannot change the file manager (its one key, the search path, is
         // disarmed below), so it starts once for the whole run.

@@ -20,9 +20,7 @@ void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("config-lists");
-        std::filesystem::create_directories(root / "install");
-        platform::Registry::Set("ExePath", (root / "install").string() + "/");
+        fuzzsupport::UseEmptyInstall("config-lists");
     }
 }
 

@@ -28,9 +28,7 @@ void Init() {
     static bool done = false;
     if (!done) {
         done = true;
-        const std::filesystem::path& root = fuzzsupport::UseTemporaryUserRoot("config-search-paths");
-        std::filesystem::create_directories(root / "install");
-        platform::Registry::Set("ExePath", (root / "install").string() + "/");
+        fuzzsupport::UseEmptyInstall("config-search-paths");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
     }
 }

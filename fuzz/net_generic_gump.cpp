@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FileManager.h"
+#include "app/KVReport.h"
+#include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "gump/GenericGump.h"
 #include "handlers/GumpPackets.h"
@@ -34,6 +37,10 @@ const std::vector<uint8_t>& Font() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
+        // A layout may name numbered texts: the language files are looked up (and not found).
+        fuzzsupport::UseEmptyInstall("net-generic-gump");
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
+        FileManager::startup();
         for (int i = 0; i < 3; ++i) {
             UnicodeSetFontData(i, Font().data(), Font().size());
         }
