@@ -1,5 +1,7 @@
 #include "shell/HookWiring.h"
 
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
 #include "app/FileManager.h"
 #include "app/Settings.h"
 #include "app/ShellServices.h"
@@ -38,6 +40,7 @@
 #include "render/GraphicManager.h"
 #include "render/LightManager.h"
 #include "render/RenderHooks.h"
+#include "render/TransparencyCircle.h"
 #include "render/UnicodeFont.h"
 #include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
@@ -85,6 +88,8 @@
 namespace {
 // Window events handled between two waits of a connection attempt, at most.
 constexpr int kMessagesPerConnectSlice = 16;
+// Entering the world puts the see-through circle this far above the game area's middle.
+constexpr int kCircleTransEnterRise = 5;
 
 // The server's menus (0x7C) and text requests (0xAB): the picker and query windows, made at top
 // level. A menu whose first entry has a graphic is a strip of pictures at (0, 0); any other is the
@@ -128,6 +133,22 @@ void InstallPickerWindowHooks() {
 
 static void InstallContainerWindowHooks();
 
+// The see-through circle: its radius and centre settings are applied as they are read, and
+// entering the world centres it a little above the middle of the game area.
+static void InstallCircleTransWiring() {
+    AddConfigListener([](int id) {
+        if (id == ConfigKey::CircleTransRadius) {
+            SetCircleTransRadius(settings.CircleTransRadius);
+        } else if (id == ConfigKey::CircleTransPos) {
+            SetCircleTransPos(settings.CircleTransPosX, settings.CircleTransPosY);
+        }
+    });
+    GetEnterWorldHooks().CentreTransparencyCircle = [] {
+        SetCircleTransPos(GraphicManager::getGameplayWindowPixelWidth() / 2,
+                          GraphicManager::getGameplayWindowPixelHeight() / 2 - kCircleTransEnterRise);
+    };
+}
+
 void InstallLayerHooks() {
     RenderHooks& render = Hooks();
     render.ReadDataFile = [](const std::string& name, std::vector<uint8_t>& out) {
@@ -167,6 +188,14 @@ void InstallLayerHooks() {
         SoundManager::PlaySoundAt(sound, SoundPosition{static_cast<uint16_t>(x), static_cast<uint16_t>(y)},
                                   static_cast<float>(volume), 0, 0, 0);
     };
+    // What picks a mobile out in the drawing: the target cursor, the attack target the server
+    // confirmed, the serials the server highlights.
+    worldHooks.TargetingActive = [] { return CApp::targeting; };
+    worldHooks.ConfirmedAttackTarget = [] { return GetCombatState().attackConfirmed; };
+    worldHooks.IsHighlightedSerial = [](uint32_t serial) {
+        return pLoginSession && pLoginSession->highlighted.count(serial) != 0;
+    };
+    InstallCircleTransWiring();
     // The placement preview is drawn while it has a component set; its pieces go after each frame.
     render.MultiPreviewActive = [] { return pMultiPreview && pMultiPreview->Set() != nullptr; };
     render.HideMultiPreview = [] {

@@ -22,6 +22,11 @@ bool PlayerIsGhost() {
     return pPlayerObject && pPlayerObject->IsGhost();
 }
 
+int WrapCoordinate(int v, int size) {
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
 } // namespace
 
 void CLandTile::ComputeScreenRect() {
@@ -54,10 +59,20 @@ void CStretchedLandTile::ComputeLighting() {
     const int c2 = cornerZ[2];
     const int c3 = cornerZ[3];
     backFacing = c2 >= c0 + kBackFacingRise ? 1 : 0;
+    // The cells around are read where the map holds them: on the wrapping part a cell beside
+    // the seam (its coordinates run past the edge while the view is near it) has neighbours on
+    // the map's other side.
+    const bool wrapping = MapManager::CenterX() < MapManager::kWrapWidth;
     int heights[4][4];
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
-            heights[j][i] = MapManager::GetCornerZ(x - 1 + i, y - 1 + j).z[0];
+            int cx = x - 1 + i;
+            int cy = y - 1 + j;
+            if (wrapping) {
+                cx = WrapCoordinate(cx, MapManager::kWrapWidth);
+                cy = WrapCoordinate(cy, MapManager::kMapHeight);
+            }
+            heights[j][i] = MapManager::GetCornerZ(cx, cy).z[0];
         }
     }
     // The tile's own corners as given (they may differ from the map near the window's edge).

@@ -189,7 +189,9 @@ void MapManager::Invalidate() {
     windowBlockY = kNoWindow;
     mapNumber = -1;
     std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
-    DrawGrid::PurgeAll();
+    // The draw grid's own purge: land and dynamic items go (the player is listed again, party
+    // members only unlinked); the statics stay listed until they are released below.
+    DrawManager::PurgeAll();
     // The statics of the forgotten blocks go too, so that loading them again cannot double them.
     ReleaseStatics();
 }

@@ -7,6 +7,7 @@
 #include "world/CPlayerMobile.h"
 #include "world/DeathTable.h"
 #include "world/ObjectLists.h"
+#include "world/Walking.h"
 #include "world/WorldHooks.h"
 #include "world/WorldServices.h"
 
@@ -242,17 +243,25 @@ void CMobile::ChooseAnimation(int& action, int& frame) const {
         return;
     }
     const bool mounted = hasMount != 0;
+    // The player's steps are counted by its walk, not by the fields the moves of other mobiles
+    // update.
+    const bool player = IsPlayer();
+    const bool run = player ? walk.stepRun != 0 : running != 0;
+    const int counter = player ? walk.walkCounter : walkFrame;
     if (graphic >= kHumanBodies) {
         if (mounted) {
-            action = running ? kActionMountedRun : kActionMountedWalk;
+            action = run ? kActionMountedRun : kActionMountedWalk;
         } else {
             const bool lit = layers[kLightHandLayer] && layers[kLightHandLayer]->IsLightSource();
-            action = running ? (lit ? kActionRunLit : kActionRun) : (lit ? kActionWalkLit : kActionWalk);
+            action = run ? (lit ? kActionRunLit : kActionRun) : (lit ? kActionWalkLit : kActionWalk);
         }
     } else {
         action = 0;
     }
-    frame = walkFrame % (mounted ? 4 : 9);
+    frame = counter % (mounted ? 4 : 9);
+    if (frame < 0) {
+        frame = 0;
+    }
 }
 
 void CMobile::PlayStepSound() {

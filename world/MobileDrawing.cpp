@@ -20,7 +20,9 @@ PlayerWalkState playerWalk;
 namespace {
 
 constexpr uint16_t kGhostHue = 995;
-constexpr int kMarkedHue = 8;
+constexpr uint16_t kMarkedHue = 8;
+constexpr uint16_t kGmPageHue = 53;
+constexpr uint16_t kGmPageMarkedHue = 368;
 constexpr uint16_t kCoverAllGraphic = 8270; // a robe in layer 22 that hides layers 11 and 16 items
 constexpr int kRobeLayer = 22;
 constexpr int kCloakCoveringLayer = 24;
@@ -72,6 +74,9 @@ struct Figure {
     AnimChoice choice;
     const CObj* worn[kLayerCount] = {};
     int layerGraphics[kLayerCount] = {};
+    // The animation id of the light held in the hand, -1 for none: only the light's own frames
+    // take the held-light actions, the body and the other items keep theirs.
+    int heldLightAnimId = -1;
 };
 
 Figure MakeFigure(const CMobile* m) {
@@ -110,9 +115,11 @@ Figure MakeFigure(const CMobile* m) {
     c.ghost = m->IsGhost();
     c.mounted = m->graphic >= kHumanBodyFirst && f.worn[kMountLayer] != nullptr;
     const CObj* hand = f.worn[kLightHandLayer];
-    c.heldLight = hand && (TileData::Item(hand->graphic).flags & TileFlags::LightSource);
     const int weaponId = AnimIdOf(f.worn[kWeaponLayer]);
     const int handId = AnimIdOf(hand);
+    if (hand && (TileData::Item(hand->graphic).flags & TileFlags::LightSource)) {
+        f.heldLightAnimId = handId;
+    }
     c.twoHanded = Contains(kTwoHandedStance, weaponId) || Contains(kTwoHandedStance, handId);
     c.freeHand = !hand || Contains(kFreeHandIds, handId);
     if (m->animRunning) {
@@ -126,6 +133,7 @@ Figure MakeFigure(const CMobile* m) {
 AnimFrameView FigureFrame(const Figure& f, int body, AnimRecord& record, int* frameCount = nullptr) {
     AnimChoice c = f.choice;
     c.body = body;
+    c.heldLight = body == f.heldLightAnimId;
     uint32_t item = 0;
     int frame = 0;
     CalcAnimIndex(c, item, frame);
@@ -232,21 +240,9 @@ void ComputeFigureRect(CMobile* m, bool player) {
 }
 
 uint16_t SpecialHue(const CMobile* m, bool& special) {
-    special = false;
-    int hue = 0;
-    if (pPlayerObject && pPlayerObject->warMode && DrawManager::onMobile == m) {
-        hue = GetNotorietyHue(m);
-        special = true;
-    }
-    if (m->statusFlags & kStatusHidden) {
-        hue = kGhostHue;
-        special = true;
-    }
-    if (m->marked) {
-        hue = kMarkedHue;
-        special = true;
-    }
-    return static_cast<uint16_t>(hue);
+    uint16_t hue = 0;
+    special = MobileSpecialHue(m, false, hue);
+    return hue;
 }
 
 void DrawFigure(CMobile* m, const Rect& clipIn, bool player) {
@@ -331,6 +327,14 @@ bool FigureHit(const CMobile* m, int px, int py) {
     }
     if (m->graphic < kHumanBodyFirst) {
         return false;
+    }
+    // The mount, first in the draw order, is drawn apart from the other worn items.
+    if (const CObj* mount = f.worn[kMountLayer]) {
+        AnimRecord mountRecord;
+        const AnimFrameView mountFrame = FigureFrame(f, AnimIdOf(mount), mountRecord);
+        if (SpriteHitTest(px, py, mirrored, f.anchorX, f.anchorY, mountFrame)) {
+            return true;
+        }
     }
     bool hit = false;
     ForEachWorn(f, true, [&](int, const CObj*, int animId) {
@@ -534,6 +538,42 @@ bool IsEquipmentLayerHidden(int layer, const int layerGraphics[]) {
 int GetNotorietyHue(const CMobile* mobile) {
     const int n = mobile ? mobile->notoriety % 100 : 0;
     return HueManager::GetNotorietyTableHue(n);
+}
+
+uint32_t gmPagePlayerSerial = kNoGmPagePlayer;
+
+bool MobileSpecialHue(const CMobile* m, bool sitting, uint16_t& hue) {
+    const WorldHooks& hooks = GetWorldHooks();
+    bool special = false;
+    const bool underMouse = DrawManager::onMobile == m;
+    bool notoriety = false;
+    if (sitting) {
+        notoriety = underMouse;
+    } else {
+        const bool targeting = hooks.TargetingActive && hooks.TargetingActive();
+        const bool war = pPlayerObject && pPlayerObject->warMode;
+        const bool attacked =
+            m->serial != 0 && hooks.ConfirmedAttackTarget && hooks.ConfirmedAttackTarget() == m->serial;
+        notoriety = ((targeting || war) && underMouse) || attacked;
+    }
+    if (notoriety) {
+        hue = static_cast<uint16_t>(GetNotorietyHue(m));
+        special = true;
+    }
+    if (!sitting && (m->statusFlags & kStatusHidden)) {
+        hue = kGhostHue;
+        special = true;
+    }
+    const bool marked = hooks.IsHighlightedSerial && hooks.IsHighlightedSerial(m->serial);
+    if (marked) {
+        hue = kMarkedHue;
+        special = true;
+    }
+    if (gmPagePlayerSerial != kNoGmPagePlayer && m->serial == gmPagePlayerSerial) {
+        hue = marked ? kGmPageMarkedHue : kGmPageHue;
+        special = true;
+    }
+    return special;
 }
 
 // ---- CMobile ----

@@ -58,3 +58,14 @@ bool IsEquipmentLayerHidden(int layer, const int layerGraphics[]);
 
 // The notoriety highlight hue of a mobile (class outside 0-6: 0).
 int GetNotorietyHue(const CMobile* mobile);
+
+// The serial of the player named in the open GM page; that mobile is drawn picked out.
+constexpr uint32_t kNoGmPagePlayer = 0xFFFFFFFF;
+extern uint32_t gmPagePlayerSerial;
+
+// The hue that picks another mobile out, later rules overriding earlier ones; false when none
+// applies (the mobile's own hue is used). Standing: the notoriety hue under the mouse while a
+// target cursor is up or in war mode, and for the attack target the server confirmed; 995 while
+// hidden. Sitting: the notoriety hue under the mouse. Both: 8 for a serial the server highlights,
+// and for the player named in the open GM page 53 (368 when also highlighted).
+bool MobileSpecialHue(const CMobile* mobile, bool sitting, uint16_t& hue);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint16_t kGhostHue = 995;
-constexpr int kMarkedHue = 8;
 constexpr int kFeetLine = 20;
 constexpr int kRobeLayer = 22;
 constexpr uint16_t kCoverAllGraphic = 8270;
@@ -105,11 +104,9 @@ bool RenderPose(const CMobile* m, const SitAnchor& a, int snapped) {
     const bool player = m->IsPlayer();
     const bool playerGhost = pPlayerObject && pPlayerObject->IsGhost();
     const bool oneGhost = !player && playerGhost != m->IsGhost();
-    int special = 0;
-    if (!player && m->marked) {
-        special = kMarkedHue;
-    }
-    int bodyHue = special ? special : m->hue;
+    uint16_t specialHue = 0;
+    const bool special = !player && MobileSpecialHue(m, true, specialHue);
+    int bodyHue = special ? specialHue : m->hue;
     if (oneGhost || (player && IsHiddenByStatus(m))) {
         bodyHue = kGhostHue;
     }
@@ -127,10 +124,10 @@ bool RenderPose(const CMobile* m, const SitAnchor& a, int snapped) {
         if (!itemFrame) {
             return;
         }
-        int hue = special ? special : item->hue;
+        int hue = special ? specialHue : item->hue;
         if (oneGhost || (player && IsHiddenByStatus(m))) {
             hue = kGhostHue;
-        } else if (!special && (TileData::Item(item->graphic).flags & TileFlags::PartialHue)) {
+        } else if (TileData::Item(item->graphic).flags & TileFlags::PartialHue) {
             hue |= kFlagPartialHue;
         }
         RenderPoseRuns(hue, itemFrame.Palette(), [&](auto&& fn) { itemFrame.ForEachRunUntil(fn); });

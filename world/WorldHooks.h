@@ -69,6 +69,12 @@ struct WorldHooks {
 
     // Whether a serial is a member of the party.
     std::function<bool(uint32_t serial)> IsPartyMember;
+
+    // What picks a mobile out in the drawing: a target cursor is up, the attack target the
+    // server confirmed (0 for none), and whether the server highlights a serial.
+    std::function<bool()> TargetingActive;
+    std::function<uint32_t()> ConfirmedAttackTarget;
+    std::function<bool(uint32_t serial)> IsHighlightedSerial;
 };
 
 WorldHooks& GetWorldHooks();

@@ -1,13 +1,21 @@
 #include "shell/HookWiring.h"
+#include "app/Config.h"
+#include "app/ConfigKeys.h"
+#include "app/Settings.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
+#include "handlers/EnterWorldPackets.h"
 #include "handlers/SpeechPackets.h"
+#include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"
 #include "net/BuilderHooks.h"
+#include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
 #include "net/TargetBuilders.h"
+#include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
+#include "render/TransparencyCircle.h"
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
 #include "tests/gump/GumpTestSupport.h"
@@ -118,6 +126,58 @@ TEST(HookWiringTest, AServerPlacementArmsTheTargetAndEscapeTakesItsPreviewAway) 
     ResetTargetPacketHooksForTests();
     ResetBuilderHooksForTests();
     ResetTargetStateForTests();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
+TEST(HookWiringTest, TheSeeThroughCircleFollowsItsSettingsAndEntersTheWorldAboveTheMiddle) {
+    ResetConfigForTests();
+    ResetCircleTransForTests();
+    InstallLayerHooks();
+    applyConfigDirective(ConfigKey::CircleTransRadius, "100", true);
+    applyConfigDirective(ConfigKey::CircleTransPos, "100,120", true);
+    EXPECT_EQ(GetCircleTrans().radius, 100);
+    EXPECT_EQ(GetCircleTrans().radiusSquared, 10000);
+    EXPECT_EQ(GetCircleTrans().centreX, 100);
+    EXPECT_EQ(GetCircleTrans().centreY, 120);
+    ASSERT_TRUE(GetEnterWorldHooks().CentreTransparencyCircle);
+    GetEnterWorldHooks().CentreTransparencyCircle();
+    EXPECT_EQ(GetCircleTrans().centreX, GraphicManager::getGameplayWindowPixelWidth() / 2);
+    EXPECT_EQ(GetCircleTrans().centreY, GraphicManager::getGameplayWindowPixelHeight() / 2 - 5);
+    EXPECT_EQ(GetCircleTrans().radius, 100);
+    ResetCircleTransForTests();
+    ResetConfigForTests();
+    ResetSettingsForTests();
+    ResetEnterWorldForTests();
+    ResetWorldHooks();
+    ResetPacketHandlersForTests();
+    ResetNetHooksForTests();
+    ResetRenderHooks();
+}
+
+TEST(HookWiringTest, TheMobileDrawingSeesTheTargetCursorTheConfirmedAttackAndTheServersHighlights) {
+    ResetPacketHandlersForTests();
+    CApp::ResetForTests();
+    ResetStatusPacketsForTests();
+    InstallLayerHooks();
+    const WorldHooks& hooks = GetWorldHooks();
+    ASSERT_TRUE(hooks.TargetingActive && hooks.ConfirmedAttackTarget && hooks.IsHighlightedSerial);
+    EXPECT_FALSE(hooks.TargetingActive());
+    CApp::targeting = true;
+    EXPECT_TRUE(hooks.TargetingActive());
+    std::vector<uint8_t> confirm = {0xAA, 0, 0, 0x12, 0x34};
+    GetPacketHandler(0xAA)(PacketSpan(confirm.data(), confirm.size()));
+    EXPECT_EQ(hooks.ConfirmedAttackTarget(), 0x1234u);
+    EXPECT_FALSE(hooks.IsHighlightedSerial(0x1234)); // no session
+    pLoginSession = std::make_unique<LoginSession>();
+    pLoginSession->highlighted.insert(0x1234);
+    EXPECT_TRUE(hooks.IsHighlightedSerial(0x1234));
+    EXPECT_FALSE(hooks.IsHighlightedSerial(0x1235));
+    pLoginSession.reset();
+    CApp::ResetForTests();
+    ResetStatusPacketsForTests();
+    ResetWorldHooks();
     ResetPacketHandlersForTests();
     ResetNetHooksForTests();
     ResetRenderHooks();

@@ -4,6 +4,7 @@
 #include "world/CObjectManager.h"
 #include "world/MrizeDonager.h"
 #include "world/ObjectBehaviour.h"
+#include "world/Walking.h"
 
 #include <string>
 #include <tuple>
@@ -435,12 +436,22 @@ TEST_F(BehaviourTest, FootstepsGoThroughTheSoundManagerSeam) {
     m->PlayStepSound();
     EXPECT_TRUE(played.empty());
 
+    // The player's steps follow its walk's counter and the running flag of its step; the fields
+    // other mobiles' moves update say nothing for it.
     MakePlayer(5, 5, 0);
     pPlayerObject->standing = 0;
-    pPlayerObject->walkFrame = 6;
+    pPlayerObject->walkFrame = 1;
+    walk.walkCounter = 6;
     pPlayerObject->PlayStepSound();
-    ASSERT_EQ(played.size(), 1u);
+    pPlayerObject->hasMount = 1;
+    walk.walkCounter = 3;
+    walk.stepRun = 1;
+    pPlayerObject->PlayStepSound();
+    pPlayerObject->hasMount = 0;
+    walk = WalkState{};
+    ASSERT_EQ(played.size(), 2u);
     EXPECT_EQ(played[0], std::make_tuple(300, 0, 0));
+    EXPECT_EQ(played[1], std::make_tuple(298, 0, 0));
 }
 
 TEST_F(BehaviourTest, DeathActionsByBodyAndFall) {

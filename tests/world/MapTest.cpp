@@ -1,3 +1,4 @@
+#include "render/DrawManager.h"
 #include "tests/world/WorldFixture.h"
 #include "world/LandTiles.h"
 #include "world/ObjectPools.h"
@@ -313,6 +314,84 @@ TEST_F(WorldTest, AStaticsBlockReadsRightWhenTheArtOfItsStaticsFillsTheBlockCach
     std::sort(placed.begin(), placed.end());
     EXPECT_EQ(placed.size(), expected.size());
     EXPECT_TRUE(placed == expected);
+}
+
+TEST_F(WorldTest, AWorldResetReleasesWhatTheGridsPurgeReleases) {
+    CenterOn(kStartX, kStartY, 0);
+    CPlayerMobile* player = MakePlayer(kStartX, kStartY, 0);
+    CDynamicObj* item = NewDynamicObj(0x40000100, kLampPost, 0);
+    item->AddToWorld(kStartX + 1, kStartY, 0);
+    static CMobile* member = nullptr;
+    member = new CMobile(0x120, 400, 0);
+    member->AddToWorld(kStartX + 2, kStartY, 0);
+    DrawManager::SetPurgeHooks([](const CDrawItem* i) { return i == member; });
+    ASSERT_TRUE(item->inDrawList);
+    MapManager::Invalidate();
+    // The item goes, the party member is only unlinked, the player is listed again alone.
+    EXPECT_FALSE(CValidatedObject::IsLive(item));
+    EXPECT_TRUE(CValidatedObject::IsLive(member));
+    EXPECT_FALSE(member->inDrawList);
+    EXPECT_TRUE(player->inDrawList);
+    EXPECT_EQ(DrawGrid::Count(), 1);
+    EXPECT_EQ(StaticsInWorld(), 0);
+    DrawManager::SetPurgeHooks(nullptr);
+    member->Release();
+}
+
+TEST_F(WorldTest, SlopesBesideTheWrapSeamAreLitAsTheSameSlopesInsideTheMap) {
+    // A map of our own: the same uneven ground across the seam (rows 4094-4095 and 0-6) and in
+    // the middle of the map (rows 98-106), columns 5-15.
+    constexpr int kBlocks = 4 * MapManager::kBlocksHigh; // columns 0-31
+    static std::vector<uint8_t> map;
+    map.assign(static_cast<size_t>(kBlocks) * MapManager::kMapBlockSize, 0);
+    auto put = [](int x, int y, int z) {
+        const size_t block = static_cast<size_t>((x >> 3) * MapManager::kBlocksHigh + (y >> 3));
+        const size_t at =
+            block * MapManager::kMapBlockSize + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+        map[at] = 1; // grass, textured
+        map[at + 2] = static_cast<uint8_t>(z);
+    };
+    for (int row = 0; row <= 8; ++row) {
+        for (int x = 5; x <= 15; ++x) {
+            const int z = (x * 7 + row * 13) % 5 * 3;
+            put(x, (4094 + row) % MapManager::kMapHeight, z);
+            put(x, 98 + row, z);
+        }
+    }
+    const uint8_t* images[CDHDCache::NUM_FILES] = {};
+    size_t sizes[CDHDCache::NUM_FILES] = {};
+    images[CDHDCache::MAP0] = map.data();
+    sizes[CDHDCache::MAP0] = map.size();
+    CDHDCache::ResetForTests();
+    settings.UseVerData = false;
+    CDHDCache::InitFromImages(images, sizes, false, 0);
+
+    using Shades = std::vector<int>;
+    auto shadesAt = [](int x, int y) {
+        const auto* t = dynamic_cast<const CStretchedLandTile*>(LandAt(x, y));
+        return t ? Shades(t->cornerShade, t->cornerShade + 4) : Shades{};
+    };
+    // Seen from just south of the seam, rows 4095 and 0 are the cells at y -1 and 0.
+    CenterOn(10, 5, 0);
+    std::vector<Shades> seam;
+    for (int y = -1; y <= 0; ++y) {
+        for (int x = 7; x <= 13; ++x) {
+            seam.push_back(shadesAt(x, y));
+        }
+    }
+    MapManager::Invalidate();
+    CenterOn(10, 103, 0);
+    std::vector<Shades> inside;
+    bool lit = false;
+    for (int y = 99; y <= 100; ++y) {
+        for (int x = 7; x <= 13; ++x) {
+            inside.push_back(shadesAt(x, y));
+            ASSERT_EQ(inside.back().size(), 4u) << x << "," << y;
+            lit = lit || inside.back() != Shades{5, 5, 5, 5};
+        }
+    }
+    EXPECT_TRUE(lit);
+    EXPECT_EQ(seam, inside);
 }
 
 } // namespace

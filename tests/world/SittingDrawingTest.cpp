@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,68 @@ TEST_F(SittingDrawingTest, AWalkingPersonIsDrawnStandingAsBefore) {
     bool hit = true;
     EXPECT_FALSE(DrawSitting(m, 0, 0, hit));
     EXPECT_FALSE(hit);
+}
+
+TEST_F(SittingDrawingTest, ASittingMobileIsPickedOutLikeAStandingOneAndKeepsItsPartialHues) {
+    pPlayerObject = new CPlayerMobile(1, 400, 0);
+    pPlayerObject->AddToWorld(kStartX + 12, kStartY + 12, 0);
+    CMobile* m = SitDown(0x700, kBench, kStartX, kStartY, 4);
+    ASSERT_TRUE(IsSitting(m));
+    m->notoriety = 6;
+    // The hat keeps its own colours under a hue: only its grey parts would take one.
+    TileData::MutableItem(kHat).flags |= TileFlags::PartialHue;
+    std::set<uint32_t> highlighted;
+    GetWorldHooks().IsHighlightedSerial = [&](uint32_t s) { return highlighted.count(s) != 0; };
+    auto drawn = [&](int hue) {
+        std::vector<std::pair<CObj*, uint16_t>> own{{m, m->hue}};
+        for (CObj* worn : m->layers) {
+            if (worn) {
+                own.push_back({worn, worn->hue});
+            }
+        }
+        if (hue >= 0) {
+            for (auto& [part, _] : own) {
+                part->hue = static_cast<uint16_t>(hue);
+            }
+        }
+        CenterView(kStartX, kStartY, 0, kWidth / 2, kHeight / 2);
+        pixels.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        SetSpanTarget(pixels.data(), kWidth, pixels.size());
+        DrawManager::DrawRect(Rect{0, 0, kWidth, kHeight});
+        for (auto& [part, ownHue] : own) {
+            part->hue = ownHue;
+        }
+        return Crop(pixels, 350, 250, 100, 110);
+    };
+    const auto plain = drawn(-1);
+    struct Case {
+        const char* name;
+        bool underMouse;
+        bool highlighted;
+        bool gmPage;
+        int hue;
+    };
+    const Case cases[] = {
+        {"under the mouse", true, false, false, 34},
+        {"highlighted by the server", false, true, false, 8},
+        {"named in the GM page", false, false, true, 53},
+        {"named in the GM page and highlighted", true, true, true, 368},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManager::onMobile = c.underMouse ? m : nullptr;
+        if (c.highlighted) {
+            highlighted.insert(m->serial);
+        }
+        gmPagePlayerSerial = c.gmPage ? m->serial : kNoGmPagePlayer;
+        const auto picked = drawn(-1);
+        DrawManager::onMobile = nullptr;
+        highlighted.clear();
+        gmPagePlayerSerial = kNoGmPagePlayer;
+        const auto expected = drawn(c.hue);
+        EXPECT_NE(expected, plain);
+        EXPECT_EQ(picked, expected);
+    }
 }
 
 } // namespace

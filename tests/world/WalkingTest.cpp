@@ -300,6 +300,7 @@ TEST_F(WalkTest, AStepDownOfTwentyFiveSaysOuchAndPlaysAFallSound) {
             return nullptr;
         };
         GetWorldHooks().PlaySound = [&](int s) { sounds.push_back(s); };
+        settings.Footsteps = false; // the step's own sounds are another test's
         GetWorldActionHooks().Random = [] { return 2u; };
         ASSERT_TRUE(RequestWalk(kEast1, 0, 1));
         ASSERT_EQ(walk.walkQueue[0].z, 0);
@@ -349,6 +350,27 @@ TEST_F(WalkTest, AMountedFallAndAZeroSpeedBodyDivideByNothing) {
     m->framesToNextTile = 0;
     EXPECT_EQ(SafeMovesPerTile(m), 2);
     EXPECT_EQ(ComputeMobileDrawZ(m), 0);
+}
+
+TEST_F(WalkTest, ThePlayersOwnStepsSoundAsItsWalkCounts) {
+    CPlayerMobile* p = PlayerOnFlat(kX, kY);
+    p->direction = 2;
+    std::vector<int> sounds;
+    GetWorldHooks().PlaySound = [&](int s) { sounds.push_back(s); };
+    GetWorldHooks().PlaySoundAt = [&](int s, int, int, int, double) { sounds.push_back(-s); };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(RequestWalk(kEast1, 0, 1));
+    }
+    WalkOut();
+    EXPECT_EQ(p->x, kX + 3);
+    // Three tiles of four frames: the walk counter passes 1, 6 and 10 (1 in the nine-frame
+    // cycle), unplaced as the player's own sounds are.
+    EXPECT_EQ(sounds, (std::vector<int>{299, 300, 299}));
+    sounds.clear();
+    settings.Footsteps = false;
+    ASSERT_TRUE(RequestWalk(kEast1, 0, 1));
+    WalkOut();
+    EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(WalkTest, TheViewScrollFollowsThePixelOffsetsOfAStep) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app/Verdata.h"
@@ -548,6 +549,157 @@ TEST_F(WorldDrawingTest, GoldenRiderOnAHorse) {
     rider->hasMount = 0;
     rider->AddToDrawList();
     EXPECT_GT(mounted.right, rider->rect.right);
+    horse->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The person at the middle of the test ground as drawn, with the hue each of its parts takes
+// from `hue` (its own hues when negative).
+class PersonHueTest : public WorldDrawingTest {
+protected:
+    void SetUp() override {
+        WorldDrawingTest::SetUp();
+        Build(200, 200);
+        person = MakePerson(0x600, 205, 205, 4, false);
+        person->notoriety = 1;
+    }
+    void TearDown() override {
+        gmPagePlayerSerial = kNoGmPagePlayer;
+        DrawManager::onMobile = nullptr;
+        WorldDrawingTest::TearDown();
+    }
+    std::vector<std::string> Drawn(int hue = -1) {
+        std::vector<std::pair<CObj*, uint16_t>> own{{person, person->hue}};
+        for (CObj* worn : person->layers) {
+            if (worn) {
+                own.push_back({worn, worn->hue});
+            }
+        }
+        if (hue >= 0) {
+            for (auto& [part, _] : own) {
+                part->hue = static_cast<uint16_t>(hue);
+            }
+        }
+        DrawAround(205, 205);
+        for (auto& [part, ownHue] : own) {
+            part->hue = ownHue;
+        }
+        return CropText(pixels, 350, 250, 100, 100);
+    }
+    CMobile* person = nullptr;
+};
+
+TEST_F(PersonHueTest, TargetingTheAttackTargetServerHighlightsAndTheGmPagePickAMobileOut) {
+    bool targeting = false;
+    uint32_t attacked = 0;
+    std::set<uint32_t> highlighted;
+    GetWorldHooks().TargetingActive = [&] { return targeting; };
+    GetWorldHooks().ConfirmedAttackTarget = [&] { return attacked; };
+    GetWorldHooks().IsHighlightedSerial = [&](uint32_t s) { return highlighted.count(s) != 0; };
+    const auto plain = Drawn();
+    struct Case {
+        const char* name;
+        bool targeting;
+        bool war;
+        bool underMouse;
+        bool attacked;
+        bool highlighted;
+        bool gmPage;
+        int notoriety;
+        int hue; // -1: its own hues
+    };
+    const Case cases[] = {
+        {"under the mouse only", false, false, true, false, false, false, 1, -1},
+        {"targeting, under the mouse", true, false, true, false, false, false, 1, 89},
+        {"war mode, under the mouse", false, true, true, false, false, false, 1, 89},
+        {"targeting, not under the mouse", true, false, false, false, false, false, 1, -1},
+        {"class 7 under the mouse in war mode", false, true, true, false, false, false, 7, 0},
+        {"the confirmed attack target", false, false, false, true, false, false, 5, 144},
+        {"highlighted by the server", false, false, false, false, true, false, 1, 8},
+        {"highlighted while attacked", false, false, false, true, true, false, 1, 8},
+        {"named in the GM page", false, false, false, false, false, true, 1, 53},
+        {"named in the GM page and highlighted", false, false, false, false, true, true, 1, 368},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        targeting = c.targeting;
+        pPlayerObject->warMode = c.war ? 1 : 0;
+        DrawManager::onMobile = c.underMouse ? person : nullptr;
+        attacked = c.attacked ? person->serial : 0;
+        highlighted.clear();
+        if (c.highlighted) {
+            highlighted.insert(person->serial);
+        }
+        gmPagePlayerSerial = c.gmPage ? person->serial : kNoGmPagePlayer;
+        person->notoriety = c.notoriety;
+        const auto picked = Drawn();
+        targeting = false;
+        pPlayerObject->warMode = 0;
+        DrawManager::onMobile = nullptr;
+        attacked = 0;
+        highlighted.clear();
+        gmPagePlayerSerial = kNoGmPagePlayer;
+        if (c.hue < 0) {
+            EXPECT_EQ(picked, plain);
+        } else {
+            const auto expected = Drawn(c.hue);
+            EXPECT_NE(expected, plain);
+            EXPECT_EQ(picked, expected);
+        }
+    }
+}
+
+TEST_F(PersonHueTest, AHeldLightLeavesTheStandingFigureStanding) {
+    // A lantern whose own animation has no frames: what is drawn is the figure alone. A person
+    // standing still after a walk keeps its walk counter.
+    constexpr uint16_t kLantern = 0x0A20;
+    TileData::MutableItem(kLantern) = ItemTileData{};
+    TileData::MutableItem(kLantern).flags = TileFlags::LightSource;
+    TileData::MutableItem(kLantern).animId = 700;
+    person->walkFrame = 2;
+    Wear(person, kLantern, 2, 0, 0x40006003);
+    person->AddToDrawList();
+    const auto holding = Drawn();
+    TileData::MutableItem(kLantern).flags = 0;
+    person->AddToDrawList();
+    EXPECT_EQ(holding, Drawn());
+    // The walk frame the counter names is another picture.
+    person->standing = 0;
+    person->AddToDrawList();
+    EXPECT_NE(holding, Drawn());
+}
+
+TEST_F(WorldDrawingTest, ARidersMountIsHitWhereOnlyTheMountIsDrawn) {
+    Build(200, 200);
+    auto* rider = new CMobile(0x500, 400, 0);
+    rider->direction = 4;
+    CDynamicObj* horse = Wear(rider, 0x00B2, 25, 0, 0x40005001);
+    rider->AddToWorld(205, 205, 0);
+    DrawAround(205, 205);
+    // Facing 4 the horse's head is 14 to 20 pixels left of the anchor and 20 to 28 above it,
+    // beside the rider's own frame.
+    const int anchorX = rider->column * kTileHalfWidth + 1;
+    const int anchorY = rider->anchorY;
+    const int sx = anchorX - 17 - GraphicManager::projection.viewScrollX;
+    const int sy = anchorY - 24 - GraphicManager::projection.viewScrollY;
+    const std::vector<uint16_t> background = [&] {
+        rider->RemoveFromDrawList();
+        std::vector<uint16_t> px;
+        DrawFull(px, kWidth, kHeight);
+        rider->AddToDrawList();
+        return px;
+    }();
+    EXPECT_NE(pixels[static_cast<size_t>(sy * kWidth + sx)],
+              background[static_cast<size_t>(sy * kWidth + sx)]);
+    EXPECT_EQ(DrawManager::PickItemAt(sx, sy, true), rider);
+    EXPECT_NE(DrawManager::PickItemAt(sx, sy - 20, true), rider);
+    rider->layers[25] = nullptr;
+    rider->hasMount = 0;
+    rider->AddToDrawList();
+    EXPECT_NE(DrawManager::PickItemAt(sx, sy, true), rider);
     horse->Release();
 }
 
