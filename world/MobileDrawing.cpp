@@ -241,7 +241,7 @@ void ComputeFigureRect(CMobile* m, bool player) {
 
 uint16_t SpecialHue(const CMobile* m, bool& special) {
     uint16_t hue = 0;
-    special = MobileSpecialHue(m, false, hue);
+    special = MobileSpecialHue(m, hue);
     return hue;
 }
 
@@ -542,25 +542,20 @@ int GetNotorietyHue(const CMobile* mobile) {
 
 uint32_t gmPagePlayerSerial = kNoGmPagePlayer;
 
-bool MobileSpecialHue(const CMobile* m, bool sitting, uint16_t& hue) {
+bool MobileSpecialHue(const CMobile* m, uint16_t& hue) {
     const WorldHooks& hooks = GetWorldHooks();
     bool special = false;
     const bool underMouse = DrawManager::onMobile == m;
-    bool notoriety = false;
-    if (sitting) {
-        notoriety = underMouse;
-    } else {
-        const bool targeting = hooks.TargetingActive && hooks.TargetingActive();
-        const bool war = pPlayerObject && pPlayerObject->warMode;
-        const bool attacked =
-            m->serial != 0 && hooks.ConfirmedAttackTarget && hooks.ConfirmedAttackTarget() == m->serial;
-        notoriety = ((targeting || war) && underMouse) || attacked;
-    }
+    const bool targeting = hooks.TargetingActive && hooks.TargetingActive();
+    const bool war = pPlayerObject && pPlayerObject->warMode;
+    const bool attacked =
+        m->serial != 0 && hooks.ConfirmedAttackTarget && hooks.ConfirmedAttackTarget() == m->serial;
+    const bool notoriety = ((targeting || war) && underMouse) || attacked;
     if (notoriety) {
         hue = static_cast<uint16_t>(GetNotorietyHue(m));
         special = true;
     }
-    if (!sitting && (m->statusFlags & kStatusHidden)) {
+    if (m->statusFlags & kStatusHidden) {
         hue = kGhostHue;
         special = true;
     }

@@ -64,8 +64,9 @@ constexpr uint32_t kNoGmPagePlayer = 0xFFFFFFFF;
 extern uint32_t gmPagePlayerSerial;
 
 // The hue that picks another mobile out, later rules overriding earlier ones; false when none
-// applies (the mobile's own hue is used). Standing: the notoriety hue under the mouse while a
-// target cursor is up or in war mode, and for the attack target the server confirmed; 995 while
-// hidden. Sitting: the notoriety hue under the mouse. Both: 8 for a serial the server highlights,
-// and for the player named in the open GM page 53 (368 when also highlighted).
-bool MobileSpecialHue(const CMobile* mobile, bool sitting, uint16_t& hue);
+// applies (the mobile's own hue is used): the notoriety hue under the mouse while a target cursor
+// is up or in war mode, and for the attack target the server confirmed; 995 while hidden (a
+// hidden mobile is not drawn sitting); 8 for a serial the server highlights; for the player named
+// in the open GM page 53 (368 when also highlighted). Sitting and standing figures follow the
+// same rules, so a mobile keeps its highlight when it sits down.
+bool MobileSpecialHue(const CMobile* mobile, uint16_t& hue);

@@ -105,7 +105,7 @@ bool RenderPose(const CMobile* m, const SitAnchor& a, int snapped) {
     const bool playerGhost = pPlayerObject && pPlayerObject->IsGhost();
     const bool oneGhost = !player && playerGhost != m->IsGhost();
     uint16_t specialHue = 0;
-    const bool special = !player && MobileSpecialHue(m, true, specialHue);
+    const bool special = !player && MobileSpecialHue(m, specialHue);
     int bodyHue = special ? specialHue : m->hue;
     if (oneGhost || (player && IsHiddenByStatus(m))) {
         bodyHue = kGhostHue;

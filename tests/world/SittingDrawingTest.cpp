@@ -164,33 +164,49 @@ TEST_F(SittingDrawingTest, ASittingMobileIsPickedOutLikeAStandingOneAndKeepsItsP
         return Crop(pixels, 350, 250, 100, 110);
     };
     const auto plain = drawn(-1);
+    bool targeting = false;
+    uint32_t attacked = 0;
+    GetWorldHooks().TargetingActive = [&] { return targeting; };
+    GetWorldHooks().ConfirmedAttackTarget = [&] { return attacked; };
     struct Case {
         const char* name;
         bool underMouse;
+        bool targeting;
+        bool attacked;
         bool highlighted;
         bool gmPage;
-        int hue;
+        int hue; // -1: its own hues
     };
     const Case cases[] = {
-        {"under the mouse", true, false, false, 34},
-        {"highlighted by the server", false, true, false, 8},
-        {"named in the GM page", false, false, true, 53},
-        {"named in the GM page and highlighted", true, true, true, 368},
+        {"under the mouse only", true, false, false, false, false, -1},
+        {"targeting, under the mouse", true, true, false, false, false, 34},
+        {"the confirmed attack target", false, false, true, false, false, 34},
+        {"highlighted by the server", false, false, false, true, false, 8},
+        {"named in the GM page", false, false, false, false, true, 53},
+        {"named in the GM page and highlighted", true, true, false, true, true, 368},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrawManager::onMobile = c.underMouse ? m : nullptr;
+        targeting = c.targeting;
+        attacked = c.attacked ? m->serial : 0;
         if (c.highlighted) {
             highlighted.insert(m->serial);
         }
         gmPagePlayerSerial = c.gmPage ? m->serial : kNoGmPagePlayer;
         const auto picked = drawn(-1);
         DrawManager::onMobile = nullptr;
+        targeting = false;
+        attacked = 0;
         highlighted.clear();
         gmPagePlayerSerial = kNoGmPagePlayer;
-        const auto expected = drawn(c.hue);
-        EXPECT_NE(expected, plain);
-        EXPECT_EQ(picked, expected);
+        if (c.hue < 0) {
+            EXPECT_EQ(picked, plain);
+        } else {
+            const auto expected = drawn(c.hue);
+            EXPECT_NE(expected, plain);
+            EXPECT_EQ(picked, expected);
+        }
     }
 }
 
