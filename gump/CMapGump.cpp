@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/KeyCodes.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CObjectManager.h"
@@ -70,6 +71,13 @@ bool InWarMode() {
     return pPlayerObject && pPlayerObject->warMode;
 }
 
+// The drawing picks out what the view hovers: the mobile in its notoriety hue, the item
+// highlighted.
+void PublishHover(const CMobile* mobile, const CObj* object) {
+    DrawManager::onMobile = mobile;
+    DrawManager::highlightedItem = object;
+}
+
 void SendFixed(void (*build)(PacketSpan, uint32_t), uint32_t serial) {
     uint8_t packet[5];
     build(PacketSpan(packet, sizeof packet), serial);
@@ -99,6 +107,7 @@ CMapGump::~CMapGump() {
     pHoverMobile = nullptr;
     pHoverObject = nullptr;
     if (instance == this) {
+        PublishHover(nullptr, nullptr);
         instance = nullptr;
         GetWorldActionHooks().ForgetViewObject = nullptr;
     }
@@ -404,6 +413,7 @@ void CMapGump::SetHoverMobile(CMobile* m) {
     Invalidate(old);
     pHoverMobile = m;
     hoverMobileSerial = m ? m->serial : 0;
+    PublishHover(pHoverMobile, pHoverObject);
     Invalidate(m);
 }
 
@@ -414,6 +424,7 @@ void CMapGump::SetHoverObject(CObj* o) {
     }
     Invalidate(old);
     pHoverObject = o;
+    PublishHover(pHoverMobile, pHoverObject);
     Invalidate(o);
 }
 
@@ -425,6 +436,7 @@ CMobile* CMapGump::HoverMobile() {
             "MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to "
             "is not valid. setting 'onMobile = 0'.\n");
         pHoverMobile = nullptr;
+        PublishHover(pHoverMobile, pHoverObject);
     }
     return pHoverMobile;
 }
@@ -436,6 +448,7 @@ CObj* CMapGump::HoverObject() {
             "to is not valid. object 'onObj' is corrupted. code would have crashed. setting 'onObj = "
             "0'\n");
         pHoverObject = nullptr;
+        PublishHover(pHoverMobile, pHoverObject);
     }
     return pHoverObject;
 }
@@ -448,6 +461,7 @@ void CMapGump::ForgetObject(const CObj* o) {
     if (o && o == pHoverObject) {
         pHoverObject = nullptr;
     }
+    PublishHover(pHoverMobile, pHoverObject);
 }
 
 void CMapGump::HandleMouseMove(int px, int py) {

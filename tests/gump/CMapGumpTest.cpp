@@ -3,6 +3,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
+#include "render/DrawManager.h"
 #include "render/FontManager.h"
 #include "tests/world/WalkFixture.h"
 
@@ -121,6 +122,31 @@ TEST_F(CMapGumpTest, HoverPointersAreDroppedWhenTheirObjectGoes) {
     again->Release();
     EXPECT_EQ(view->HoverObject(), nullptr);
     view->HandleMouseMoveAway();
+}
+
+TEST_F(CMapGumpTest, TheDrawingPicksOutTheHoveredItemAndInWarModeTheHoveredMobile) {
+    CDynamicObj* item = Item(kItemSerial, kX + 1);
+    auto* mobile = new CMobile(0x77, 400, 0);
+    mobile->AddToWorld(kX + 2, kY, 0);
+    Put(100, 100, item);
+    Put(200, 100, mobile);
+    view->HandleMouseMove(100, 100);
+    EXPECT_EQ(DrawManager::highlightedItem, item);
+    view->HandleMouseMove(200, 100);
+    EXPECT_EQ(DrawManager::highlightedItem, nullptr);
+    EXPECT_EQ(DrawManager::onMobile, nullptr); // in peace a mobile is not picked out
+    pPlayerObject->warMode = 1;
+    view->HandleMouseMove(200, 100);
+    EXPECT_EQ(DrawManager::onMobile, mobile);
+    view->HandleMouseMoveAway();
+    EXPECT_EQ(DrawManager::onMobile, nullptr);
+    // An object that goes is forgotten by the drawing too.
+    view->HandleMouseMove(200, 100);
+    under.clear();
+    view->ForgetObject(mobile);
+    EXPECT_EQ(DrawManager::onMobile, nullptr);
+    pPlayerObject->warMode = 0;
+    mobile->Release();
 }
 
 TEST_F(CMapGumpTest, ARightDoubleClickPathfindsOnlyWhenAllowed) {
