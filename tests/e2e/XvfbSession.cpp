@@ -176,6 +176,14 @@ void XvfbSession::Key(const std::string& key) {
     Run("xdotool key --window " + window + " " + key);
 }
 
+void XvfbSession::KeyDown(const std::string& key) {
+    Run("xdotool keydown --window " + window + " " + key);
+}
+
+void XvfbSession::KeyUp(const std::string& key) {
+    Run("xdotool keyup --window " + window + " " + key);
+}
+
 std::string XvfbSession::Title() {
     return Output("xdotool getwindowname " + window);
 }

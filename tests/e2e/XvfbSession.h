@@ -66,6 +66,9 @@ public:
     void Press(int x, int y, int ms, int button = 1);
     void Type(const std::string& text);
     void Key(const std::string& key);
+    // A key pressed and held, and let go (war mode lasts while Tab is held).
+    void KeyDown(const std::string& key);
+    void KeyUp(const std::string& key);
     std::string Title();
     // A screenshot of the program's window; a window that has just appeared may not be
     // viewable for a moment, so xwd is given a few tries.

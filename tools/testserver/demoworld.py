@@ -243,6 +243,10 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BH", 0x11, 3 + len(body)) + body)
             elif p[0] == 0x73:
                 conn.send(p)
+            elif p[0] == 0x72 and len(p) >= 5:
+                # War or peace: the request's five bytes are the answer.
+                say("WARMODE %d" % p[1])
+                conn.send(p[:5])
             elif p[0] == 0x06 and len(p) >= 5:
                 used = struct.unpack(">I", p[1:5])[0]
                 if used & 0x7FFFFFFF == PLAYER_SERIAL:  # the player's own paperdoll
