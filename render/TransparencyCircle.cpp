@@ -11,16 +11,6 @@ constexpr int kNeverSeeThroughFirst = 6038;
 constexpr int kNeverSeeThroughLast = 6066;
 constexpr int kPlayerHeadroom = 5;
 
-CircleTrans& Circle() {
-    static CircleTrans circle = [] {
-        CircleTrans c;
-        c.centreX = GraphicManager::getGameplayWindowPixelWidth() / 2;
-        c.centreY = GraphicManager::getGameplayWindowPixelHeight() / 2;
-        return c;
-    }();
-    return circle;
-}
-
 int Log2IfPowerOfTwo(int32_t v) {
     if (v <= 0 || (v & (v - 1)) != 0) {
         return 0;
@@ -30,6 +20,26 @@ int Log2IfPowerOfTwo(int32_t v) {
         ++shift;
     }
     return shift;
+}
+
+// The squared radius, its shift, the mix and the box from the radius and the centre.
+void Recompute(CircleTrans& c) {
+    c.radiusSquared = c.radius * c.radius;
+    c.shift = Log2IfPowerOfTwo(c.radiusSquared);
+    c.mixByShift = c.shift != 0;
+    c.box = Rect{c.centreX - c.radius - 1, c.centreY - c.radius - 1, c.centreX + c.radius + 1,
+                 c.centreY + c.radius + 1};
+}
+
+CircleTrans& Circle() {
+    static CircleTrans circle = [] {
+        CircleTrans c;
+        c.centreX = GraphicManager::getGameplayWindowPixelWidth() / 2;
+        c.centreY = GraphicManager::getGameplayWindowPixelHeight() / 2;
+        Recompute(c);
+        return c;
+    }();
+    return circle;
 }
 
 // The pixel's place in the game area, from its place in the span target.
@@ -95,12 +105,7 @@ void SetCircleTransPos(int x, int y) {
 }
 
 void RecomputeCircleTrans() {
-    CircleTrans& c = Circle();
-    c.radiusSquared = c.radius * c.radius;
-    c.shift = Log2IfPowerOfTwo(c.radiusSquared);
-    c.mixByShift = c.shift != 0;
-    c.box = Rect{c.centreX - c.radius - 1, c.centreY - c.radius - 1, c.centreX + c.radius + 1,
-                 c.centreY + c.radius + 1};
+    Recompute(Circle());
 }
 
 const CircleTrans& GetCircleTrans() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Settings.h"
 #include "render/CBigMobComponent.h"
 #include "render/DirtyRects.h"
 #include "render/DrawManager.h"
@@ -623,7 +624,7 @@ void CMobile::InvalidateLights() {
             invalidate(layers[layer]);
         }
     }
-    if (IsPlayer()) {
+    if (IsPlayer() && settings.UseCircleTrans) {
         DirtyRect(GetCircleTrans().box); // the see-through circle follows the player
     }
 }

@@ -11,6 +11,7 @@
 
 #include "app/Verdata.h"
 #include "render/CBigMobComponent.h"
+#include "render/TransparencyCircle.h"
 #include "tests/render/GoldenSupport.h"
 #include "tests/world/DemoScene.h"
 #include "tests/world/WorldFixture.h"
@@ -670,6 +671,19 @@ TEST_F(PersonHueTest, AHeldLightLeavesTheStandingFigureStanding) {
     person->standing = 0;
     person->AddToDrawList();
     EXPECT_NE(holding, Drawn());
+}
+
+TEST_F(WorldDrawingTest, ThePlayersLightsRedrawTheSeeThroughCircleOnlyWhileItIsOn) {
+    Build(200, 200);
+    ResetCircleTransForTests(); // radius 64 about the game area's middle
+    settings.UseCircleTrans = false;
+    ResetDirtyRects();
+    pPlayerObject->InvalidateLights();
+    EXPECT_EQ(DirtyRectCount(), 0);
+    settings.UseCircleTrans = true;
+    pPlayerObject->InvalidateLights();
+    ASSERT_EQ(DirtyRectCount(), 1);
+    EXPECT_EQ(DirtyRectAt(0), GetCircleTrans().box);
 }
 
 TEST_F(WorldDrawingTest, ARidersMountIsHitWhereOnlyTheMountIsDrawn) {
