@@ -123,12 +123,12 @@ bool XvfbSession::StartDisplay() {
     return false;
 }
 
-bool XvfbSession::StartProgram() {
+bool XvfbSession::StartProgram(const std::string& extraEnv) {
     const std::string r = root.Path().string();
     programPid = Spawn("SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + r +
                            "/config XDG_CACHE_HOME=" + r + "/cache XDG_STATE_HOME=" + r +
-                           "/state XDG_RUNTIME_DIR=" + r + "/run " + std::string(KORVANE_BINARY_DIR) +
-                           "/shell/korvane",
+                           "/state XDG_RUNTIME_DIR=" + r + "/run " + extraEnv + " " +
+                           std::string(KORVANE_BINARY_DIR) + "/shell/korvane",
                        "korvane.pid");
     return WaitForWindow("Korvane");
 }
@@ -145,6 +145,15 @@ bool XvfbSession::WaitForWindow(const std::string& title) {
         Sleep(50);
     }
     return false;
+}
+
+int XvfbSession::CountWindows(const std::string& title) {
+    const std::string found = Output("xdotool search --onlyvisible --name '" + title + "'");
+    int count = 0;
+    for (char c : found) {
+        count += c == '\n' ? 1 : 0;
+    }
+    return count;
 }
 
 bool XvfbSession::ProgramRunning() const {

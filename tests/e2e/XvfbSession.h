@@ -54,8 +54,11 @@ public:
     void UseInstall(const std::filesystem::path& install);
 
     bool StartDisplay();
-    // Starts korvane with the session's user folders and waits for its window to be visible.
-    bool StartProgram();
+    // Starts korvane with the session's user folders and waits for its window to be visible;
+    // extraEnv (NAME=value words) is set after the session's own variables, so it wins.
+    bool StartProgram(const std::string& extraEnv = "");
+    // The number of visible windows with this title.
+    int CountWindows(const std::string& title);
     bool WaitForWindow(const std::string& title);
     bool ProgramRunning() const;
 
