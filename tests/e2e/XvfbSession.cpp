@@ -169,6 +169,11 @@ void XvfbSession::Click(int x, int y) {
         " click 1");
 }
 
+void XvfbSession::DoubleClick(int x, int y, int button) {
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat 2 --delay 80 " + std::to_string(button));
+}
+
 void XvfbSession::Press(int x, int y, int ms, int button) {
     const std::string b = std::to_string(button);
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +

@@ -64,6 +64,7 @@ public:
 
     void MoveMouse(int x, int y);
     void Click(int x, int y);
+    void DoubleClick(int x, int y, int button = 1);
     // A mouse button (1 left, 3 right) held at a point for a while (lists choose while the left
     // button is down; the world view walks while the right one is).
     void Press(int x, int y, int ms, int button = 1);
