@@ -26,14 +26,15 @@ int OpenLockFile(const std::string& path) {
 // child lives on leaves nothing locked. A record lock goes when its process closes any descriptor
 // of the file, so this process opens a held lock's file only once; the names it holds are kept
 // here, and a second holder inside the process is refused from this list.
+// Never destroyed: locks held by other static objects are released after this file's statics go.
 std::mutex& HeldMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::set<std::string>& Held() {
-    static std::set<std::string> held;
-    return held;
+    static auto* held = new std::set<std::string>;
+    return *held;
 }
 
 struct flock WholeFile(short type) {
