@@ -199,7 +199,8 @@ void AddLoginServer(std::vector<LoginServerEntry>& list, const char* value, bool
 }
 
 // The value a writer stores for a key: passwords protected, other values cut at the first
-// character that would end the value or the line, so one key can never write another's line.
+// character that would end the value or the line, so one key can never write another's line, and
+// without the other control characters (a name a server sent may hold any byte).
 std::optional<std::string> StoredValue(int id, const char* value) {
     std::string text = value ? value : "";
     if (IsPasswordKey(id)) {
@@ -216,6 +217,10 @@ std::optional<std::string> StoredValue(int id, const char* value) {
     if (cut != std::string::npos) {
         text.resize(cut);
     }
+    std::erase_if(text, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
     return text;
 }
 

@@ -487,7 +487,7 @@ FILE* FileManager::open(const char* name, const char* mode) {
     return stream;
 }
 
-FILE* FileManager::openAbsolute(const char* path, const char* mode) {
+FILE* FileManager::openAbsolute(const char* path, const char* mode, bool quiet) {
     StartIfNeeded("FileManager::openAbsolute");
     if (!path || !mode) {
         return nullptr;
@@ -512,7 +512,11 @@ FILE* FileManager::openAbsolute(const char* path, const char* mode) {
         stream = std::fopen(path, mode);
     }
     if (!stream) {
-        KVReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", path);
+        if (quiet) {
+            KVReport::print("FileManager::openAbsolute: failed to open '%s'.\n", path);
+        } else {
+            KVReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", path);
+        }
         return nullptr;
     }
     addFile(path, path, mode, stream);

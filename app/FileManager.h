@@ -39,8 +39,9 @@ public:
 
     // Finds and opens a file; null (after a warning) when it is found nowhere.
     static FILE* open(const char* name, const char* mode);
-    // Opens a file by its own path.
-    static FILE* openAbsolute(const char* path, const char* mode);
+    // Opens a file by its own path. A quiet open that fails writes only a debug line: the caller
+    // reports the failure its own way.
+    static FILE* openAbsolute(const char* path, const char* mode, bool quiet = false);
     static void close(FILE* stream);
     static int seek(FILE* stream, long offset, int whence);
     static size_t read(void* buffer, size_t itemSize, size_t count, FILE* stream);

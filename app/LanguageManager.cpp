@@ -173,7 +173,7 @@ bool LanguageManager::isStarted() {
 bool LanguageManager::loadLanguageCodes() {
     State& s = S();
     std::vector<uint8_t> bytes;
-    if ((!LoadFile("language\\langcode.iff", bytes) || bytes.empty()) &&
+    if ((!LoadFile("language\\langcode.iff", bytes, true) || bytes.empty()) &&
         (!LoadFile("langcode.iff", bytes) || bytes.empty())) {
         KVReport::warning("LanguageManager::loadLanguageCodes: file 'langcode.iff'. no bytes read.\n");
         return false;
@@ -529,10 +529,14 @@ std::string LanguageManager::SystemLanguageCode() {
     return {};
 }
 
-bool LanguageManager::LoadFile(const std::string& name, std::vector<uint8_t>& bytes) {
+bool LanguageManager::LoadFile(const std::string& name, std::vector<uint8_t>& bytes, bool quiet) {
     bytes.clear();
     if (S().loader) {
         return S().loader(name, bytes);
+    }
+    if (quiet && !FileManager::findFile(name.c_str())) {
+        KVReport::print("LanguageManager::LoadFile: no file '%s'; trying the next name.\n", name.c_str());
+        return false;
     }
     return FileManager::load(name.c_str(), bytes) > 0;
 }

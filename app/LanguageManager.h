@@ -74,7 +74,9 @@ public:
 
     // Loads a whole file found by name (names use "\" as the separator). Replaceable for tests.
     using FileLoader = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes)>;
-    static bool LoadFile(const std::string& name, std::vector<uint8_t>& bytes);
+    // A quiet load is one try of a search with more names to come: a file that is not there is
+    // only a debug line, and the file manager's warnings are kept for the search's last name.
+    static bool LoadFile(const std::string& name, std::vector<uint8_t>& bytes, bool quiet = false);
     static void SetFileLoader(FileLoader loader);
     // Malformed language files end the program (the default); tests and fuzzing turn it off, and
     // then such a file is logged and left unloaded.

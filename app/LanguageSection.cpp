@@ -63,7 +63,9 @@ bool LanguageSection::load(const char* file, const char* code, const char* name)
     std::vector<uint8_t> bytes;
     const std::string* found = nullptr;
     for (const std::string& path : candidates) {
-        if (LanguageManager::LoadFile(path, bytes) && !bytes.empty()) {
+        // Only the last name's failure is a warning: the earlier ones are the search.
+        const bool last = &path == &candidates.back();
+        if (LanguageManager::LoadFile(path, bytes, !last) && !bytes.empty()) {
             found = &path;
             break;
         }

@@ -169,16 +169,16 @@ void SoundManager::InitDirectSound() {
     platform::AudioResult result = platform::AudioResult::Ok;
     std::string error;
     pDirectSound = platform::OpenAudioDevice(result, error);
+    const std::string& driver = platform::LastAudioDriverName();
     if (!pDirectSound) {
-        if (result == platform::AudioResult::NoDriver) {
-            // No audio system at all: the program runs without sound, as it always has.
-            KVReport::message("SoundManager::InitDirectSound: no audio output (%s). sound is off.\n",
-                              error.c_str());
-        } else {
-            ReportDSError("Failed to open the audio device", result, error.c_str());
-        }
+        // Without an audio output the program runs silently: a machine without a sound card is
+        // no reason to stop the start with a box.
+        KVReport::warning("SoundManager::InitDirectSound: the audio driver '%s' gave no output (%s). running "
+                          "without sound.\n",
+                          driver.c_str(), error.empty() ? "no reason given" : error.c_str());
         return;
     }
+    KVReport::message("SoundManager::InitDirectSound: audio driver '%s'.\n", driver.c_str());
     platform::Mixer& mixer = pDirectSound->GetMixer();
     // The voices are heard only while the primary output plays.
     mixer.SetBuffersAudible(false);

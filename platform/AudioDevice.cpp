@@ -15,15 +15,30 @@ AudioDeviceFactory& Factory() {
     return factory;
 }
 
+// The driver of the last open, for the report.
+std::string& LastDriver() {
+    static std::string driver;
+    return driver;
+}
+
+// The driver SDL was asked for, when its audio system could not start at all.
+std::string WantedDriver() {
+    const char* wanted = SDL_getenv("SDL_AUDIODRIVER");
+    return wanted && *wanted ? wanted : "default";
+}
+
 class SdlAudioDevice : public AudioDevice {
 public:
     bool Open(AudioResult& result, std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            LastDriver() = WantedDriver();
             result = AudioResult::NoDriver;
             error = SDL_GetError();
             return false;
         }
         subsystem = true;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        LastDriver() = driver ? driver : WantedDriver();
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(MIXER_OUTPUT_RATE);
         want.format = AUDIO_S16SYS;
@@ -103,6 +118,7 @@ std::vector<int16_t> FakeAudioDevice::Pull(size_t frames) {
 std::unique_ptr<AudioDevice> OpenAudioDevice(AudioResult& result, std::string& error) {
     error.clear();
     if (Factory()) {
+        LastDriver() = "installed";
         return Factory()(result, error);
     }
     auto device = std::make_unique<SdlAudioDevice>();
@@ -110,6 +126,10 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(AudioResult& result, std::string& e
         return nullptr;
     }
     return device;
+}
+
+const std::string& LastAudioDriverName() {
+    return LastDriver();
 }
 
 void SetAudioDeviceFactory(AudioDeviceFactory factory) {

@@ -52,6 +52,8 @@ using AudioDeviceFactory =
 // NoDriver when no audio system is there at all, Allocated when the device cannot be opened;
 // error holds the system's text.
 std::unique_ptr<AudioDevice> OpenAudioDevice(AudioResult& result, std::string& error);
+// The audio driver the last OpenAudioDevice used or tried ("installed" for a test's factory).
+const std::string& LastAudioDriverName();
 // Tests: replaces SDL's device (an empty function restores it).
 void SetAudioDeviceFactory(AudioDeviceFactory factory);
 

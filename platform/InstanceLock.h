@@ -1,9 +1,11 @@
 #pragma once
-// Advisory single-instance locks: a held lock is a file in the runtime folder locked with flock.
-// The lock is released when the object goes away or the process ends.
+// Advisory single-instance locks: a held lock is a file in the runtime folder with a record lock
+// on it, which belongs to this process alone (a forked child does not hold it). The lock is
+// released when the object goes away or the process ends.
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -26,8 +28,9 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
 private:
-    explicit InstanceLock(int fd) : fd(fd) {}
+    InstanceLock(int fd, std::string path) : fd(fd), path(std::move(path)) {}
     int fd;
+    std::string path;
 };
 
 // An exclusive advisory lock on a file (created when missing), held for the life of the object.

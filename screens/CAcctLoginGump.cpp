@@ -12,6 +12,7 @@
 #include "screens/CMainMenuGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginScreenButtons.h"
+#include "screens/LoginWaysBack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -236,6 +237,10 @@ void CAcctLoginGump::HandleTab() {
 
 void CAcctLoginGump::HandleEnter() {
     AccountLoginCallback(this);
+}
+
+void CAcctLoginGump::HandleEscape() {
+    CancelToMainMenuCallback(this);
 }
 
 void CAcctLoginGump::HandleChildSelected(CGump* child) {

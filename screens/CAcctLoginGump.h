@@ -23,7 +23,8 @@ public:
     void HandleTab() override;
     // As the OK arrow.
     void HandleEnter() override;
-    void HandleEscape() override {}
+    // Back to a fresh main menu, the connection closed.
+    void HandleEscape() override;
     void HandleChildSelected(CGump* child) override;
     // The OK arrow blinks while both fields hold text.
     void Update() override;

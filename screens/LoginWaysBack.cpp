@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "screens/CAcctLoginGump.h"
 #include "screens/CMainMenuGump.h"
+#include "screens/CYesNoGump.h"
 #include "screens/LoginFlow.h"
 
 namespace {
@@ -129,6 +130,30 @@ void LogOutToMainMenu() {
     }
     OpenMainMenu();
     SetWindowTitleText("");
+}
+
+void QuitQuestionCallback(CGump*) {
+    CGumpManager::SaveDesktop();
+    OpenYesNoQuestion(kQuitQuestionText, QuitConfirmedCallback, CloseWindowCallback, 0);
+}
+
+void QuitConfirmedCallback(CGump*) {
+    KVReport::print("QuitConfirmedCallback: leaving the world.\n");
+    // The question goes with every other game window.
+    ResetToMainMenu();
+}
+
+void SaveAndQuitCallback(CGump*) {
+    KVReport::print("SaveAndQuitCallback: saving and quitting.\n");
+    CGumpManager::SaveDesktop();
+    if (GetLoginFlowHooks().resetWorld) {
+        GetLoginFlowHooks().resetWorld();
+    }
+    CGumpManager::pModal = nullptr;
+    CGumpManager::CloseGameGumps();
+    if (GetLoginFlowHooks().quitProgram) {
+        GetLoginFlowHooks().quitProgram();
+    }
 }
 
 void RunFullResetHooks() {

@@ -24,13 +24,24 @@ WaysBackHooks& GetWaysBackHooks();
 // kDisconnectFlushMs; the connection is then closed. Nothing happens without an open connection.
 void SendDisconnectNotice();
 
-// Escape on the account panel: the panel and the connection go, a new main menu opens.
+// Escape on the account panel: the panel and the connection go, a new main menu opens with the
+// stored account name.
 void CancelToMainMenuCallback(CGump* panel);
 // Escape on the character list: the list goes with a disconnect notice; a new main menu opens.
 void BackToMainMenuCallback(CGump* list);
 // The log-out button: the disconnect notice, a fresh connection object, the intro again, then a
 // new main menu.
 void LogOutToMainMenu();
+// The quit question of the world ("Quit", nine blanks, "Korvane?"), asked by the paperdoll's
+// quit button: the desktop is saved, then the question opens; yes is QuitConfirmedCallback, no
+// closes the question and play goes on.
+inline constexpr const char* kQuitQuestionText = "Quit         Korvane?";
+void QuitQuestionCallback(CGump* unused = nullptr);
+// Yes to the quit question: the full reset to a fresh main menu.
+void QuitConfirmedCallback(CGump* question);
+// Yes to the quit question the Quit macro asks: the desktop is saved, the world and the game
+// windows go, and the program ends with status 0.
+void SaveAndQuitCallback(CGump* question);
 // The full reset's parts that belong to later screens (party, message store, player fields).
 void RunFullResetHooks();
 

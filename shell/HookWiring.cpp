@@ -249,6 +249,7 @@ void InstallLayerHooks() {
     // the war/peace button asks the shell's war mode.
     RegisterPaperdollWindow();
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
+    GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // --- end of the paperdoll ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();

@@ -1,10 +1,12 @@
 #include "shell/MainWindow.h"
 
+#include "app/KVReport.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
 #include "platform/Cursor.h"
+#include "platform/DisplayCheck.h"
 #include "platform/DisplayLock.h"
 #include "platform/FrontImage.h"
 #include "platform/InstanceLock.h"
@@ -90,6 +92,7 @@ bool CreateMainWindow() {
     if (!mainWindow) {
         return false;
     }
+    KVReport::message("CreateMainWindow: video driver '%s'.\n", platform::VideoDriverName().c_str());
     windowClassLock = platform::InstanceLock::TryAcquire(MAIN_WINDOW_CLASS);
     windowExists = true;
     frontImage.Resize(clientWidth, clientHeight);

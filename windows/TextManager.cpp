@@ -39,6 +39,9 @@ int journalCount = 0;
 std::vector<JournalReader*> journalReaders;
 
 FILE* journalLogStream = nullptr;
+// The journal log could not be opened and that was said once; lines go unsaved quietly until an
+// open succeeds again.
+bool journalLogFailureReported = false;
 int skillChangeAccumulator[kSkillSlots] = {};
 
 // Packets 0x03 and 0xAD with the character's hues and fonts. A text too long for the packet's
@@ -145,11 +148,22 @@ FILE* JournalLog() {
     if (!journalLogStream) {
         const std::optional<std::filesystem::path> path = JournalLogPath(settings.JournalSaveFile);
         if (!path) {
-            KVReport::warning(
-                "TextManager::LogJournalLine: the journal file name leaves the state folder.\n");
+            if (!journalLogFailureReported) {
+                KVReport::warning(
+                    "TextManager::LogJournalLine: the journal file name leaves the state folder; "
+                    "journal lines are not saved.\n");
+                journalLogFailureReported = true;
+            }
             return nullptr;
         }
-        journalLogStream = FileManager::openAbsolute(path->string().c_str(), "ab");
+        journalLogStream = FileManager::openAbsolute(path->string().c_str(), "ab", true);
+        if (!journalLogStream && !journalLogFailureReported) {
+            KVReport::warning(
+                "TextManager::LogJournalLine: cannot open the journal file '%s'; journal lines are "
+                "not saved.\n",
+                path->string().c_str());
+        }
+        journalLogFailureReported = journalLogStream == nullptr;
     }
     return journalLogStream;
 }
@@ -451,6 +465,7 @@ void TextManager::ClearSkillChanges() {
 
 void TextManager::ResetForTests() {
     CloseJournalLog();
+    journalLogFailureReported = false;
     FreeJournal();
     journalReaders.clear();
     SetBarkPrefix(kBarkModePlain, nullptr);

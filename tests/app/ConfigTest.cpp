@@ -420,9 +420,25 @@ TEST_F(ConfigTest, WriteWithoutAnyFileCreatesThePlayersCopy) {
     EXPECT_EQ(ReadText(UserConfig()), "ClientFirstLaunch=off\r\n");
 }
 
-TEST_F(ConfigTest, ValuesCannotWriteOtherLines) {
-    ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, "Eve\r\nFullScreen=on"));
-    EXPECT_EQ(ReadText(UserConfig()), "PlayerName=Eve\r\n");
+TEST_F(ConfigTest, ValuesCannotWriteOtherLinesNorControlCharacters) {
+    struct Case {
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Eve\r\nFullScreen=on", "PlayerName=Eve\r\n"},
+        // A name from the server with a terminal's colour escape and other control bytes.
+        {"a\x01\x1b[31m", "PlayerName=a[31m\r\n"},
+        {"\x07"
+         "Bo\x7F"
+         "b\x1f",
+         "PlayerName=Bob\r\n"},
+        {"Jos\xC3\xA9", "PlayerName=Jos\xC3\xA9\r\n"}, // bytes above 127 stay
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saveConfigDirective(ConfigKey::PlayerName, c.value));
+        EXPECT_EQ(ReadText(UserConfig()), c.line);
+    }
 }
 
 TEST_F(ConfigTest, ForgottenAccountPasswordLosesItsLine) {

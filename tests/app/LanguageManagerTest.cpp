@@ -543,3 +543,50 @@ TEST(LanguageFiles, AreFoundThroughTheFileManager) {
 }
 
 } // namespace
+
+namespace {
+
+// The search for a section's file tries its plain name before the language folder: the tries
+// that find nothing are no warnings, and a file that is nowhere keeps its warnings.
+TEST(LanguageFiles, OnlyAFileMissingUnderEveryNameIsWarnedAbout) {
+    testsupport::ScopedUserFolders folders;
+    KVReport::ResetForTests();
+    KVReport::start();
+    std::vector<std::string> warnings;
+    KVReport::SetObserver([&](const std::string& caption, const std::string& text) {
+        if (caption.find("warning") != std::string::npos || caption.find("error") != std::string::npos) {
+            warnings.push_back(text);
+        }
+    });
+    platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
+    FileManager::ResetForTests();
+    LanguageManager::ResetForTests();
+    ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "client.exe").string()));
+    FileManager::startup();
+    LanguageManager::SetSystemLanguageForTests(std::string("enu"));
+    LanguageManager::startup();
+    warnings.clear();
+
+    // Only under language\ in the install.
+    LanguageSection found;
+    EXPECT_TRUE(found.load("gt_1010", nullptr, "gt_1010"));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+
+    LanguageSection missing;
+    EXPECT_FALSE(missing.load("nosuch", nullptr, "nosuch"));
+    const std::vector<std::string> expected = {
+        "FileManager::open: failed to open 'language\\nosuch.enu' with given mode 'rb' on any of paths in "
+        "searchPaths.\n",
+        "FileManager::load: failed to load 'language\\nosuch.enu'.\n",
+        "LanguageSection::load: cannot load from file 'nosuch'.\n",
+    };
+    EXPECT_EQ(warnings, expected);
+
+    KVReport::SetObserver(nullptr);
+    LanguageManager::ResetForTests();
+    FileManager::ResetForTests();
+    platform::SetMessageBoxSink(nullptr);
+    KVReport::ResetForTests();
+}
+
+} // namespace

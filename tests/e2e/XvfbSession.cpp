@@ -3,9 +3,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -93,7 +97,7 @@ XvfbSession::XvfbSession()
 }
 
 XvfbSession::~XvfbSession() {
-    Kill(programPid);
+    StopProgram();
     Kill(xvfbPid);
 }
 
@@ -123,14 +127,100 @@ bool XvfbSession::StartDisplay() {
     return false;
 }
 
-bool XvfbSession::StartProgram() {
+bool XvfbSession::StartProgram(const std::string& extraEnv) {
     const std::string r = root.Path().string();
     programPid = Spawn("SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + r +
                            "/config XDG_CACHE_HOME=" + r + "/cache XDG_STATE_HOME=" + r +
-                           "/state XDG_RUNTIME_DIR=" + r + "/run " + std::string(KORVANE_BINARY_DIR) +
-                           "/shell/korvane",
+                           "/state XDG_RUNTIME_DIR=" + r + "/run " + extraEnv + " " +
+                           std::string(KORVANE_BINARY_DIR) + "/shell/korvane",
                        "korvane.pid");
     return WaitForWindow("Korvane");
+}
+
+bool XvfbSession::StartProgramWatched(const fs::path& output, const std::string& extraEnv) {
+    StopProgram();
+    const std::string r = root.Path().string();
+    // The environment: this process's, then the session's variables, then the extra ones.
+    std::vector<std::string> overrides = {"DISPLAY=" + display,
+                                          "SDL_VIDEODRIVER=x11",
+                                          "SDL_AUDIODRIVER=dummy",
+                                          "XDG_CONFIG_HOME=" + r + "/config",
+                                          "XDG_CACHE_HOME=" + r + "/cache",
+                                          "XDG_STATE_HOME=" + r + "/state",
+                                          "XDG_RUNTIME_DIR=" + r + "/run"};
+    std::istringstream words(extraEnv);
+    for (std::string word; words >> word;) {
+        overrides.push_back(word);
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& o : overrides) {
+            replaced = replaced || o.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!replaced) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = std::string(KORVANE_BINARY_DIR) + "/shell/korvane";
+    char* argv[] = {program.data(), nullptr};
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    if (out >= 0) {
+        ::close(out);
+    }
+    if (child < 0) {
+        return false;
+    }
+    programPid = child;
+    watched = true;
+    ended = false;
+    endStatus = 0;
+    return WaitForWindow("Korvane");
+}
+
+bool XvfbSession::ProgramEnded(int& status) const {
+    if (!ProgramRunning() && watched && ended) {
+        status = endStatus;
+        return true;
+    }
+    return false;
+}
+
+void XvfbSession::StopProgram() {
+    if (!watched) {
+        Kill(programPid);
+        return;
+    }
+    if (programPid > 0 && ProgramRunning()) {
+        ::kill(programPid, SIGTERM);
+        for (int i = 0; i < 50 && ProgramRunning(); ++i) {
+            Sleep(100);
+        }
+        if (ProgramRunning()) {
+            ::kill(programPid, SIGKILL);
+            int status = 0;
+            ::waitpid(programPid, &status, 0);
+        }
+    }
+    programPid = 0;
+    watched = false;
 }
 
 bool XvfbSession::WaitForWindow(const std::string& title) {
@@ -147,7 +237,27 @@ bool XvfbSession::WaitForWindow(const std::string& title) {
     return false;
 }
 
+int XvfbSession::CountWindows(const std::string& title) {
+    const std::string found = Output("xdotool search --onlyvisible --name '" + title + "'");
+    int count = 0;
+    for (char c : found) {
+        count += c == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
 bool XvfbSession::ProgramRunning() const {
+    if (watched) {
+        // The own child is reaped here: a zombie would still answer kill(pid, 0).
+        if (!ended && programPid > 0) {
+            int status = 0;
+            if (::waitpid(programPid, &status, WNOHANG) == programPid) {
+                ended = true;
+                endStatus = status;
+            }
+        }
+        return programPid > 0 && !ended;
+    }
     return programPid > 0 && ::kill(programPid, 0) == 0;
 }
 
@@ -158,6 +268,21 @@ void XvfbSession::MoveMouse(int x, int y) {
 void XvfbSession::Click(int x, int y) {
     Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
         " click 1");
+}
+
+void XvfbSession::DoubleClick(int x, int y, int button) {
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat 2 --delay 80 " + std::to_string(button));
+}
+
+void XvfbSession::Drag(int fromX, int fromY, int toX, int toY, int button) {
+    const std::string b = std::to_string(button);
+    const std::string midX = std::to_string((fromX + toX) / 2);
+    const std::string midY = std::to_string((fromY + toY) / 2);
+    Run("xdotool mousemove --window " + window + " " + std::to_string(fromX) + " " + std::to_string(fromY) +
+        " mousedown " + b + " sleep 0.05 mousemove --window " + window + " " + midX + " " + midY +
+        " sleep 0.05 mousemove --window " + window + " " + std::to_string(toX) + " " + std::to_string(toY) +
+        " sleep 0.05 mouseup " + b);
 }
 
 void XvfbSession::Press(int x, int y, int ms, int button) {

@@ -54,13 +54,26 @@ public:
     void UseInstall(const std::filesystem::path& install);
 
     bool StartDisplay();
-    // Starts korvane with the session's user folders and waits for its window to be visible.
-    bool StartProgram();
+    // Starts korvane with the session's user folders and waits for its window to be visible;
+    // extraEnv (NAME=value words) is set after the session's own variables, so it wins.
+    bool StartProgram(const std::string& extraEnv = "");
+    // The number of visible windows with this title.
+    int CountWindows(const std::string& title);
+    // As StartProgram, but korvane is this process's own child with its output (the sanitizers'
+    // reports among it) written to output, so that how it ended can be known.
+    bool StartProgramWatched(const std::filesystem::path& output, const std::string& extraEnv = "");
     bool WaitForWindow(const std::string& title);
     bool ProgramRunning() const;
+    // For a watched program that has ended: its wait status (as waitpid gives it).
+    bool ProgramEnded(int& status) const;
+    // Ends the program (a watched one is reaped).
+    void StopProgram();
 
     void MoveMouse(int x, int y);
     void Click(int x, int y);
+    void DoubleClick(int x, int y, int button = 1);
+    // The button pressed at one point and let go at another, the mouse moving between.
+    void Drag(int fromX, int fromY, int toX, int toY, int button = 1);
     // A mouse button (1 left, 3 right) held at a point for a while (lists choose while the left
     // button is down; the world view walks while the right one is).
     void Press(int x, int y, int ms, int button = 1);
@@ -90,6 +103,9 @@ private:
     std::string window;
     int xvfbPid = 0;
     int programPid = 0;
+    bool watched = false;
+    mutable bool ended = false;
+    mutable int endStatus = 0;
 };
 
 } // namespace e2e

@@ -321,32 +321,58 @@ TEST_F(SoundManagerTest, SetVolumeRescalesThePlayingVoices) {
     EXPECT_EQ(SoundManager::MapVolume(-10000, 1.0f), -10000);
 }
 
-TEST_F(SoundManagerTest, AnAudioDeviceThatCannotOpenShowsTheDirectSoundErrorBox) {
-    platform::SetAudioDeviceFactory([](platform::AudioResult& result, std::string& error) {
-        result = platform::AudioResult::Allocated;
-        error = "device busy";
-        return std::unique_ptr<platform::AudioDevice>();
-    });
+TEST_F(SoundManagerTest, AnAudioOutputThatCannotOpenLeavesTheProgramSilentWithoutABox) {
+    // A device that is there but cannot be opened, and no audio system at all: both only log.
+    const platform::AudioResult failures[] = {platform::AudioResult::Allocated,
+                                              platform::AudioResult::NoDriver};
+    for (platform::AudioResult failure : failures) {
+        platform::SetAudioDeviceFactory([failure](platform::AudioResult& result, std::string& error) {
+            result = failure;
+            error = "no such device";
+            return std::unique_ptr<platform::AudioDevice>();
+        });
+        log.clear();
+        SoundManager::CSoundManager();
+        SoundManager::InitDirectSound();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_NE(
+            log.find("SoundManager::InitDirectSound: the audio driver 'installed' gave no output (no such "
+                     "device). running without sound.\n"),
+            std::string::npos)
+            << log;
+        EXPECT_EQ(SoundManager::PlaySound(TONE, 0, 0, 0, 0, 0), -1);
+        SoundManager::Update();
+        SoundManager::SetVolume(10);
+        SoundManager::EnableSound(false);
+        SoundManager::EnableSound(true);
+        SoundManager::SetAmbientSound(TONE);
+        SoundManager::shutdown();
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(SoundManagerTest, SdlsDiskDriverThatCannotWriteItsFileGivesNoBox) {
+    // The real output: SDL's disk driver starts, but its device cannot open a file in a folder
+    // that does not exist, as a sound card's driver that finds no card.
+    testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    const std::string missing = (folders.Root() / "missing" / "out.raw").string();
+    testsupport::ScopedEnv file("SDL_DISKAUDIOFILE", missing.c_str());
+    platform::SetAudioDeviceFactory(nullptr);
     SoundManager::CSoundManager();
     SoundManager::InitDirectSound();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "DirectSound Error: Failed to open the audio device (DSERR_ALLOCATED) device busy");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(platform::LastAudioDriverName(), "disk");
+    EXPECT_NE(log.find("SoundManager::InitDirectSound: the audio driver 'disk' gave no output ("),
+              std::string::npos)
+        << log;
     EXPECT_EQ(SoundManager::PlaySound(TONE, 0, 0, 0, 0, 0), -1);
-    SoundManager::Update();
-    SoundManager::SetVolume(10);
-    SoundManager::EnableSound(false);
-    SoundManager::EnableSound(true);
     SoundManager::shutdown();
+}
 
-    // No audio system at all: quietly without sound.
-    boxes.clear();
-    platform::SetAudioDeviceFactory([](platform::AudioResult& result, std::string&) {
-        result = platform::AudioResult::NoDriver;
-        return std::unique_ptr<platform::AudioDevice>();
-    });
-    SoundManager::InitDirectSound();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(SoundManager::PlaySound(TONE, 0, 0, 0, 0, 0), -1);
+TEST_F(SoundManagerTest, TheReportNamesTheAudioDriverInUse) {
+    Start();
+    EXPECT_NE(log.find("SoundManager::InitDirectSound: audio driver 'installed'.\n"), std::string::npos)
+        << log;
 }
 
 } // namespace

@@ -3,11 +3,17 @@
 #include "platform/Events.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/UserFolders.h"
 #include "platform/Utf16.h"
 #include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +108,71 @@ TEST(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     first.reset();
     EXPECT_FALSE(platform::InstanceLock::IsHeldElsewhere("VoZizeroDuz"));
     EXPECT_TRUE(platform::InstanceLock::TryAcquire("VoZizeroDuz"));
+}
+
+TEST(InstanceLockTest, AForkedChildThatOutlivesItsParentDoesNotKeepTheLock) {
+    // As a client killed while the child that shows its message box lives on.
+    testsupport::ScopedUserFolders folders;
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t client = ::fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        auto lock = platform::InstanceLock::TryAcquire("VoZizeroDuz");
+        if (!lock) {
+            ::_exit(2);
+        }
+        if (::fork() == 0) {
+            // The child: says who it is, then waits until the test lets it go.
+            ::close(release[1]);
+            const pid_t self = ::getpid();
+            [[maybe_unused]] ssize_t put = ::write(ready[1], &self, sizeof self);
+            char byte = 0;
+            [[maybe_unused]] ssize_t got = ::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::raise(SIGKILL); // killed with the lock in hand
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    pid_t child = 0;
+    ASSERT_EQ(::read(ready[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    EXPECT_EQ(::kill(child, 0), 0) << "the child should still run";
+    EXPECT_FALSE(platform::InstanceLock::IsHeldElsewhere("VoZizeroDuz"));
+    platform::LockStatus lockStatus = platform::LockStatus::Failed;
+    EXPECT_TRUE(platform::InstanceLock::TryAcquire("VoZizeroDuz", &lockStatus));
+    EXPECT_EQ(lockStatus, platform::LockStatus::Acquired);
+    ::close(release[1]); // the child ends
+    ::close(ready[0]);
+}
+
+TEST(InstanceLockTest, AskingAboutALockThisProcessHoldsKeepsIt) {
+    // A record lock goes with any descriptor of its file this process closes: a look at a held
+    // name must not open and close the file behind the holder's back.
+    testsupport::ScopedUserFolders folders;
+    auto held = platform::InstanceLock::TryAcquire("RiRevedIze");
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(platform::InstanceLock::IsHeldElsewhere("RiRevedIze"));
+    EXPECT_FALSE(platform::InstanceLock::TryAcquire("RiRevedIze"));
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // Another process finds the file locked (asked of the system itself: a forked copy keeps
+        // this process's list of held names).
+        const int fd = ::open((platform::RuntimeDir() / "RiRevedIze.lock").c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(MessageBoxTest, SinkSeesCaptionAndText) {

@@ -16,10 +16,13 @@
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
+#include "screens/CYesNoGump.h"
+#include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
 #include "tests/gump/GumpTestSupport.h"
 #include "windows/CContainerGump.h"
+#include "windows/CPaperdollGump.h"
 #include "world/CMultiPreview.h"
 #include "world/CObj.h"
 #include "world/WorldActionHooks.h"
@@ -210,4 +213,17 @@ TEST_F(ContainerWiringTest, ContainerWindowsOpenThroughTheManagerAndGoWithTheirC
         << "an open window is raised, not made again";
     box->Release();
     EXPECT_FALSE(IsLiveGump(window));
+}
+
+class PaperdollWiringTest : public ContainerWiringTest {};
+
+TEST_F(PaperdollWiringTest, ThePaperdollsQuitButtonAsksTheQuitQuestion) {
+    InstallLayerHooks();
+    ASSERT_TRUE(GetPaperdollHooks().quitQuestion);
+    GetPaperdollHooks().quitQuestion();
+    auto* question = dynamic_cast<CYesNoGump*>(CGumpManager::pModal);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->yesButton->callback, &QuitConfirmedCallback);
+    EXPECT_EQ(question->noButton->callback, &CloseWindowCallback);
+    ResetPaperdollHooks();
 }

@@ -45,4 +45,24 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<unsigne
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+ScopedEnv::ScopedEnv(const char* variable, const char* value) : name(variable) {
+    if (const char* old = std::getenv(variable)) {
+        hadValue = true;
+        saved = old;
+    }
+    if (value) {
+        ::setenv(variable, value, 1);
+    } else {
+        ::unsetenv(variable);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (hadValue) {
+        ::setenv(name.c_str(), saved.c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
 } // namespace testsupport

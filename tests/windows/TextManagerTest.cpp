@@ -106,14 +106,26 @@ TEST_F(TextManagerTest, TheLogAppendsAndMayMixEncodings) {
 }
 
 TEST_F(TextManagerTest, LoggingWithoutAFileNameOrToAnUnopenableFileCostsOnlyTheLine) {
+    reports.Clear();
     settings.SaveJournal = true;
     TextManager::AddMessage("no file", 0);
+    EXPECT_EQ(reports.Count("KVReport::warning"), 0);
+    // A file that cannot be opened is said once, not once a line.
     settings.JournalSaveFile = (folders.Root() / "missing" / "folder" / "j.log").string();
     TextManager::AddMessage("cannot open", 0);
-    EXPECT_EQ(TextManager::JournalCount(), 2);
+    TextManager::AddMessage("still not", 0);
+    TextManager::AddMessageUnicode(u"nor this", 0);
+    EXPECT_EQ(TextManager::JournalCount(), 4);
+    EXPECT_EQ(reports.Count("KVReport::warning"), 1);
+    EXPECT_EQ(reports.Count("TextManager::LogJournalLine: cannot open the journal file"), 1);
     LogTo(false);
     TextManager::AddMessage("now", 0); // tried again with the next line
     EXPECT_EQ(LogBytes(), (std::vector<unsigned char>{'n', 'o', 'w', '\r', '\n'}));
+    // After a good open, a new failure is worth a word again.
+    settings.JournalSaveFile = (folders.Root() / "missing" / "other.log").string();
+    TextManager::AddMessage("lost", 0);
+    TextManager::AddMessage("lost too", 0);
+    EXPECT_EQ(reports.Count("TextManager::LogJournalLine: cannot open the journal file"), 2);
 }
 
 TEST_F(TextManagerTest, ARelativeLogNameLiesInTheStateFolderAndMayNotLeaveIt) {
