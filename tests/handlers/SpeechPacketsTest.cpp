@@ -4,6 +4,7 @@
 #include "tests/world/WorldFixture.h"
 
 #include "app/LanguageManager.h"
+#include "app/ShellServices.h"
 #include "app/WordLists.h"
 #include "gump/CInputWindow.h"
 #include "handlers/SpeechPackets.h"
@@ -431,6 +432,30 @@ TEST_F(SpeechPacketsTest, WebPagesOpenOnlyHttpAddressesThroughTheSpawner) {
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0].back(), "https://example.com/page");
     platform::SetSpawnerForTests(nullptr);
+    ResetWebPageLimitsForTests();
+}
+
+TEST_F(SpeechPacketsTest, AFloodOfWebPagesStartsOnlyAFewBrowsers) {
+    ResetWebPageLimitsForTests();
+    int launches = 0;
+    platform::SetSpawnerForTests([&](const std::string&, const std::vector<std::string>&) {
+        ++launches;
+        return std::optional<platform::ProcessId>(42);
+    });
+    // The same address over and over: one browser.
+    for (int i = 0; i < 500; ++i) {
+        Handle(HandleWebPagePacket, PacketBytes(0xA5).Raw("https://example.com/same").U8(0).Done());
+    }
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(reports.Count("HandleWebPagePacket") + reports.Count("OpenWebPage:"), 499);
+    // A new address each time: the cap for a minute.
+    for (int i = 0; i < 500; ++i) {
+        Handle(HandleWebPagePacket,
+               PacketBytes(0xA5).Raw("https://example.com/p" + std::to_string(i)).U8(0).Done());
+    }
+    EXPECT_EQ(launches, static_cast<int>(kWebPageLaunchesPerWindow));
+    platform::SetSpawnerForTests(nullptr);
+    ResetWebPageLimitsForTests();
 }
 
 } // namespace
