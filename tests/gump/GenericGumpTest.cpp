@@ -2,8 +2,11 @@
 // buttons, check boxes, radio buttons, text entries, HTML areas, and the 0xB1 reply bytes.
 #include "HtmlGumpTestSupport.h"
 
+#include "app/FileManager.h"
 #include "gump/GenericGump.h"
+#include "platform/Registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -295,6 +298,38 @@ TEST_F(GenericGumpTest, HtmlAreasOwnABoxShownOnTheirPage) {
     gump->Render();
     EXPECT_EQ(html->box->visible, 0);
     EXPECT_EQ(other->box->visible, 1);
+}
+
+// The install's own Unicode fonts, not mapped yet: the gump arrives before any speech or other
+// Unicode text has been drawn.
+class GenericGumpFirstTextTest : public GenericGumpTest {
+protected:
+    void SetUp() override {
+        GenericGumpTest::SetUp();
+        UnicodeResetForTests();
+        ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "korvane").string()));
+        FileManager::startup();
+    }
+    void TearDown() override {
+        GenericGumpTest::TearDown();
+        FileManager::ResetForTests();
+    }
+
+    testsupport::ScopedUserFolders folders;
+};
+
+TEST_F(GenericGumpFirstTextTest, AnHtmlAreaShowsItsTextBeforeAnyOtherTextWasDrawn) {
+    ASSERT_FALSE(UnicodeFontsLoaded());
+    GenericGump* gump = Open("{htmlgump 10 10 150 40 0 0 0}", {u"Hello <B>there</B>"});
+    ASSERT_NE(gump, nullptr);
+    auto* html = static_cast<GenericHtmlElement*>(Find(gump, kGenericHtml));
+    ASSERT_TRUE(html && html->box);
+    const std::vector<uint16_t> first = html->box->Frame(0)->pixels;
+    // The unframed box fills with background 0, so every lit pixel is a glyph's.
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint16_t p) { return p != 0; }), 40);
+    // The same picture as once the fonts are in use.
+    html->box->Render();
+    EXPECT_EQ(first, html->box->Frame(0)->pixels);
 }
 
 TEST_F(GenericGumpTest, AGumpWithButtonsATextEntryAndACheckBox) {
