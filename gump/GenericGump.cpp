@@ -102,24 +102,57 @@ void ArtSize(int art, int& width, int& height) {
     height = std::clamp(height, 0, kMaxElementSide);
 }
 
+int MaxPictureWidth() {
+    return GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
+}
+
+int MaxPictureHeight() {
+    return GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Where an element may draw: its rectangle, and for the art kinds also its second art (a
+// pressed button or a checked box may be larger than the first art that sized it).
+Rect Extent(const GenericElement& e) {
+    Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
+    if (e.kind == kGenericButton || e.kind == kGenericCheckBox || e.kind == kGenericRadio) {
+        int w = 0;
+        int h = 0;
+        ArtSize(e.secondArt, w, h);
+        r.right = std::max(r.right, e.x + w);
+        r.bottom = std::max(r.bottom, e.y + h);
+    }
+    return r;
+}
+
+// The pixels of a rectangle that lie within the largest picture the gump can have.
+int64_t PixelsWithinPicture(const Rect& r) {
+    const Rect inside = Intersection(r, Rect{0, 0, MaxPictureWidth(), MaxPictureHeight()});
+    return inside.IsEmpty() ? 0 : static_cast<int64_t>(inside.Width()) * inside.Height();
+}
+
 const std::u16string& Line(const std::vector<std::u16string>& lines, int index) {
     static const std::u16string kEmpty;
     return (index >= 0 && static_cast<size_t>(index) < lines.size()) ? lines[static_cast<size_t>(index)]
                                                                      : kEmpty;
 }
 
-// Copies the non-zero pixels of a scratch picture into the gump's picture at (x, y), converted
-// to 5:6:5 when the display uses it.
-void CopyNonZero(const Bitmap16& scratch, Bitmap16& picture, int x, int y, bool convert) {
+// Copies the non-zero pixels of a scratch picture into the gump's picture at (x, y), within the
+// clip (a part of the picture), converted to 5:6:5 when the display uses it.
+void CopyNonZero(const Bitmap16& scratch, Bitmap16& picture, int x, int y, const Rect& clip, bool convert) {
     for (int sy = 0; sy < scratch.height; ++sy) {
         const int py = y + sy;
-        if (py < 0 || py >= picture.height) {
+        if (py < clip.top || py >= clip.bottom) {
             continue;
         }
         for (int sx = 0; sx < scratch.width; ++sx) {
             const int px = x + sx;
             const uint16_t p = scratch.At(sx, sy);
-            if (p != 0 && px >= 0 && px < picture.width) {
+            if (p != 0 && px >= clip.left && px < clip.right) {
                 picture.At(px, py) = convert ? pixel::To565(p) : p;
             }
         }
@@ -219,7 +252,12 @@ void GenericElement::Draw(GenericGump& gump) {
     }
     gump.GrowBitmap(x + width, y + height);
     picture = gump.Frame(0);
-    const Rect all{0, 0, picture->width, picture->height};
+    // Everything is drawn within the part of the picture being drawn.
+    const Rect all = Intersection(gump.drawClip, Rect{0, 0, picture->width, picture->height});
+    if (all.IsEmpty()) {
+        return;
+    }
+    ++gump.drawnElements;
     switch (kind) {
     case kGenericGumpPic:
     case kGenericButton:
@@ -240,8 +278,7 @@ void GenericElement::Draw(GenericGump& gump) {
         // Straight into the picture, zero pixels left out, clipped to the element.
         const SpanTarget saved = GetSpanTarget();
         SetSpanTarget(picture->Pixels(), picture->width, picture->pixels.size());
-        const Rect clip{std::max(x, 0), std::max(y, 0), std::min<int>(x + width, picture->width),
-                        std::min<int>(y + height, picture->height)};
+        const Rect clip = Intersection(all, Rect{x, y, x + width, y + height});
         if (!clip.IsEmpty()) {
             BlitArtClipped(SpanCopyOpaque, record, clip, x, y);
         }
@@ -251,7 +288,7 @@ void GenericElement::Draw(GenericGump& gump) {
     case kGenericResizePic:
         // The nine parts go straight into the picture with their zero pixels left out.
         if (width > 0 && height > 0) {
-            DrawFramedBackgroundAt(x, y, width, height, art, *picture, 1);
+            DrawFramedBackgroundClipped(x, y, width, height, art, *picture, 1, all);
         }
         break;
     case kGenericText:
@@ -279,7 +316,7 @@ void GenericElement::Draw(GenericGump& gump) {
         UnicodeDrawString(scratch.Pixels(), scratchWidth, shown.c_str(), 1, 1, colour,
                           Rect{0, 0, scratchWidth, scratchHeight});
         Outline(scratch, colour, outline);
-        CopyNonZero(scratch, *picture, x, y, GraphicManager::Use565());
+        CopyNonZero(scratch, *picture, x, y, all, GraphicManager::Use565());
         break;
     }
     default:
@@ -299,18 +336,23 @@ bool GenericElement::LButtonDown(int, int, GenericGump& gump) {
     case kGenericButton:
         gump.captured = this;
         state = 1;
-        gump.Render();
+        gump.RedrawElement(*this);
         break;
     case kGenericCheckBox:
     case kGenericRadio:
         gump.captured = this;
         break;
-    case kGenericTextEntry:
+    case kGenericTextEntry: {
+        const GenericElement* before = gump.focusedEntry;
         CGumpManager::ClearFocus();
         CGumpManager::SetFocus(&gump);
         gump.focusedEntry = this;
-        gump.Render();
+        if (before && before != this) {
+            gump.RedrawElement(*before);
+        }
+        gump.RedrawElement(*this);
         break;
+    }
     default:
         break;
     }
@@ -327,28 +369,32 @@ bool GenericElement::LButtonUp(int px, int py, GenericGump& gump) {
             gump.Close();
             return false;
         }
-        if (inside && (flags & kGenericPageButton)) {
-            (parent ? parent->currentPage : gump.currentPage) = initialValue;
-        }
         state = 0;
-        gump.Render();
+        if (inside && (flags & kGenericPageButton)) {
+            // A new page: other elements show, so the whole picture is made again.
+            (parent ? parent->currentPage : gump.currentPage) = initialValue;
+            gump.Render();
+        } else {
+            gump.RedrawElement(*this);
+        }
         break;
     case kGenericCheckBox:
         if (inside) {
             state = !state;
-            gump.Render();
+            gump.RedrawElement(*this);
         }
         break;
     case kGenericRadio:
         if (inside && !state) {
             auto& siblings = parent ? parent->children : gump.root;
             for (auto& s : siblings) {
-                if (s->kind == kGenericRadio) {
+                if (s->kind == kGenericRadio && s->state) {
                     s->state = 0;
+                    gump.RedrawElement(*s);
                 }
             }
             state = 1;
-            gump.Render();
+            gump.RedrawElement(*this);
         }
         break;
     default:
@@ -406,11 +452,11 @@ GenericGump::~GenericGump() {
     root.clear();
 }
 
-void GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group) {
+bool GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group) {
     element->groupId = group;
     if (group == 0) {
         root.push_back(std::move(element));
-        return;
+        return true;
     }
     // Depth first through the whole tree.
     std::vector<GenericElement*> stack;
@@ -423,13 +469,23 @@ void GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group)
         if (e->kind == kGenericGroup && e->groupId == group) {
             element->parent = e;
             e->children.push_back(std::move(element));
-            return;
+            return true;
         }
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
             stack.push_back(it->get());
         }
     }
     // No group node with that id: the element is dropped.
+    return false;
+}
+
+bool GenericGump::Fits(int64_t pixels) const {
+    return layoutElements < kGenericLayoutDrawnElements && layoutPixels + pixels <= kGenericLayoutPixels;
+}
+
+void GenericGump::Charge(int64_t pixels) {
+    ++layoutElements;
+    layoutPixels += pixels;
 }
 
 void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines) {
@@ -437,6 +493,7 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
     int group = 0;
     size_t count = 0;
     size_t pos = 0;
+    size_t overBudget = 0;
     while (pos < layout.size()) {
         const size_t open = layout.find('{', pos);
         if (open == std::string_view::npos) {
@@ -620,32 +677,48 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
                     html->text.resize(kGenericElementChars);
                 }
             }
+            // The box's picture is never larger than the client area, and it is made only when it
+            // fits the layout's budget.
+            const int boxWidth = std::clamp(html->width, 1, MaxPictureWidth());
+            const int boxHeight = std::clamp(html->height, 1, MaxPictureHeight());
+            const int64_t pixels = static_cast<int64_t>(boxWidth) * boxHeight;
+            if (!Fits(pixels)) {
+                ++overBudget;
+                continue;
+            }
             const uint32_t style = (background ? kHtmlStyleBackground : kHtmlStyleNoBackground) |
                                    (scrollBar ? 0u : kHtmlBoxNoScrollBar);
             html->box = new HTMLBox(this, 0, style, false, true);
             html->box->SetText(html->text.c_str(),
                                scrollBar && !background ? kHtmlTextOnScroll : kHtmlTextDefault);
-            // The box's picture is never larger than the client area.
-            const int maxWidth =
-                GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
-            const int maxHeight =
-                GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
-            html->box->SetRect(html->x, html->y, std::clamp(html->width, 1, maxWidth),
-                               std::clamp(html->height, 1, maxHeight));
-            AddElement(std::move(html), group);
+            html->box->SetRect(html->x, html->y, boxWidth, boxHeight);
+            if (AddElement(std::move(html), group)) {
+                Charge(pixels);
+            }
             continue;
         } else {
             continue; // an unknown keyword
         }
-        AddElement(std::move(e), group);
+        const int64_t pixels = PixelsWithinPicture(Extent(*e));
+        if (!Fits(pixels)) {
+            ++overBudget;
+            continue;
+        }
+        if (AddElement(std::move(e), group)) {
+            Charge(pixels);
+        }
+    }
+    if (overBudget > 0) {
+        KVReport::warning(
+            "GenericGump::ParseLayout: %zu elements do not fit the layout's budget of %lld pixels "
+            "and %zu elements; they are left out.\n",
+            overBudget, static_cast<long long>(kGenericLayoutPixels), kGenericLayoutDrawnElements);
     }
 }
 
 void GenericGump::GrowBitmap(int w, int h) {
-    const int maxWidth =
-        GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
-    const int maxHeight =
-        GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
+    const int maxWidth = MaxPictureWidth();
+    const int maxHeight = MaxPictureHeight();
     Bitmap16* old = Frame(0);
     const int oldWidth = old ? old->width : 0;
     const int oldHeight = old ? old->height : 0;
@@ -705,9 +778,54 @@ void GenericGump::Render() {
         }
     }
     GrowBitmap(needWidth, needHeight);
+    drawClip = Rect{0, 0, width, height};
+    drawnElements = 0;
     for (auto& e : root) {
         DrawTree(*e, RootVisible(*e));
     }
+}
+
+bool GenericGump::Shown(const GenericElement& element) const {
+    for (const GenericElement* e = &element; e; e = e->parent) {
+        const bool visible = e->parent ? e->parent->ChildVisible(*e) : RootVisible(*e);
+        if (!visible) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GenericGump::RedrawElement(const GenericElement& element) {
+    Bitmap16* picture = Frame(0);
+    if (!picture || !Shown(element)) {
+        return;
+    }
+    const Rect area = Intersection(Extent(element), Rect{0, 0, picture->width, picture->height});
+    drawnElements = 0;
+    if (area.IsEmpty()) {
+        return;
+    }
+    for (int row = area.top; row < area.bottom; ++row) {
+        std::fill(picture->Row(row) + area.left, picture->Row(row) + area.right, uint16_t{0});
+    }
+    // The visible elements over the area, in drawing order, each clipped to it.
+    drawClip = area;
+    std::vector<std::pair<GenericElement*, bool>> stack;
+    for (auto it = root.rbegin(); it != root.rend(); ++it) {
+        stack.push_back({it->get(), RootVisible(**it)});
+    }
+    while (!stack.empty()) {
+        auto [e, visible] = stack.back();
+        stack.pop_back();
+        if (visible && e->kind != kGenericGroup && e->kind != kGenericHtml &&
+            RectsOverlap(Extent(*e), area)) {
+            e->Draw(*this);
+        }
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
+            stack.push_back({it->get(), visible && e->ChildVisible(**it)});
+        }
+    }
+    drawClip = Rect{0, 0, picture->width, picture->height};
 }
 
 bool GenericGump::HitTest(int px, int py) {
@@ -787,7 +905,7 @@ void GenericGump::HandleKey(int code) {
         if (!text.empty()) {
             text.pop_back();
         }
-        Render();
+        RedrawElement(*focusedEntry);
     } else if (code == kKeyTab) {
         // nothing
     } else if (code == kKeyEnter || code == kKeyEscape) {
@@ -799,14 +917,14 @@ void GenericGump::HandleKey(int code) {
         if (text.size() < kGenericEntryLimit) {
             text += static_cast<char16_t>(code);
         }
-        Render();
+        RedrawElement(*focusedEntry);
     }
 }
 
 void GenericGump::LoseFocus() {
-    if (focusedEntry) {
+    if (const GenericElement* entry = focusedEntry) {
         focusedEntry = nullptr;
-        Render();
+        RedrawElement(*entry);
     }
 }
 

@@ -23,6 +23,14 @@ constexpr size_t kGenericElementChars = 1023;
 constexpr size_t kGenericMaxElements = 4096;
 constexpr int kGenericMaxGroupDepth = 32;
 constexpr size_t kGenericEntryLimit = 239;
+// A layout's budget: the pixels its elements may cover (each element's area within the largest
+// picture the gump can have, and the picture of each HTML box) and the elements it may draw.
+// A real layout covers its screen with a background, a few panels, its buttons and texts: a
+// few screenfuls of pixels and some hundreds of elements. Four million pixels are over five
+// 1024 x 768 screens (at most 8 MB of HTML pictures), so only a hostile layout reaches them;
+// an element past either limit is left out, with a log line.
+constexpr int64_t kGenericLayoutPixels = 4 * 1024 * 1024;
+constexpr size_t kGenericLayoutDrawnElements = 2048;
 
 enum GenericKind : int {
     kGenericGroup = 0,
@@ -115,6 +123,10 @@ public:
     // Replies with buttonId and deletes the gump when gumpId is this gump's.
     bool CloseByServer(uint32_t gumpId, uint32_t buttonId);
     void Render();
+    // Draws again only what lies under an element whose look changed (a pressed button, a box
+    // toggled, a key typed): that area is cleared and the visible elements over it are drawn
+    // into it in their order, so the picture is what Render makes at a fraction of the cost.
+    void RedrawElement(const GenericElement& element);
     void GrowBitmap(int width, int height);
     // The reply's switches and texts, in the reply's order.
     void CollectReply(std::vector<uint32_t>& switches, std::vector<GumpReplyText>& texts) const;
@@ -137,9 +149,22 @@ public:
     GenericElement* focusedEntry = nullptr;
     // Set when an element closed the gump during the current event.
     bool closing = false;
+    // The part of the picture being drawn: all of it, or the area of a partial redraw.
+    Rect drawClip;
+    // Elements drawn by the last full or partial pass; what the layout's elements were charged
+    // against its budget.
+    size_t drawnElements = 0;
+    int64_t layoutPixels = 0;
+    size_t layoutElements = 0;
 
 private:
     void ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines);
-    void AddElement(std::unique_ptr<GenericElement> element, int groupId);
+    // Links the element under its group; false when no group node has that id (it is dropped).
+    bool AddElement(std::unique_ptr<GenericElement> element, int groupId);
     void DrawTree(GenericElement& element, bool visible);
+    // Whether an element and every group above it are on their current pages.
+    bool Shown(const GenericElement& element) const;
+    // Budget: whether an element of this many pixels still fits, and charging it.
+    bool Fits(int64_t pixels) const;
+    void Charge(int64_t pixels);
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,103 @@ TEST_F(GenericGumpTest, HtmlAreasOwnABoxShownOnTheirPage) {
     gump->Render();
     EXPECT_EQ(html->box->visible, 0);
     EXPECT_EQ(other->box->visible, 1);
+}
+
+TEST_F(GenericGumpTest, HtmlBoxesArePicturedWithinTheLayoutsBudget) {
+    // Each box's picture is the client area at most (640 x 480 here): only as many as the budget
+    // holds are made, and one line says the rest were left out.
+    std::string layout;
+    for (int i = 0; i < 100; ++i) {
+        layout += "{htmlgump 0 0 2048 2048 0 1 0}";
+    }
+    layout += "{button 10 10 512 514 1 0 5}";
+    GenericGump* gump = Open(layout, {u"Hello"});
+    ASSERT_NE(gump, nullptr);
+    int64_t pictured = 0;
+    int boxes = 0;
+    for (GenericElement* e = Find(gump, kGenericHtml, 0); e; e = Find(gump, kGenericHtml, boxes)) {
+        auto* html = static_cast<GenericHtmlElement*>(e);
+        ASSERT_NE(html->box, nullptr);
+        pictured += static_cast<int64_t>(html->box->Frame(0)->width) * html->box->Frame(0)->height;
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, kGenericLayoutPixels / (640 * 480));
+    EXPECT_LE(pictured, kGenericLayoutPixels);
+    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 elements do not fit the layout's budget"), 1);
+    // A small element after them still fits and works.
+    ASSERT_NE(Find(gump, kGenericButton), nullptr);
+    Click(gump, 12, 12);
+    EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 5, {}, {}));
+}
+
+TEST_F(GenericGumpTest, ALayoutDrawsNoMoreThanItsBudget) {
+    // Large backgrounds over and over, and many small pictures: both limits hold.
+    std::string layout;
+    for (int i = 0; i < 2240; ++i) {
+        layout += "{resizepic 0 0 3500 2048 2048}";
+    }
+    GenericGump* gump = Open(layout + "{textentry 10 10 100 20 0 1 0}");
+    ASSERT_NE(gump, nullptr);
+    EXPECT_LE(gump->layoutPixels, kGenericLayoutPixels);
+    EXPECT_EQ(gump->drawnElements, gump->layoutElements);
+    EXPECT_EQ(gump->drawnElements, static_cast<size_t>(kGenericLayoutPixels / (640 * 480)) + 1);
+    EXPECT_NE(Find(gump, kGenericTextEntry), nullptr);
+    EXPECT_TRUE(Reported("do not fit the layout's budget"));
+    CGumpManager::ResetForTests();
+
+    layout.clear();
+    for (int i = 0; i < 3000; ++i) {
+        layout += "{gumppic " + std::to_string(i % 600) + " 0 768}";
+    }
+    gump = Open(layout);
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->layoutElements, kGenericLayoutDrawnElements);
+    EXPECT_EQ(gump->drawnElements, kGenericLayoutDrawnElements);
+}
+
+TEST_F(GenericGumpTest, AKeyOrAClickRedrawsOnlyTheElementsUnderIt) {
+    // A background under everything, a row of pictures away from the controls, and controls.
+    std::string layout = "{resizepic 0 0 3500 400 300}";
+    for (int i = 0; i < 40; ++i) {
+        layout += "{gumppic " + std::to_string(i * 9) + " 200 768}";
+    }
+    layout += "{textentry 10 10 150 20 0 7 0}{textentry 10 40 150 20 0 8 0}{checkbox 200 10 768 769 0 1}"
+              "{group 1}{radio 200 40 770 771 1 2}{radio 240 40 770 771 0 3}{group 0}"
+              "{button 300 10 512 514 0 0 0}";
+    // As the shell wires it: a gump that loses the keyboard focus hides its caret.
+    GetGumpHooks().drawWithoutFocus = [](CGump* old) {
+        if (old->IsGenericGump()) {
+            static_cast<GenericGump*>(old)->LoseFocus();
+        }
+    };
+    GenericGump* gump = Open(layout, {u"ab"});
+    ASSERT_NE(gump, nullptr);
+    ASSERT_EQ(gump->drawnElements, 47u);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        size_t drawn; // the background and the element changed
+    } steps[] = {
+        {"focus an entry", [&] { Click(gump, 20, 15); }, 2},
+        {"type", [&] { gump->HandleKey(u'x'); }, 2},
+        {"backspace", [&] { gump->HandleKey(8); }, 2},
+        {"focus the other entry", [&] { Click(gump, 20, 45); }, 2},
+        {"drop the focus", [&] { gump->HandleKey(13); }, 2},
+        {"toggle the box", [&] { Click(gump, 202, 12); }, 2},
+        {"switch the radio", [&] { Click(gump, 242, 42); }, 2},
+        {"press the button", [&] { gump->HandleLButtonDown(302, 12); }, 2},
+        {"release it", [&] { gump->HandleLButtonUp(302, 12); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(gump->drawnElements, step.drawn) << step.what;
+        // The picture is the one a whole render makes.
+        const std::vector<uint16_t> partial = gump->Frame(0)->pixels;
+        gump->Render();
+        EXPECT_EQ(partial, gump->Frame(0)->pixels) << step.what;
+    }
+    EXPECT_EQ(Find(gump, kGenericTextEntry, 0)->text, u"ab");
+    EXPECT_EQ(Find(gump, kGenericRadio, 1)->state, 1);
 }
 
 // The install's own Unicode fonts, not mapped yet: the gump arrives before any speech or other
