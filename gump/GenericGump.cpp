@@ -129,12 +129,6 @@ Rect Extent(const GenericElement& e) {
     return r;
 }
 
-// The pixels of a rectangle that lie within the largest picture the gump can have.
-int64_t PixelsWithinPicture(const Rect& r) {
-    const Rect inside = Intersection(r, Rect{0, 0, MaxPictureWidth(), MaxPictureHeight()});
-    return inside.IsEmpty() ? 0 : static_cast<int64_t>(inside.Width()) * inside.Height();
-}
-
 const std::u16string& Line(const std::vector<std::u16string>& lines, int index) {
     static const std::u16string kEmpty;
     return (index >= 0 && static_cast<size_t>(index) < lines.size()) ? lines[static_cast<size_t>(index)]
@@ -257,7 +251,6 @@ void GenericElement::Draw(GenericGump& gump) {
     if (all.IsEmpty()) {
         return;
     }
-    ++gump.drawnElements;
     switch (kind) {
     case kGenericGumpPic:
     case kGenericButton:
@@ -479,15 +472,6 @@ bool GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group)
     return false;
 }
 
-bool GenericGump::Fits(int64_t pixels) const {
-    return layoutElements < kGenericLayoutDrawnElements && layoutPixels + pixels <= kGenericLayoutPixels;
-}
-
-void GenericGump::Charge(int64_t pixels) {
-    ++layoutElements;
-    layoutPixels += pixels;
-}
-
 void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines) {
     int page = 0;
     int group = 0;
@@ -682,7 +666,7 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             const int boxWidth = std::clamp(html->width, 1, MaxPictureWidth());
             const int boxHeight = std::clamp(html->height, 1, MaxPictureHeight());
             const int64_t pixels = static_cast<int64_t>(boxWidth) * boxHeight;
-            if (!Fits(pixels)) {
+            if (htmlPixels + pixels > kGenericLayoutPixels) {
                 ++overBudget;
                 continue;
             }
@@ -693,26 +677,19 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
                                scrollBar && !background ? kHtmlTextOnScroll : kHtmlTextDefault);
             html->box->SetRect(html->x, html->y, boxWidth, boxHeight);
             if (AddElement(std::move(html), group)) {
-                Charge(pixels);
+                htmlPixels += pixels;
             }
             continue;
         } else {
             continue; // an unknown keyword
         }
-        const int64_t pixels = PixelsWithinPicture(Extent(*e));
-        if (!Fits(pixels)) {
-            ++overBudget;
-            continue;
-        }
-        if (AddElement(std::move(e), group)) {
-            Charge(pixels);
-        }
+        AddElement(std::move(e), group);
     }
     if (overBudget > 0) {
         KVReport::warning(
-            "GenericGump::ParseLayout: %zu elements do not fit the layout's budget of %lld pixels "
-            "and %zu elements; they are left out.\n",
-            overBudget, static_cast<long long>(kGenericLayoutPixels), kGenericLayoutDrawnElements);
+            "GenericGump::ParseLayout: %zu HTML areas go past the layout's budget of %lld pixels; "
+            "they are left out.\n",
+            overBudget, static_cast<long long>(kGenericLayoutPixels));
     }
 }
 
@@ -739,18 +716,30 @@ void GenericGump::GrowBitmap(int w, int h) {
     height = newHeight;
 }
 
-void GenericGump::DrawTree(GenericElement& element, bool visible) {
+size_t GenericGump::DrawTree(GenericElement& element, bool visible) {
+    size_t undrawn = 0;
+    element.drawn = false;
     if (element.kind == kGenericHtml) {
         auto& html = static_cast<GenericHtmlElement&>(element);
         if (html.box) {
             html.box->visible = visible ? 1 : 0;
         }
-    } else if (visible) {
-        element.Draw(*this);
+    } else if (visible && element.kind != kGenericGroup) {
+        const Rect area = Intersection(Extent(element), Rect{0, 0, width, height});
+        const int64_t pixels = area.IsEmpty() ? 0 : static_cast<int64_t>(area.Width()) * area.Height();
+        if (drawnElements < kGenericDrawnElements && drawnPixels + pixels <= kGenericLayoutPixels) {
+            ++drawnElements;
+            drawnPixels += pixels;
+            element.drawn = true;
+            element.Draw(*this);
+        } else {
+            ++undrawn;
+        }
     }
     for (auto& child : element.children) {
-        DrawTree(*child, visible && element.ChildVisible(*child));
+        undrawn += DrawTree(*child, visible && element.ChildVisible(*child));
     }
+    return undrawn;
 }
 
 void GenericGump::Render() {
@@ -780,8 +769,17 @@ void GenericGump::Render() {
     GrowBitmap(needWidth, needHeight);
     drawClip = Rect{0, 0, width, height};
     drawnElements = 0;
+    drawnPixels = 0;
+    size_t undrawn = 0;
     for (auto& e : root) {
-        DrawTree(*e, RootVisible(*e));
+        undrawn += DrawTree(*e, RootVisible(*e));
+    }
+    if (undrawn > 0 && !budgetReported) {
+        budgetReported = true;
+        KVReport::warning(
+            "GenericGump::Render: %zu elements go past the budget of %lld pixels and %zu elements "
+            "drawn at once; they are not drawn.\n",
+            undrawn, static_cast<long long>(kGenericLayoutPixels), kGenericDrawnElements);
     }
 }
 
@@ -797,18 +795,19 @@ bool GenericGump::Shown(const GenericElement& element) const {
 
 void GenericGump::RedrawElement(const GenericElement& element) {
     Bitmap16* picture = Frame(0);
-    if (!picture || !Shown(element)) {
+    drawnElements = 0;
+    drawnPixels = 0;
+    if (!picture || !element.drawn || !Shown(element)) {
         return;
     }
     const Rect area = Intersection(Extent(element), Rect{0, 0, picture->width, picture->height});
-    drawnElements = 0;
     if (area.IsEmpty()) {
         return;
     }
     for (int row = area.top; row < area.bottom; ++row) {
         std::fill(picture->Row(row) + area.left, picture->Row(row) + area.right, uint16_t{0});
     }
-    // The visible elements over the area, in drawing order, each clipped to it.
+    // The elements over the area that the whole drawing drew, in its order, each clipped to it.
     drawClip = area;
     std::vector<std::pair<GenericElement*, bool>> stack;
     for (auto it = root.rbegin(); it != root.rend(); ++it) {
@@ -817,8 +816,8 @@ void GenericGump::RedrawElement(const GenericElement& element) {
     while (!stack.empty()) {
         auto [e, visible] = stack.back();
         stack.pop_back();
-        if (visible && e->kind != kGenericGroup && e->kind != kGenericHtml &&
-            RectsOverlap(Extent(*e), area)) {
+        if (visible && e->drawn && RectsOverlap(Extent(*e), area)) {
+            ++drawnElements;
             e->Draw(*this);
         }
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {

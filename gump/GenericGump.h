@@ -23,14 +23,16 @@ constexpr size_t kGenericElementChars = 1023;
 constexpr size_t kGenericMaxElements = 4096;
 constexpr int kGenericMaxGroupDepth = 32;
 constexpr size_t kGenericEntryLimit = 239;
-// A layout's budget: the pixels its elements may cover (each element's area within the largest
-// picture the gump can have, and the picture of each HTML box) and the elements it may draw.
-// A real layout covers its screen with a background, a few panels, its buttons and texts: a
-// few screenfuls of pixels and some hundreds of elements. Four million pixels are over five
-// 1024 x 768 screens (at most 8 MB of HTML pictures), so only a hostile layout reaches them;
-// an element past either limit is left out, with a log line.
+// A layout's budget. The pictures of its HTML boxes (made at once, for every page) share one
+// total of pixels, and an HTML area past it is left out. One drawing of the gump (the elements
+// shown together) draws no more than that many pixels (each element's area within the picture)
+// and elements; the elements past it are not drawn. A real layout covers its screen with a
+// background, a few panels, its buttons, texts and HTML areas: a few screenfuls of pixels and
+// some hundreds of elements on a page. Four million pixels are over five 1024 x 768 screens
+// (8 MB of HTML pictures at most), so only a hostile layout reaches them; what goes past the
+// budget is logged once per gump.
 constexpr int64_t kGenericLayoutPixels = 4 * 1024 * 1024;
-constexpr size_t kGenericLayoutDrawnElements = 2048;
+constexpr size_t kGenericDrawnElements = 2048;
 
 enum GenericKind : int {
     kGenericGroup = 0,
@@ -85,6 +87,8 @@ public:
     int id = 0;
     int initialValue = 0;
     int state = 0;
+    // Drawn by the last whole drawing of the gump (shown, and within the budget).
+    bool drawn = false;
 };
 
 class GenericHtmlElement : public GenericElement {
@@ -151,20 +155,19 @@ public:
     bool closing = false;
     // The part of the picture being drawn: all of it, or the area of a partial redraw.
     Rect drawClip;
-    // Elements drawn by the last full or partial pass; what the layout's elements were charged
-    // against its budget.
+    // Elements and pixels drawn by the last whole or partial drawing; the pixels of the HTML
+    // boxes' pictures; whether going past the budget was logged.
     size_t drawnElements = 0;
-    int64_t layoutPixels = 0;
-    size_t layoutElements = 0;
+    int64_t drawnPixels = 0;
+    int64_t htmlPixels = 0;
+    bool budgetReported = false;
 
 private:
     void ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines);
     // Links the element under its group; false when no group node has that id (it is dropped).
     bool AddElement(std::unique_ptr<GenericElement> element, int groupId);
-    void DrawTree(GenericElement& element, bool visible);
+    // Draws the element and its children within the budget; returns the elements left undrawn.
+    size_t DrawTree(GenericElement& element, bool visible);
     // Whether an element and every group above it are on their current pages.
     bool Shown(const GenericElement& element) const;
-    // Budget: whether an element of this many pixels still fits, and charging it.
-    bool Fits(int64_t pixels) const;
-    void Charge(int64_t pixels);
 };

@@ -321,36 +321,58 @@ TEST_F(GenericGumpTest, HtmlBoxesArePicturedWithinTheLayoutsBudget) {
     }
     EXPECT_EQ(boxes, kGenericLayoutPixels / (640 * 480));
     EXPECT_LE(pictured, kGenericLayoutPixels);
-    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 elements do not fit the layout's budget"), 1);
+    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 HTML areas go past the layout's budget"), 1);
     // A small element after them still fits and works.
     ASSERT_NE(Find(gump, kGenericButton), nullptr);
     Click(gump, 12, 12);
     EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 5, {}, {}));
 }
 
-TEST_F(GenericGumpTest, ALayoutDrawsNoMoreThanItsBudget) {
-    // Large backgrounds over and over, and many small pictures: both limits hold.
+TEST_F(GenericGumpTest, ALayoutDrawsNoMoreThanItsBudgetAtOnce) {
+    // Large backgrounds over and over: only as many as the pixels allow are drawn (each covers
+    // the 640 x 480 picture), the small entry after them still is, and one line says so however
+    // often the gump is drawn.
     std::string layout;
     for (int i = 0; i < 2240; ++i) {
         layout += "{resizepic 0 0 3500 2048 2048}";
     }
     GenericGump* gump = Open(layout + "{textentry 10 10 100 20 0 1 0}");
     ASSERT_NE(gump, nullptr);
-    EXPECT_LE(gump->layoutPixels, kGenericLayoutPixels);
-    EXPECT_EQ(gump->drawnElements, gump->layoutElements);
-    EXPECT_EQ(gump->drawnElements, static_cast<size_t>(kGenericLayoutPixels / (640 * 480)) + 1);
-    EXPECT_NE(Find(gump, kGenericTextEntry), nullptr);
-    EXPECT_TRUE(Reported("do not fit the layout's budget"));
+    const size_t fit = static_cast<size_t>(kGenericLayoutPixels / (640 * 480));
+    EXPECT_LE(gump->drawnPixels, kGenericLayoutPixels);
+    EXPECT_EQ(gump->drawnElements, fit + 1);
+    EXPECT_TRUE(Find(gump, kGenericTextEntry)->drawn);
+    gump->Render();
+    EXPECT_EQ(
+        reports.Count("GenericGump::Render: " + std::to_string(2240 - fit) + " elements go past the budget"),
+        1);
     CGumpManager::ResetForTests();
 
+    // Many small pictures: the count of elements drawn at once.
     layout.clear();
     for (int i = 0; i < 3000; ++i) {
         layout += "{gumppic " + std::to_string(i % 600) + " 0 768}";
     }
     gump = Open(layout);
     ASSERT_NE(gump, nullptr);
-    EXPECT_EQ(gump->layoutElements, kGenericLayoutDrawnElements);
-    EXPECT_EQ(gump->drawnElements, kGenericLayoutDrawnElements);
+    EXPECT_EQ(gump->drawnElements, kGenericDrawnElements);
+    CGumpManager::ResetForTests();
+
+    // A layout of many pages, each within the budget though all of them together are not: every
+    // page is drawn whole.
+    reports.Clear();
+    layout.clear();
+    for (int page = 1; page <= 20; ++page) {
+        layout += "{page " + std::to_string(page) + "}{resizepic 0 0 3500 640 480}{gumppic 10 10 768}";
+    }
+    gump = Open(layout);
+    ASSERT_NE(gump, nullptr);
+    for (int page = 1; page <= 20; ++page) {
+        gump->currentPage = page;
+        gump->Render();
+        EXPECT_EQ(gump->drawnElements, 2u) << page;
+    }
+    EXPECT_FALSE(Reported("go past the budget"));
 }
 
 TEST_F(GenericGumpTest, AKeyOrAClickRedrawsOnlyTheElementsUnderIt) {
