@@ -28,20 +28,26 @@ std::deque<WebPageLaunch>& RecentLaunches() {
     return launches;
 }
 
-// Whether a launch of url is allowed now; a refusal is logged.
-bool LaunchAllowed(const std::string& url, uint64_t now) {
+// Whether a launch of url is allowed now; a refusal is logged when asked.
+bool LaunchAllowed(const std::string& url, uint64_t now, bool log) {
     std::deque<WebPageLaunch>& launches = RecentLaunches();
     while (!launches.empty() && now - launches.front().at >= kWebPageLaunchWindowMs) {
         launches.pop_front();
     }
     for (const WebPageLaunch& launch : launches) {
         if (launch.url == url && now - launch.at < kWebPageRepeatWindowMs) {
+            if (!log) {
+                return false;
+            }
             KVReport::warning("OpenWebPage: %s was opened %u ms ago; it is not opened again yet.\n",
                               url.c_str(), static_cast<unsigned>(now - launch.at));
             return false;
         }
     }
     if (launches.size() >= kWebPageLaunchesPerWindow) {
+        if (!log) {
+            return false;
+        }
         KVReport::warning("OpenWebPage: %zu pages were opened within a minute; %s is not opened.\n",
                           launches.size(), url.c_str());
         return false;
@@ -67,7 +73,7 @@ int OpenWebPage(const std::string& url) {
         KVReport::warning("OpenWebPage: an address of %zu characters is refused.\n", url.size());
     } else {
         const uint64_t now = platform::GetClock().MonotonicMs();
-        if (!LaunchAllowed(url, now)) {
+        if (!LaunchAllowed(url, now, true)) {
             return 0;
         }
         // A try counts whether or not a browser starts, so a flood cannot raise a message
@@ -79,6 +85,10 @@ int OpenWebPage(const std::string& url) {
     }
     MessageSink()(kBrowserNotFound);
     return 0;
+}
+
+bool WebPageLaunchAllowed(const std::string& url) {
+    return LaunchAllowed(url, platform::GetClock().MonotonicMs(), false);
 }
 
 void ResetWebPageLimitsForTests() {

@@ -25,6 +25,9 @@ inline constexpr size_t kWebPageLaunchesPerWindow = 5;
 // refuse gives 0 with a log line. Otherwise the message "Web browser not found!" is shown and the
 // result is 0. Callers leave full screen first.
 int OpenWebPage(const std::string& url);
+// Whether the limits would let a launch of url happen now (nothing is logged or counted), so a
+// caller can leave a refused page without leaving full screen.
+bool WebPageLaunchAllowed(const std::string& url);
 // Tests: forgets the launches counted so far.
 void ResetWebPageLimitsForTests();
 // Shows a message window (the shell wires the gump manager's message window in).

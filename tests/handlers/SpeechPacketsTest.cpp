@@ -9,6 +9,8 @@
 #include "gump/CInputWindow.h"
 #include "handlers/SpeechPackets.h"
 #include "platform/Spawn.h"
+#include "render/FramePresentation.h"
+#include "render/RenderHooks.h"
 #include "windows/SpeechDisplay.h"
 
 #include <string>
@@ -442,11 +444,21 @@ TEST_F(SpeechPacketsTest, AFloodOfWebPagesStartsOnlyAFewBrowsers) {
         ++launches;
         return std::optional<platform::ProcessId>(42);
     });
-    // The same address over and over: one browser.
+    // The same address over and over: one browser, and full screen is left once (a refused
+    // page leaves it as it is).
+    int toggles = 0;
+    Hooks().PostCommand = [&](int) {
+        ++toggles;
+        Display().fullScreenActive = false;
+    };
     for (int i = 0; i < 500; ++i) {
+        Display().fullScreenActive = true;
         Handle(HandleWebPagePacket, PacketBytes(0xA5).Raw("https://example.com/same").U8(0).Done());
     }
     EXPECT_EQ(launches, 1);
+    EXPECT_EQ(toggles, 1);
+    Hooks().PostCommand = nullptr;
+    ResetDisplayForTests();
     EXPECT_EQ(reports.Count("HandleWebPagePacket") + reports.Count("OpenWebPage:"), 499);
     // A new address each time: the cap for a minute.
     for (int i = 0; i < 500; ++i) {
