@@ -478,6 +478,20 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
     size_t count = 0;
     size_t pos = 0;
     size_t overBudget = 0;
+    // Texts share one budget of characters, so a long line named by element after element is
+    // not copied (and measured) without end. False when the line no longer fits.
+    size_t textChars = 0;
+    const auto takeLine = [&](int index, size_t limit, std::u16string& out) {
+        const std::u16string& line = Line(lines, index);
+        const size_t n = std::min(line.size(), limit);
+        if (textChars + n > kGenericLayoutTextChars) {
+            ++overBudget;
+            return false;
+        }
+        textChars += n;
+        out.assign(line, 0, n);
+        return true;
+    };
     while (pos < layout.size()) {
         const size_t open = layout.find('{', pos);
         if (open == std::string_view::npos) {
@@ -595,7 +609,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             e->x = args.Position();
             e->y = args.Position();
             e->art = args.Next();
-            e->text = Line(lines, args.Next());
+            if (!takeLine(args.Next(), std::u16string::npos, e->text)) {
+                continue;
+            }
             int w = 0;
             int h = 0;
             int zero = 0;
@@ -612,9 +628,10 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             if (e->kind == kGenericTextEntry) {
                 e->id = args.Next();
             }
-            e->text = Line(lines, args.Next());
-            if (e->kind == kGenericTextEntry && e->text.size() > kGenericEntryLimit) {
-                e->text.resize(kGenericEntryLimit);
+            if (!takeLine(args.Next(),
+                          e->kind == kGenericTextEntry ? kGenericEntryLimit : std::u16string::npos,
+                          e->text)) {
+                continue;
             }
         } else if (keyword == "button") {
             e->kind = kGenericButton;
@@ -650,7 +667,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             const bool background = args.Next() != 0;
             const bool scrollBar = args.Next() != 0;
             if (keyword == "htmlgump") {
-                html->text = Line(lines, source);
+                if (!takeLine(source, std::u16string::npos, html->text)) {
+                    continue;
+                }
             } else {
                 CUnicodeString message;
                 LanguageManager::getClilocString(message, source);
@@ -660,6 +679,11 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
                 if (html->text.size() > kGenericElementChars) {
                     html->text.resize(kGenericElementChars);
                 }
+                if (textChars + html->text.size() > kGenericLayoutTextChars) {
+                    ++overBudget;
+                    continue;
+                }
+                textChars += html->text.size();
             }
             // The box's picture is never larger than the client area, and it is made only when it
             // fits the layout's budget.
@@ -687,9 +711,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
     }
     if (overBudget > 0) {
         KVReport::warning(
-            "GenericGump::ParseLayout: %zu HTML areas go past the layout's budget of %lld pixels; "
-            "they are left out.\n",
-            overBudget, static_cast<long long>(kGenericLayoutPixels));
+            "GenericGump::ParseLayout: %zu elements go past the layout's budget (%lld pixels of HTML "
+            "pictures, %zu characters of text); they are left out.\n",
+            overBudget, static_cast<long long>(kGenericLayoutPixels), kGenericLayoutTextChars);
     }
 }
 

@@ -33,6 +33,10 @@ constexpr size_t kGenericEntryLimit = 239;
 // budget is logged once per gump.
 constexpr int64_t kGenericLayoutPixels = 4 * 1024 * 1024;
 constexpr size_t kGenericDrawnElements = 2048;
+// The characters of text the layout's elements hold together. One packet carries at most 32,767
+// characters of text lines, and a real layout names each line once or twice; elements that name
+// a long line over and over go past this and are left out.
+constexpr size_t kGenericLayoutTextChars = 4 * 32768;
 
 enum GenericKind : int {
     kGenericGroup = 0,

@@ -321,11 +321,31 @@ TEST_F(GenericGumpTest, HtmlBoxesArePicturedWithinTheLayoutsBudget) {
     }
     EXPECT_EQ(boxes, kGenericLayoutPixels / (640 * 480));
     EXPECT_LE(pictured, kGenericLayoutPixels);
-    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 HTML areas go past the layout's budget"), 1);
+    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 elements go past the layout's budget"), 1);
     // A small element after them still fits and works.
     ASSERT_NE(Find(gump, kGenericButton), nullptr);
     Click(gump, 12, 12);
     EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 5, {}, {}));
+}
+
+TEST_F(GenericGumpTest, ALongLineNamedOverAndOverIsCopiedOnlyWithinTheBudget) {
+    const std::u16string longLine(30000, u'x');
+    std::string layout;
+    for (int i = 0; i < 1000; ++i) {
+        layout += i % 2 ? "{text 0 0 0 0}" : "{htmlgump 0 0 10 10 0 0 0}";
+    }
+    GenericGump* gump = Open(layout + "{textentry 0 30 100 20 0 1 1}", {longLine, u"name"});
+    ASSERT_NE(gump, nullptr);
+    size_t held = 0;
+    size_t elements = 0;
+    for (const auto& e : gump->root) {
+        held += e->text.size();
+        ++elements;
+    }
+    EXPECT_LE(held, kGenericLayoutTextChars);
+    EXPECT_EQ(elements, kGenericLayoutTextChars / longLine.size() + 1);
+    EXPECT_EQ(Find(gump, kGenericTextEntry)->text, u"name"); // a short text still fits
+    EXPECT_TRUE(Reported("elements go past the layout's budget"));
 }
 
 TEST_F(GenericGumpTest, ALayoutDrawsNoMoreThanItsBudgetAtOnce) {
