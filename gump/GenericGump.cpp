@@ -690,7 +690,7 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             const int boxWidth = std::clamp(html->width, 1, MaxPictureWidth());
             const int boxHeight = std::clamp(html->height, 1, MaxPictureHeight());
             const int64_t pixels = static_cast<int64_t>(boxWidth) * boxHeight;
-            if (htmlPixels + pixels > kGenericLayoutPixels) {
+            if (htmlPixels + pixels > kGenericHtmlPixels || htmlAreas >= kGenericHtmlAreas) {
                 ++overBudget;
                 continue;
             }
@@ -702,6 +702,7 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             html->box->SetRect(html->x, html->y, boxWidth, boxHeight);
             if (AddElement(std::move(html), group)) {
                 htmlPixels += pixels;
+                ++htmlAreas;
             }
             continue;
         } else {
@@ -711,9 +712,10 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
     }
     if (overBudget > 0) {
         KVReport::warning(
-            "GenericGump::ParseLayout: %zu elements go past the layout's budget (%lld pixels of HTML "
-            "pictures, %zu characters of text); they are left out.\n",
-            overBudget, static_cast<long long>(kGenericLayoutPixels), kGenericLayoutTextChars);
+            "GenericGump::ParseLayout: %zu elements go past the layout's budget (%zu HTML areas of "
+            "%lld pixels, %zu characters of text); they are left out.\n",
+            overBudget, kGenericHtmlAreas, static_cast<long long>(kGenericHtmlPixels),
+            kGenericLayoutTextChars);
     }
 }
 

@@ -23,19 +23,23 @@ constexpr size_t kGenericElementChars = 1023;
 constexpr size_t kGenericMaxElements = 4096;
 constexpr int kGenericMaxGroupDepth = 32;
 constexpr size_t kGenericEntryLimit = 239;
-// A layout's budget. The pictures of its HTML boxes (made at once, for every page) share one
-// total of pixels, and an HTML area past it is left out. One drawing of the gump (the elements
-// shown together) draws no more than that many pixels (each element's area within the picture)
-// and elements; the elements past it are not drawn. A real layout covers its screen with a
-// background, a few panels, its buttons, texts and HTML areas: a few screenfuls of pixels and
-// some hundreds of elements on a page. Four million pixels are over five 1024 x 768 screens
-// (8 MB of HTML pictures at most), so only a hostile layout reaches them; what goes past the
-// budget is logged once per gump.
+// A layout's budget, so that what a hostile layout costs is bounded while a real one never
+// meets it (what goes past it is logged once per gump):
+// - One drawing of the gump (the elements shown together) draws no more than this many pixels
+//   (each element's area within the picture) and elements; the rest are not drawn. A real page
+//   covers its screen with a background, a few panels, its buttons and texts: a few screenfuls
+//   and some hundreds of elements. Four million pixels are over five 1024 x 768 screens.
 constexpr int64_t kGenericLayoutPixels = 4 * 1024 * 1024;
 constexpr size_t kGenericDrawnElements = 2048;
-// The characters of text the layout's elements hold together. One packet carries at most 32,767
-// characters of text lines, and a real layout names each line once or twice; elements that name
-// a long line over and over go past this and are left out.
+// - The HTML boxes are made at once, for every page: their pictures share this many pixels (4 MB)
+//   and there are at most this many of them; an HTML area past either is left out. A real layout
+//   has a handful of HTML areas, a paged one one or two a page, most of them far smaller than
+//   the screen.
+constexpr int64_t kGenericHtmlPixels = 2 * 1024 * 1024;
+constexpr size_t kGenericHtmlAreas = 256;
+// - The characters of text the elements hold together. One packet carries at most 32,767
+//   characters of text lines, and a real layout names each line once or twice; elements that
+//   name a long line over and over go past this and are left out.
 constexpr size_t kGenericLayoutTextChars = 4 * 32768;
 
 enum GenericKind : int {
@@ -164,6 +168,7 @@ public:
     size_t drawnElements = 0;
     int64_t drawnPixels = 0;
     int64_t htmlPixels = 0;
+    size_t htmlAreas = 0;
     bool budgetReported = false;
 
 private:

@@ -319,13 +319,24 @@ TEST_F(GenericGumpTest, HtmlBoxesArePicturedWithinTheLayoutsBudget) {
         pictured += static_cast<int64_t>(html->box->Frame(0)->width) * html->box->Frame(0)->height;
         ++boxes;
     }
-    EXPECT_EQ(boxes, kGenericLayoutPixels / (640 * 480));
-    EXPECT_LE(pictured, kGenericLayoutPixels);
-    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: 87 elements go past the layout's budget"), 1);
+    EXPECT_EQ(boxes, kGenericHtmlPixels / (640 * 480));
+    EXPECT_LE(pictured, kGenericHtmlPixels);
+    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: " + std::to_string(100 - boxes) +
+                            " elements go past the layout's budget"),
+              1);
     // A small element after them still fits and works.
     ASSERT_NE(Find(gump, kGenericButton), nullptr);
     Click(gump, 12, 12);
     EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 5, {}, {}));
+
+    // Tiny boxes: each still holds a box and its scroll bar, so their number is capped too.
+    layout.clear();
+    for (int i = 0; i < 1000; ++i) {
+        layout += "{htmlgump 0 0 1 1 0 0 1}";
+    }
+    gump = Open(layout, {u"Hello"});
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->root.size(), kGenericHtmlAreas);
 }
 
 TEST_F(GenericGumpTest, ALongLineNamedOverAndOverIsCopiedOnlyWithinTheBudget) {
