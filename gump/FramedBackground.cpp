@@ -3,6 +3,7 @@
 #include "render/GumpArt.h"
 #include "render/PixelFormat.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -106,11 +107,31 @@ void DrawFramedBackground(int baseArt, Bitmap16& picture, int plain) {
 }
 
 void DrawFramedBackgroundAt(int x, int y, int width, int height, int baseArt, Bitmap16& picture, int plain) {
-    const Rect area{x, y, x + width, y + height};
+    DrawFramedBackgroundClipped(x, y, width, height, baseArt, picture, plain,
+                                Rect{0, 0, picture.width, picture.height});
+}
+
+void DrawFramedBackgroundClipped(int x, int y, int width, int height, int baseArt, Bitmap16& picture,
+                                 int plain, const Rect& clip) {
+    const Rect area{std::max(x, clip.left), std::max(y, clip.top), std::min(x + width, clip.right),
+                    std::min(y + height, clip.bottom)};
     auto w = [&](int part) { return SizeOf(baseArt + part).w; };
     auto h = [&](int part) { return SizeOf(baseArt + part).h; };
     auto piece = [&](int part, int px, int py) {
-        Piece(SpanCopyOpaque, baseArt + part, px, py, area, picture);
+        if (!area.IsEmpty()) {
+            Piece(SpanCopyOpaque, baseArt + part, px, py, area, picture);
+        }
+    };
+    // The positions start, start + step, ... below end of pieces of the given size that reach
+    // the span lo to hi.
+    auto tiles = [](int start, int end, int step, int size, int lo, int hi, const auto& place) {
+        int p = start;
+        if (p + size <= lo) {
+            p += ((lo - size - p) / step + 1) * step;
+        }
+        for (; p < end && p < hi; p += step) {
+            place(p);
+        }
     };
     // 1. Top-left corner; nothing more without a top edge.
     piece(kFrameTopLeft, x, y);
@@ -118,43 +139,48 @@ void DrawFramedBackgroundAt(int x, int y, int width, int height, int baseArt, Bi
         return;
     }
     // 2. Top edge and top-right corner.
-    for (int px = x + w(kFrameTopLeft); px < x + width - w(kFrameTopRight); px += w(kFrameTop)) {
-        piece(kFrameTop, px, y);
+    if (y < area.bottom && y + h(kFrameTop) > area.top) {
+        tiles(x + w(kFrameTopLeft), x + width - w(kFrameTopRight), w(kFrameTop), w(kFrameTop), area.left,
+              area.right, [&](int px) { piece(kFrameTop, px, y); });
     }
     piece(kFrameTopRight, x + width - w(kFrameTopRight), y);
     // 3. Left edge and bottom-left corner.
-    if (h(kFrameLeft) > 0) {
-        for (int py = y + h(kFrameTopLeft); py < y + height - h(kFrameBottomLeft); py += h(kFrameLeft)) {
-            piece(kFrameLeft, x, py);
-        }
+    if (h(kFrameLeft) > 0 && x < area.right && x + w(kFrameLeft) > area.left) {
+        tiles(y + h(kFrameTopLeft), y + height - h(kFrameBottomLeft), h(kFrameLeft), h(kFrameLeft), area.top,
+              area.bottom, [&](int py) { piece(kFrameLeft, x, py); });
     }
     piece(kFrameBottomLeft, x, y + height - h(kFrameBottomLeft));
     // 4. Right edge and bottom-right corner.
-    if (h(kFrameRight) > 0) {
-        for (int py = y + h(kFrameTopRight); py < y + height - h(kFrameBottomRight); py += h(kFrameRight)) {
-            piece(kFrameRight, x + width - w(kFrameRight), py);
-        }
+    const int rightX = x + width - w(kFrameRight);
+    if (h(kFrameRight) > 0 && rightX < area.right && rightX + w(kFrameRight) > area.left) {
+        tiles(y + h(kFrameTopRight), y + height - h(kFrameBottomRight), h(kFrameRight), h(kFrameRight),
+              area.top, area.bottom, [&](int py) { piece(kFrameRight, rightX, py); });
     }
     piece(kFrameBottomRight, x + width - w(kFrameBottomRight), y + height - h(kFrameBottomRight));
     // 5. Bottom edge.
-    if (w(kFrameBottom) > 0) {
-        for (int px = x + w(kFrameBottomLeft); px < x + width - w(kFrameBottomRight); px += w(kFrameBottom)) {
-            piece(kFrameBottom, px, y + height - h(kFrameBottom));
-        }
+    const int bottomY = y + height - h(kFrameBottom);
+    if (w(kFrameBottom) > 0 && bottomY < area.bottom && bottomY + h(kFrameBottom) > area.top) {
+        tiles(x + w(kFrameBottomLeft), x + width - w(kFrameBottomRight), w(kFrameBottom), w(kFrameBottom),
+              area.left, area.right, [&](int px) { piece(kFrameBottom, px, bottomY); });
     }
     // 6. Centre.
-    if (w(kFrameCentre) > 0 && h(kFrameCentre) > 0) {
-        for (int py = y + h(kFrameTop); py < y + height - h(kFrameBottom); py += h(kFrameCentre)) {
-            for (int px = x + w(kFrameLeft); px < x + width - w(kFrameRight); px += w(kFrameCentre)) {
-                piece(kFrameCentre, px, py);
-            }
-        }
+    const int cw = w(kFrameCentre);
+    const int ch = h(kFrameCentre);
+    if (cw > 0 && ch > 0) {
+        tiles(y + h(kFrameTop), y + height - h(kFrameBottom), ch, ch, area.top, area.bottom, [&](int py) {
+            tiles(x + w(kFrameLeft), x + width - w(kFrameRight), cw, cw, area.left, area.right,
+                  [&](int px) { piece(kFrameCentre, px, py); });
+        });
     }
     // 7. Decorations: top, bottom, left, right, copied as they are.
     if (plain) {
         return;
     }
-    auto decoration = [&](int art, int px, int py) { Piece(SpanCopy, art, px, py, area, picture); };
+    auto decoration = [&](int art, int px, int py) {
+        if (!area.IsEmpty()) {
+            Piece(SpanCopy, art, px, py, area, picture);
+        }
+    };
     Decorate(baseArt + kFrameTopDecoration, width, true, [&](int art, int p) { decoration(art, x + p, y); });
     Decorate(baseArt + kFrameBottomDecoration, width, true,
              [&](int art, int p) { decoration(art, x + p, y + height - SizeOf(art).h); });

@@ -4,6 +4,7 @@
 // decorated at random), a three-part strip and the highlight bar of list rows. They touch no
 // window state.
 #include "render/Bitmap16.h"
+#include "render/Rect.h"
 
 #include <functional>
 
@@ -26,6 +27,10 @@ void TileGumpArt(int art, Bitmap16& picture);
 // The frame over the whole picture; decorations unless plain.
 void DrawFramedBackground(int baseArt, Bitmap16& picture, int plain);
 void DrawFramedBackgroundAt(int x, int y, int width, int height, int baseArt, Bitmap16& picture, int plain);
+// The same frame, drawing only its pixels inside clip: pieces that do not reach the clip are
+// skipped, so the cost follows the clip's area rather than the frame's.
+void DrawFramedBackgroundClipped(int x, int y, int width, int height, int baseArt, Bitmap16& picture,
+                                 int plain, const Rect& clip);
 // Left piece art, middle art + 1 repeated, right piece art + 2 ending at the picture's right edge.
 void DrawHorizontalThreePart(int art, Bitmap16& picture);
 // Lightens a bar as tall as the cap art, shaped by the caps art (left) and art + 1 (right).

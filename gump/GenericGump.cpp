@@ -102,24 +102,51 @@ void ArtSize(int art, int& width, int& height) {
     height = std::clamp(height, 0, kMaxElementSide);
 }
 
+int MaxPictureWidth() {
+    return GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
+}
+
+int MaxPictureHeight() {
+    return GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Where an element may draw: its rectangle, and for the art kinds also its second art (a
+// pressed button or a checked box may be larger than the first art that sized it).
+Rect Extent(const GenericElement& e) {
+    Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
+    if (e.kind == kGenericButton || e.kind == kGenericCheckBox || e.kind == kGenericRadio) {
+        int w = 0;
+        int h = 0;
+        ArtSize(e.secondArt, w, h);
+        r.right = std::max(r.right, e.x + w);
+        r.bottom = std::max(r.bottom, e.y + h);
+    }
+    return r;
+}
+
 const std::u16string& Line(const std::vector<std::u16string>& lines, int index) {
     static const std::u16string kEmpty;
     return (index >= 0 && static_cast<size_t>(index) < lines.size()) ? lines[static_cast<size_t>(index)]
                                                                      : kEmpty;
 }
 
-// Copies the non-zero pixels of a scratch picture into the gump's picture at (x, y), converted
-// to 5:6:5 when the display uses it.
-void CopyNonZero(const Bitmap16& scratch, Bitmap16& picture, int x, int y, bool convert) {
+// Copies the non-zero pixels of a scratch picture into the gump's picture at (x, y), within the
+// clip (a part of the picture), converted to 5:6:5 when the display uses it.
+void CopyNonZero(const Bitmap16& scratch, Bitmap16& picture, int x, int y, const Rect& clip, bool convert) {
     for (int sy = 0; sy < scratch.height; ++sy) {
         const int py = y + sy;
-        if (py < 0 || py >= picture.height) {
+        if (py < clip.top || py >= clip.bottom) {
             continue;
         }
         for (int sx = 0; sx < scratch.width; ++sx) {
             const int px = x + sx;
             const uint16_t p = scratch.At(sx, sy);
-            if (p != 0 && px >= 0 && px < picture.width) {
+            if (p != 0 && px >= clip.left && px < clip.right) {
                 picture.At(px, py) = convert ? pixel::To565(p) : p;
             }
         }
@@ -219,7 +246,11 @@ void GenericElement::Draw(GenericGump& gump) {
     }
     gump.GrowBitmap(x + width, y + height);
     picture = gump.Frame(0);
-    const Rect all{0, 0, picture->width, picture->height};
+    // Everything is drawn within the part of the picture being drawn.
+    const Rect all = Intersection(gump.drawClip, Rect{0, 0, picture->width, picture->height});
+    if (all.IsEmpty()) {
+        return;
+    }
     switch (kind) {
     case kGenericGumpPic:
     case kGenericButton:
@@ -240,8 +271,7 @@ void GenericElement::Draw(GenericGump& gump) {
         // Straight into the picture, zero pixels left out, clipped to the element.
         const SpanTarget saved = GetSpanTarget();
         SetSpanTarget(picture->Pixels(), picture->width, picture->pixels.size());
-        const Rect clip{std::max(x, 0), std::max(y, 0), std::min<int>(x + width, picture->width),
-                        std::min<int>(y + height, picture->height)};
+        const Rect clip = Intersection(all, Rect{x, y, x + width, y + height});
         if (!clip.IsEmpty()) {
             BlitArtClipped(SpanCopyOpaque, record, clip, x, y);
         }
@@ -251,7 +281,7 @@ void GenericElement::Draw(GenericGump& gump) {
     case kGenericResizePic:
         // The nine parts go straight into the picture with their zero pixels left out.
         if (width > 0 && height > 0) {
-            DrawFramedBackgroundAt(x, y, width, height, art, *picture, 1);
+            DrawFramedBackgroundClipped(x, y, width, height, art, *picture, 1, all);
         }
         break;
     case kGenericText:
@@ -279,7 +309,7 @@ void GenericElement::Draw(GenericGump& gump) {
         UnicodeDrawString(scratch.Pixels(), scratchWidth, shown.c_str(), 1, 1, colour,
                           Rect{0, 0, scratchWidth, scratchHeight});
         Outline(scratch, colour, outline);
-        CopyNonZero(scratch, *picture, x, y, GraphicManager::Use565());
+        CopyNonZero(scratch, *picture, x, y, all, GraphicManager::Use565());
         break;
     }
     default:
@@ -299,18 +329,23 @@ bool GenericElement::LButtonDown(int, int, GenericGump& gump) {
     case kGenericButton:
         gump.captured = this;
         state = 1;
-        gump.Render();
+        gump.RedrawElement(*this);
         break;
     case kGenericCheckBox:
     case kGenericRadio:
         gump.captured = this;
         break;
-    case kGenericTextEntry:
+    case kGenericTextEntry: {
+        const GenericElement* before = gump.focusedEntry;
         CGumpManager::ClearFocus();
         CGumpManager::SetFocus(&gump);
         gump.focusedEntry = this;
-        gump.Render();
+        if (before && before != this) {
+            gump.RedrawElement(*before);
+        }
+        gump.RedrawElement(*this);
         break;
+    }
     default:
         break;
     }
@@ -327,28 +362,32 @@ bool GenericElement::LButtonUp(int px, int py, GenericGump& gump) {
             gump.Close();
             return false;
         }
-        if (inside && (flags & kGenericPageButton)) {
-            (parent ? parent->currentPage : gump.currentPage) = initialValue;
-        }
         state = 0;
-        gump.Render();
+        if (inside && (flags & kGenericPageButton)) {
+            // A new page: other elements show, so the whole picture is made again.
+            (parent ? parent->currentPage : gump.currentPage) = initialValue;
+            gump.Render();
+        } else {
+            gump.RedrawElement(*this);
+        }
         break;
     case kGenericCheckBox:
         if (inside) {
             state = !state;
-            gump.Render();
+            gump.RedrawElement(*this);
         }
         break;
     case kGenericRadio:
         if (inside && !state) {
             auto& siblings = parent ? parent->children : gump.root;
             for (auto& s : siblings) {
-                if (s->kind == kGenericRadio) {
+                if (s->kind == kGenericRadio && s->state) {
                     s->state = 0;
+                    gump.RedrawElement(*s);
                 }
             }
             state = 1;
-            gump.Render();
+            gump.RedrawElement(*this);
         }
         break;
     default:
@@ -406,11 +445,11 @@ GenericGump::~GenericGump() {
     root.clear();
 }
 
-void GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group) {
+bool GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group) {
     element->groupId = group;
     if (group == 0) {
         root.push_back(std::move(element));
-        return;
+        return true;
     }
     // Depth first through the whole tree.
     std::vector<GenericElement*> stack;
@@ -423,13 +462,14 @@ void GenericGump::AddElement(std::unique_ptr<GenericElement> element, int group)
         if (e->kind == kGenericGroup && e->groupId == group) {
             element->parent = e;
             e->children.push_back(std::move(element));
-            return;
+            return true;
         }
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
             stack.push_back(it->get());
         }
     }
     // No group node with that id: the element is dropped.
+    return false;
 }
 
 void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines) {
@@ -437,6 +477,21 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
     int group = 0;
     size_t count = 0;
     size_t pos = 0;
+    size_t overBudget = 0;
+    // Texts share one budget of characters, so a long line named by element after element is
+    // not copied (and measured) without end. False when the line no longer fits.
+    size_t textChars = 0;
+    const auto takeLine = [&](int index, size_t limit, std::u16string& out) {
+        const std::u16string& line = Line(lines, index);
+        const size_t n = std::min(line.size(), limit);
+        if (textChars + n > kGenericLayoutTextChars) {
+            ++overBudget;
+            return false;
+        }
+        textChars += n;
+        out.assign(line, 0, n);
+        return true;
+    };
     while (pos < layout.size()) {
         const size_t open = layout.find('{', pos);
         if (open == std::string_view::npos) {
@@ -554,7 +609,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             e->x = args.Position();
             e->y = args.Position();
             e->art = args.Next();
-            e->text = Line(lines, args.Next());
+            if (!takeLine(args.Next(), std::u16string::npos, e->text)) {
+                continue;
+            }
             int w = 0;
             int h = 0;
             int zero = 0;
@@ -571,9 +628,10 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             if (e->kind == kGenericTextEntry) {
                 e->id = args.Next();
             }
-            e->text = Line(lines, args.Next());
-            if (e->kind == kGenericTextEntry && e->text.size() > kGenericEntryLimit) {
-                e->text.resize(kGenericEntryLimit);
+            if (!takeLine(args.Next(),
+                          e->kind == kGenericTextEntry ? kGenericEntryLimit : std::u16string::npos,
+                          e->text)) {
+                continue;
             }
         } else if (keyword == "button") {
             e->kind = kGenericButton;
@@ -609,7 +667,9 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
             const bool background = args.Next() != 0;
             const bool scrollBar = args.Next() != 0;
             if (keyword == "htmlgump") {
-                html->text = Line(lines, source);
+                if (!takeLine(source, std::u16string::npos, html->text)) {
+                    continue;
+                }
             } else {
                 CUnicodeString message;
                 LanguageManager::getClilocString(message, source);
@@ -619,33 +679,49 @@ void GenericGump::ParseLayout(std::string_view layout, const std::vector<std::u1
                 if (html->text.size() > kGenericElementChars) {
                     html->text.resize(kGenericElementChars);
                 }
+                if (textChars + html->text.size() > kGenericLayoutTextChars) {
+                    ++overBudget;
+                    continue;
+                }
+                textChars += html->text.size();
+            }
+            // The box's picture is never larger than the client area, and it is made only when it
+            // fits the layout's budget.
+            const int boxWidth = std::clamp(html->width, 1, MaxPictureWidth());
+            const int boxHeight = std::clamp(html->height, 1, MaxPictureHeight());
+            const int64_t pixels = static_cast<int64_t>(boxWidth) * boxHeight;
+            if (htmlPixels + pixels > kGenericHtmlPixels || htmlAreas >= kGenericHtmlAreas) {
+                ++overBudget;
+                continue;
             }
             const uint32_t style = (background ? kHtmlStyleBackground : kHtmlStyleNoBackground) |
                                    (scrollBar ? 0u : kHtmlBoxNoScrollBar);
             html->box = new HTMLBox(this, 0, style, false, true);
             html->box->SetText(html->text.c_str(),
                                scrollBar && !background ? kHtmlTextOnScroll : kHtmlTextDefault);
-            // The box's picture is never larger than the client area.
-            const int maxWidth =
-                GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
-            const int maxHeight =
-                GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
-            html->box->SetRect(html->x, html->y, std::clamp(html->width, 1, maxWidth),
-                               std::clamp(html->height, 1, maxHeight));
-            AddElement(std::move(html), group);
+            html->box->SetRect(html->x, html->y, boxWidth, boxHeight);
+            if (AddElement(std::move(html), group)) {
+                htmlPixels += pixels;
+                ++htmlAreas;
+            }
             continue;
         } else {
             continue; // an unknown keyword
         }
         AddElement(std::move(e), group);
     }
+    if (overBudget > 0) {
+        KVReport::warning(
+            "GenericGump::ParseLayout: %zu elements go past the layout's budget (%zu HTML areas of "
+            "%lld pixels, %zu characters of text); they are left out.\n",
+            overBudget, kGenericHtmlAreas, static_cast<long long>(kGenericHtmlPixels),
+            kGenericLayoutTextChars);
+    }
 }
 
 void GenericGump::GrowBitmap(int w, int h) {
-    const int maxWidth =
-        GraphicManager::GetClientWidth() > 0 ? GraphicManager::GetClientWidth() : kFallbackWidth;
-    const int maxHeight =
-        GraphicManager::GetClientHeight() > 0 ? GraphicManager::GetClientHeight() : kFallbackHeight;
+    const int maxWidth = MaxPictureWidth();
+    const int maxHeight = MaxPictureHeight();
     Bitmap16* old = Frame(0);
     const int oldWidth = old ? old->width : 0;
     const int oldHeight = old ? old->height : 0;
@@ -666,18 +742,30 @@ void GenericGump::GrowBitmap(int w, int h) {
     height = newHeight;
 }
 
-void GenericGump::DrawTree(GenericElement& element, bool visible) {
+size_t GenericGump::DrawTree(GenericElement& element, bool visible) {
+    size_t undrawn = 0;
+    element.drawn = false;
     if (element.kind == kGenericHtml) {
         auto& html = static_cast<GenericHtmlElement&>(element);
         if (html.box) {
             html.box->visible = visible ? 1 : 0;
         }
-    } else if (visible) {
-        element.Draw(*this);
+    } else if (visible && element.kind != kGenericGroup) {
+        const Rect area = Intersection(Extent(element), Rect{0, 0, width, height});
+        const int64_t pixels = area.IsEmpty() ? 0 : static_cast<int64_t>(area.Width()) * area.Height();
+        if (drawnElements < kGenericDrawnElements && drawnPixels + pixels <= kGenericLayoutPixels) {
+            ++drawnElements;
+            drawnPixels += pixels;
+            element.drawn = true;
+            element.Draw(*this);
+        } else {
+            ++undrawn;
+        }
     }
     for (auto& child : element.children) {
-        DrawTree(*child, visible && element.ChildVisible(*child));
+        undrawn += DrawTree(*child, visible && element.ChildVisible(*child));
     }
+    return undrawn;
 }
 
 void GenericGump::Render() {
@@ -705,9 +793,64 @@ void GenericGump::Render() {
         }
     }
     GrowBitmap(needWidth, needHeight);
+    drawClip = Rect{0, 0, width, height};
+    drawnElements = 0;
+    drawnPixels = 0;
+    size_t undrawn = 0;
     for (auto& e : root) {
-        DrawTree(*e, RootVisible(*e));
+        undrawn += DrawTree(*e, RootVisible(*e));
     }
+    if (undrawn > 0 && !budgetReported) {
+        budgetReported = true;
+        KVReport::warning(
+            "GenericGump::Render: %zu elements go past the budget of %lld pixels and %zu elements "
+            "drawn at once; they are not drawn.\n",
+            undrawn, static_cast<long long>(kGenericLayoutPixels), kGenericDrawnElements);
+    }
+}
+
+bool GenericGump::Shown(const GenericElement& element) const {
+    for (const GenericElement* e = &element; e; e = e->parent) {
+        const bool visible = e->parent ? e->parent->ChildVisible(*e) : RootVisible(*e);
+        if (!visible) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GenericGump::RedrawElement(const GenericElement& element) {
+    Bitmap16* picture = Frame(0);
+    drawnElements = 0;
+    drawnPixels = 0;
+    if (!picture || !element.drawn || !Shown(element)) {
+        return;
+    }
+    const Rect area = Intersection(Extent(element), Rect{0, 0, picture->width, picture->height});
+    if (area.IsEmpty()) {
+        return;
+    }
+    for (int row = area.top; row < area.bottom; ++row) {
+        std::fill(picture->Row(row) + area.left, picture->Row(row) + area.right, uint16_t{0});
+    }
+    // The elements over the area that the whole drawing drew, in its order, each clipped to it.
+    drawClip = area;
+    std::vector<std::pair<GenericElement*, bool>> stack;
+    for (auto it = root.rbegin(); it != root.rend(); ++it) {
+        stack.push_back({it->get(), RootVisible(**it)});
+    }
+    while (!stack.empty()) {
+        auto [e, visible] = stack.back();
+        stack.pop_back();
+        if (visible && e->drawn && RectsOverlap(Extent(*e), area)) {
+            ++drawnElements;
+            e->Draw(*this);
+        }
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
+            stack.push_back({it->get(), visible && e->ChildVisible(**it)});
+        }
+    }
+    drawClip = Rect{0, 0, picture->width, picture->height};
 }
 
 bool GenericGump::HitTest(int px, int py) {
@@ -787,7 +930,7 @@ void GenericGump::HandleKey(int code) {
         if (!text.empty()) {
             text.pop_back();
         }
-        Render();
+        RedrawElement(*focusedEntry);
     } else if (code == kKeyTab) {
         // nothing
     } else if (code == kKeyEnter || code == kKeyEscape) {
@@ -799,14 +942,14 @@ void GenericGump::HandleKey(int code) {
         if (text.size() < kGenericEntryLimit) {
             text += static_cast<char16_t>(code);
         }
-        Render();
+        RedrawElement(*focusedEntry);
     }
 }
 
 void GenericGump::LoseFocus() {
-    if (focusedEntry) {
+    if (const GenericElement* entry = focusedEntry) {
         focusedEntry = nullptr;
-        Render();
+        RedrawElement(*entry);
     }
 }
 

@@ -23,6 +23,24 @@ constexpr size_t kGenericElementChars = 1023;
 constexpr size_t kGenericMaxElements = 4096;
 constexpr int kGenericMaxGroupDepth = 32;
 constexpr size_t kGenericEntryLimit = 239;
+// A layout's budget, so that what a hostile layout costs is bounded while a real one never
+// meets it (what goes past it is logged once per gump):
+// - One drawing of the gump (the elements shown together) draws no more than this many pixels
+//   (each element's area within the picture) and elements; the rest are not drawn. A real page
+//   covers its screen with a background, a few panels, its buttons and texts: a few screenfuls
+//   and some hundreds of elements. Four million pixels are over five 1024 x 768 screens.
+constexpr int64_t kGenericLayoutPixels = 4 * 1024 * 1024;
+constexpr size_t kGenericDrawnElements = 2048;
+// - The HTML boxes are made at once, for every page: their pictures share this many pixels (4 MB)
+//   and there are at most this many of them; an HTML area past either is left out. A real layout
+//   has a handful of HTML areas, a paged one one or two a page, most of them far smaller than
+//   the screen.
+constexpr int64_t kGenericHtmlPixels = 2 * 1024 * 1024;
+constexpr size_t kGenericHtmlAreas = 256;
+// - The characters of text the elements hold together. One packet carries at most 32,767
+//   characters of text lines, and a real layout names each line once or twice; elements that
+//   name a long line over and over go past this and are left out.
+constexpr size_t kGenericLayoutTextChars = 4 * 32768;
 
 enum GenericKind : int {
     kGenericGroup = 0,
@@ -77,6 +95,8 @@ public:
     int id = 0;
     int initialValue = 0;
     int state = 0;
+    // Drawn by the last whole drawing of the gump (shown, and within the budget).
+    bool drawn = false;
 };
 
 class GenericHtmlElement : public GenericElement {
@@ -115,6 +135,10 @@ public:
     // Replies with buttonId and deletes the gump when gumpId is this gump's.
     bool CloseByServer(uint32_t gumpId, uint32_t buttonId);
     void Render();
+    // Draws again only what lies under an element whose look changed (a pressed button, a box
+    // toggled, a key typed): that area is cleared and the visible elements over it are drawn
+    // into it in their order, so the picture is what Render makes at a fraction of the cost.
+    void RedrawElement(const GenericElement& element);
     void GrowBitmap(int width, int height);
     // The reply's switches and texts, in the reply's order.
     void CollectReply(std::vector<uint32_t>& switches, std::vector<GumpReplyText>& texts) const;
@@ -137,9 +161,22 @@ public:
     GenericElement* focusedEntry = nullptr;
     // Set when an element closed the gump during the current event.
     bool closing = false;
+    // The part of the picture being drawn: all of it, or the area of a partial redraw.
+    Rect drawClip;
+    // Elements and pixels drawn by the last whole or partial drawing; the pixels of the HTML
+    // boxes' pictures; whether going past the budget was logged.
+    size_t drawnElements = 0;
+    int64_t drawnPixels = 0;
+    int64_t htmlPixels = 0;
+    size_t htmlAreas = 0;
+    bool budgetReported = false;
 
 private:
     void ParseLayout(std::string_view layout, const std::vector<std::u16string>& lines);
-    void AddElement(std::unique_ptr<GenericElement> element, int groupId);
-    void DrawTree(GenericElement& element, bool visible);
+    // Links the element under its group; false when no group node has that id (it is dropped).
+    bool AddElement(std::unique_ptr<GenericElement> element, int groupId);
+    // Draws the element and its children within the budget; returns the elements left undrawn.
+    size_t DrawTree(GenericElement& element, bool visible);
+    // Whether an element and every group above it are on their current pages.
+    bool Shown(const GenericElement& element) const;
 };

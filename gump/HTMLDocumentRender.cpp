@@ -3,6 +3,7 @@
 
 #include "render/GraphicManager.h"
 #include "render/PixelFormat.h"
+#include "render/UnicodeFont.h"
 #include "render/UnicodeText.h"
 
 #include <algorithm>
@@ -23,6 +24,16 @@ uint16_t PixelBits() {
     return GraphicManager::Use565() ? kPixelBits565 : kPixelBits555;
 }
 constexpr char16_t kDots[] = u"...";
+
+// Whether a Unicode font is there to draw with. The fonts are mapped on the first glyph request,
+// so the document asks for the current font as any text does: an HTML area drawn before any
+// other Unicode text still shows its words.
+bool HasUnicodeFont() {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    GetCurrentUnicodeFontFile(data, size);
+    return data != nullptr;
+}
 
 bool IsFeed(char16_t c) {
     return c == u'\n';
@@ -173,7 +184,7 @@ int HTMLDocument::Render(uint16_t* pixels, int width, int height, const Rect* cl
         link.rects.clear();
         link.firstY = -1;
     }
-    if (!pixels || width <= 0 || height <= 0 || !UnicodeFontsLoaded() || runs.empty()) {
+    if (!pixels || width <= 0 || height <= 0 || runs.empty() || !HasUnicodeFont()) {
         return 0;
     }
     const Rect c = ClipOf(clip, width, height);

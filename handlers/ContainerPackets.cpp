@@ -38,6 +38,11 @@ constexpr int kKindOwnerless2 = 501;
 constexpr uint32_t kRadarOpen = 1;
 constexpr uint32_t kRadarClose = 0;
 
+// Container windows held at once. A player keeps a few bags open, a few dozen when sorting a
+// house; far more only comes from a server opening window after window, and the oldest then
+// closes so that such a flood holds a bounded amount of memory.
+constexpr size_t kMaxContainerWindows = 128;
+
 // The drag animation's fixed speed arguments.
 constexpr int kDragEffectSpeed = 5;
 constexpr int kDragEffectFixed = 1;
@@ -101,6 +106,28 @@ void ApplyPlacement(uint32_t serial, CGump* window, CGump* spellbookWindow) {
         packetHooks.applySavedPlacement) {
         packetHooks.applySavedPlacement(serial, window, spellbookWindow);
     }
+}
+
+// Before a new container window opens: when the most are open, the one at the back (the least
+// recently opened or raised) is closed.
+void MakeRoomForContainerWindow() {
+    size_t open = 0;
+    CGump* back = nullptr;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        if (g->IsContainerGump()) {
+            ++open;
+            back = g;
+        }
+    }
+    if (open < kMaxContainerWindows || !back) {
+        return;
+    }
+    KVReport::warning(
+        "HandleOpenContainerPacket: %zu container windows are open; the one at the back (0x%08X) "
+        "is closed.\n",
+        open,
+        back->pOwner && back->pOwner->IsDynamic() ? static_cast<CDynamicObj*>(back->pOwner)->serial : 0u);
+    delete back;
 }
 
 bool IsLiveObject(const CObj* o) {
@@ -184,6 +211,9 @@ void HandleOpenContainerPacket(PacketSpan packet) {
             KVReport::warning("HandleOpenContainerPacket: 0x%08X is no known container (window %d).\n",
                               serial, kind);
             return;
+        }
+        if (!CGumpManager::FindGumpForObject(obj, false, false, CGumpManager::pHead)) {
+            MakeRoomForContainerWindow();
         }
         window = CGumpManager::OpenGump(obj, kind, nullptr, true);
         break;

@@ -2,6 +2,7 @@
 
 #include "app/ByteReader.h"
 #include "app/KVReport.h"
+#include "gump/CGumpManager.h"
 #include "gump/GenericGump.h"
 #include "render/GraphicManager.h"
 
@@ -11,6 +12,18 @@ namespace {
 
 // Type byte and 16-bit length.
 constexpr size_t kHeaderBytes = 3;
+// Server gumps held at once. A server shows a player a handful of gumps at a time (a menu, a
+// dialogue, a few panels); 32 lies far above that. With each layout's own budget this keeps a
+// flood of gump packets to a bounded amount of memory: a gump past the limit is refused.
+constexpr size_t kMaxServerGumps = 32;
+
+size_t OpenServerGumps() {
+    size_t open = 0;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        open += g->IsGenericGump() ? 1 : 0;
+    }
+    return open;
+}
 
 } // namespace
 
@@ -67,6 +80,11 @@ bool ParseGenericGumpPacket(ConstPacketSpan packet, GenericGumpPacket& out) {
 void HandleGenericGumpPacket(PacketSpan packet) {
     GenericGumpPacket parsed;
     if (!ParseGenericGumpPacket(packet, parsed)) {
+        return;
+    }
+    if (const size_t open = OpenServerGumps(); open >= kMaxServerGumps) {
+        KVReport::warning("HandleGenericGumpPacket: %zu server gumps are open; gump 0x%08X is refused.\n",
+                          open, parsed.gumpId);
         return;
     }
     // The position is kept inside the client area, so the gump can always be reached.

@@ -383,6 +383,9 @@ void HandleWebPagePacket(PacketSpan packet) {
         KVReport::warning("HandleWebPagePacket: not a web address, ignored.\n");
         return;
     }
-    LeaveFullScreen();
+    // A page the launch limits refuse leaves full screen as it is (OpenWebPage logs why).
+    if (WebPageLaunchAllowed(address)) {
+        LeaveFullScreen();
+    }
     OpenWebPage(address);
 }

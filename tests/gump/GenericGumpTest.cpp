@@ -2,9 +2,13 @@
 // buttons, check boxes, radio buttons, text entries, HTML areas, and the 0xB1 reply bytes.
 #include "HtmlGumpTestSupport.h"
 
+#include "app/FileManager.h"
 #include "gump/GenericGump.h"
+#include "platform/Registry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +299,188 @@ TEST_F(GenericGumpTest, HtmlAreasOwnABoxShownOnTheirPage) {
     gump->Render();
     EXPECT_EQ(html->box->visible, 0);
     EXPECT_EQ(other->box->visible, 1);
+}
+
+TEST_F(GenericGumpTest, HtmlBoxesArePicturedWithinTheLayoutsBudget) {
+    // Each box's picture is the client area at most (640 x 480 here): only as many as the budget
+    // holds are made, and one line says the rest were left out.
+    std::string layout;
+    for (int i = 0; i < 100; ++i) {
+        layout += "{htmlgump 0 0 2048 2048 0 1 0}";
+    }
+    layout += "{button 10 10 512 514 1 0 5}";
+    GenericGump* gump = Open(layout, {u"Hello"});
+    ASSERT_NE(gump, nullptr);
+    int64_t pictured = 0;
+    int boxes = 0;
+    for (GenericElement* e = Find(gump, kGenericHtml, 0); e; e = Find(gump, kGenericHtml, boxes)) {
+        auto* html = static_cast<GenericHtmlElement*>(e);
+        ASSERT_NE(html->box, nullptr);
+        pictured += static_cast<int64_t>(html->box->Frame(0)->width) * html->box->Frame(0)->height;
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, kGenericHtmlPixels / (640 * 480));
+    EXPECT_LE(pictured, kGenericHtmlPixels);
+    EXPECT_EQ(reports.Count("GenericGump::ParseLayout: " + std::to_string(100 - boxes) +
+                            " elements go past the layout's budget"),
+              1);
+    // A small element after them still fits and works.
+    ASSERT_NE(Find(gump, kGenericButton), nullptr);
+    Click(gump, 12, 12);
+    EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 5, {}, {}));
+
+    // Tiny boxes: each still holds a box and its scroll bar, so their number is capped too.
+    layout.clear();
+    for (int i = 0; i < 1000; ++i) {
+        layout += "{htmlgump 0 0 1 1 0 0 1}";
+    }
+    gump = Open(layout, {u"Hello"});
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->root.size(), kGenericHtmlAreas);
+}
+
+TEST_F(GenericGumpTest, ALongLineNamedOverAndOverIsCopiedOnlyWithinTheBudget) {
+    const std::u16string longLine(30000, u'x');
+    std::string layout;
+    for (int i = 0; i < 1000; ++i) {
+        layout += i % 2 ? "{text 0 0 0 0}" : "{htmlgump 0 0 10 10 0 0 0}";
+    }
+    GenericGump* gump = Open(layout + "{textentry 0 30 100 20 0 1 1}", {longLine, u"name"});
+    ASSERT_NE(gump, nullptr);
+    size_t held = 0;
+    size_t elements = 0;
+    for (const auto& e : gump->root) {
+        held += e->text.size();
+        ++elements;
+    }
+    EXPECT_LE(held, kGenericLayoutTextChars);
+    EXPECT_EQ(elements, kGenericLayoutTextChars / longLine.size() + 1);
+    EXPECT_EQ(Find(gump, kGenericTextEntry)->text, u"name"); // a short text still fits
+    EXPECT_TRUE(Reported("elements go past the layout's budget"));
+}
+
+TEST_F(GenericGumpTest, ALayoutDrawsNoMoreThanItsBudgetAtOnce) {
+    // Large backgrounds over and over: only as many as the pixels allow are drawn (each covers
+    // the 640 x 480 picture), the small entry after them still is, and one line says so however
+    // often the gump is drawn.
+    std::string layout;
+    for (int i = 0; i < 2240; ++i) {
+        layout += "{resizepic 0 0 3500 2048 2048}";
+    }
+    GenericGump* gump = Open(layout + "{textentry 10 10 100 20 0 1 0}");
+    ASSERT_NE(gump, nullptr);
+    const size_t fit = static_cast<size_t>(kGenericLayoutPixels / (640 * 480));
+    EXPECT_LE(gump->drawnPixels, kGenericLayoutPixels);
+    EXPECT_EQ(gump->drawnElements, fit + 1);
+    EXPECT_TRUE(Find(gump, kGenericTextEntry)->drawn);
+    gump->Render();
+    EXPECT_EQ(
+        reports.Count("GenericGump::Render: " + std::to_string(2240 - fit) + " elements go past the budget"),
+        1);
+    CGumpManager::ResetForTests();
+
+    // Many small pictures: the count of elements drawn at once.
+    layout.clear();
+    for (int i = 0; i < 3000; ++i) {
+        layout += "{gumppic " + std::to_string(i % 600) + " 0 768}";
+    }
+    gump = Open(layout);
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(gump->drawnElements, kGenericDrawnElements);
+    CGumpManager::ResetForTests();
+
+    // A layout of many pages, each within the budget though all of them together are not: every
+    // page is drawn whole.
+    reports.Clear();
+    layout.clear();
+    for (int page = 1; page <= 20; ++page) {
+        layout += "{page " + std::to_string(page) + "}{resizepic 0 0 3500 640 480}{gumppic 10 10 768}";
+    }
+    gump = Open(layout);
+    ASSERT_NE(gump, nullptr);
+    for (int page = 1; page <= 20; ++page) {
+        gump->currentPage = page;
+        gump->Render();
+        EXPECT_EQ(gump->drawnElements, 2u) << page;
+    }
+    EXPECT_FALSE(Reported("go past the budget"));
+}
+
+TEST_F(GenericGumpTest, AKeyOrAClickRedrawsOnlyTheElementsUnderIt) {
+    // A background under everything, a row of pictures away from the controls, and controls.
+    std::string layout = "{resizepic 0 0 3500 400 300}";
+    for (int i = 0; i < 40; ++i) {
+        layout += "{gumppic " + std::to_string(i * 9) + " 200 768}";
+    }
+    layout += "{textentry 10 10 150 20 0 7 0}{textentry 10 40 150 20 0 8 0}{checkbox 200 10 768 769 0 1}"
+              "{group 1}{radio 200 40 770 771 1 2}{radio 240 40 770 771 0 3}{group 0}"
+              "{button 300 10 512 514 0 0 0}";
+    // As the shell wires it: a gump that loses the keyboard focus hides its caret.
+    GetGumpHooks().drawWithoutFocus = [](CGump* old) {
+        if (old->IsGenericGump()) {
+            static_cast<GenericGump*>(old)->LoseFocus();
+        }
+    };
+    GenericGump* gump = Open(layout, {u"ab"});
+    ASSERT_NE(gump, nullptr);
+    ASSERT_EQ(gump->drawnElements, 47u);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        size_t drawn; // the background and the element changed
+    } steps[] = {
+        {"focus an entry", [&] { Click(gump, 20, 15); }, 2},
+        {"type", [&] { gump->HandleKey(u'x'); }, 2},
+        {"backspace", [&] { gump->HandleKey(8); }, 2},
+        {"focus the other entry", [&] { Click(gump, 20, 45); }, 2},
+        {"drop the focus", [&] { gump->HandleKey(13); }, 2},
+        {"toggle the box", [&] { Click(gump, 202, 12); }, 2},
+        {"switch the radio", [&] { Click(gump, 242, 42); }, 2},
+        {"press the button", [&] { gump->HandleLButtonDown(302, 12); }, 2},
+        {"release it", [&] { gump->HandleLButtonUp(302, 12); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(gump->drawnElements, step.drawn) << step.what;
+        // The picture is the one a whole render makes.
+        const std::vector<uint16_t> partial = gump->Frame(0)->pixels;
+        gump->Render();
+        EXPECT_EQ(partial, gump->Frame(0)->pixels) << step.what;
+    }
+    EXPECT_EQ(Find(gump, kGenericTextEntry, 0)->text, u"ab");
+    EXPECT_EQ(Find(gump, kGenericRadio, 1)->state, 1);
+}
+
+// The install's own Unicode fonts, not mapped yet: the gump arrives before any speech or other
+// Unicode text has been drawn.
+class GenericGumpFirstTextTest : public GenericGumpTest {
+protected:
+    void SetUp() override {
+        GenericGumpTest::SetUp();
+        UnicodeResetForTests();
+        ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "korvane").string()));
+        FileManager::startup();
+    }
+    void TearDown() override {
+        GenericGumpTest::TearDown();
+        FileManager::ResetForTests();
+    }
+
+    testsupport::ScopedUserFolders folders;
+};
+
+TEST_F(GenericGumpFirstTextTest, AnHtmlAreaShowsItsTextBeforeAnyOtherTextWasDrawn) {
+    ASSERT_FALSE(UnicodeFontsLoaded());
+    GenericGump* gump = Open("{htmlgump 10 10 150 40 0 0 0}", {u"Hello <B>there</B>"});
+    ASSERT_NE(gump, nullptr);
+    auto* html = static_cast<GenericHtmlElement*>(Find(gump, kGenericHtml));
+    ASSERT_TRUE(html && html->box);
+    const std::vector<uint16_t> first = html->box->Frame(0)->pixels;
+    // The unframed box fills with background 0, so every lit pixel is a glyph's.
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint16_t p) { return p != 0; }), 40);
+    // The same picture as once the fonts are in use.
+    html->box->Render();
+    EXPECT_EQ(first, html->box->Frame(0)->pixels);
 }
 
 TEST_F(GenericGumpTest, AGumpWithButtonsATextEntryAndACheckBox) {

@@ -393,7 +393,11 @@ TEST_F(HTMLDocumentTest, NothingIsDrawnWithoutPixelsFontOrRuns) {
     HTMLDocument doc(u"a", 0, 1);
     EXPECT_EQ(doc.Render(nullptr, 10, 10, nullptr, 0, -1, -1, true), 0);
     EXPECT_EQ(doc.Render(pixels.data(), 0, 10, nullptr, 0, -1, -1, true), 0);
-    UnicodeResetForTests();
+    // No font: every font file is unmapped (fonts not mapped yet are mapped by the first
+    // request instead).
+    for (int i = 0; i < 3; ++i) {
+        UnicodeSetFontData(i, nullptr, 0);
+    }
     EXPECT_EQ(doc.Render(pixels.data(), 10, 10, nullptr, 0, -1, -1, true), 0);
 }
 

@@ -4,6 +4,7 @@
 // globals reset.
 #include "GumpTestSupport.h"
 
+#include "app/ShellServices.h"
 #include "gump/HTMLBox.h"
 #include "gump/HTMLDocument.h"
 #include "net/ClientSock.h"
@@ -31,6 +32,7 @@ protected:
         }
         HTMLVisitedRing::Shutdown();
         ResetHTMLBoxSharedForTests();
+        ResetWebPageLimitsForTests();
         GetHTMLBoxShared().shiftHeld = [this] { return shift; };
         platform::SetSpawnerForTests(
             [this](const std::string& program, const std::vector<std::string>& args) {
@@ -47,6 +49,7 @@ protected:
         delete pClientSock;
         pClientSock = nullptr;
         platform::SetSpawnerForTests(nullptr);
+        ResetWebPageLimitsForTests();
         ResetHTMLBoxSharedForTests();
         HTMLVisitedRing::Shutdown();
         UnicodeResetForTests();

@@ -144,6 +144,31 @@ TEST_F(GumpTest, FramePiecesAndEdgeCases) {
     EXPECT_EQ(cornerOnly.At(660, 490), 0);
 }
 
+TEST_F(GumpTest, AClippedFrameIsTheWholeFrameInsideItsClipAndNothingOutside) {
+    // Decorated, so the clipped draw must also use the random numbers as the whole one does.
+    Bitmap16 whole(260, 200);
+    DrawFramedBackgroundAt(-30, 10, 280, 170, 2600, whole, 0);
+    const Rect clips[] = {
+        {0, 0, 260, 200},     // all of it
+        {100, 80, 130, 95},   // inside the centre
+        {0, 0, 7, 7},         // the top-left corner
+        {-50, 170, 400, 185}, // across the bottom edge, reaching past the picture
+        {250, 0, 260, 200},   // past the frame's right side
+        {40, 40, 40, 90},     // empty
+    };
+    for (const Rect& clip : clips) {
+        Bitmap16 clipped(260, 200);
+        DrawFramedBackgroundClipped(-30, 10, 280, 170, 2600, clipped, 0, clip);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 260; ++x) {
+                const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                ASSERT_EQ(clipped.At(x, y), inside ? whole.At(x, y) : 0)
+                    << x << "," << y << " in " << clip.left << "," << clip.top;
+            }
+        }
+    }
+}
+
 TEST_F(GumpTest, TheHighlightBarLightensOnlyUnderItsShape) {
     Bitmap16 row(60, 18, 0x2108);
     DrawHighlightBar(0, 0, 60, 5109, row);

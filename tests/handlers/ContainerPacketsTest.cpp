@@ -168,6 +168,39 @@ TEST_F(ContainerPacketsTest, OpenPacketsOpenTheWindowTheirKindNames) {
     }
 }
 
+TEST_F(ContainerPacketsTest, AFloodOfContainerWindowsClosesTheOldest) {
+    const auto openWindows = [] {
+        int n = 0;
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            n += g->IsContainerGump() ? 1 : 0;
+        }
+        return n;
+    };
+    std::vector<CContainerObj*> boxes;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        boxes.push_back(Chest(0x40010000 + i));
+    }
+    for (CContainerObj* box : boxes) {
+        Dispatch(HandleOpenContainerPacket, OpenPacket(box->serial, kChestArt));
+    }
+    const int held = openWindows();
+    EXPECT_GT(held, 30);  // a player sorting a house
+    EXPECT_LT(held, 500); // and a bounded number
+    EXPECT_EQ(log.Count("container windows are open; the one at the back"), 1000 - held);
+    EXPECT_TRUE(log.Reported("the one at the back (0x40010000) is closed"));
+    // The newest are open, the oldest closed.
+    EXPECT_EQ(boxes.back()->pContainerGump, CGumpManager::pHead);
+    EXPECT_EQ(boxes.front()->pContainerGump, nullptr);
+    EXPECT_NE(boxes[1000 - static_cast<size_t>(held)]->pContainerGump, nullptr);
+    // Opening one that is open again raises it and closes nothing.
+    log.Clear();
+    CContainerObj* again = boxes[990];
+    Dispatch(HandleOpenContainerPacket, OpenPacket(again->serial, kChestArt));
+    EXPECT_EQ(openWindows(), held);
+    EXPECT_EQ(CGumpManager::pHead, again->pContainerGump);
+    EXPECT_FALSE(log.Reported("container windows are open"));
+}
+
 TEST_F(ContainerPacketsTest, ShortPacketsAreDroppedWithALine) {
     const struct {
         void (*handler)(PacketSpan);

@@ -71,6 +71,34 @@ TEST_F(GumpPacketsTest, APacketOpensTheGumpItDescribes) {
     EXPECT_EQ(gump->root[1]->text, u"yz");
 }
 
+TEST_F(GumpPacketsTest, AFloodOfGumpsHoldsOnlySoManyAtOnce) {
+    const auto openGumps = [] {
+        int n = 0;
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            n += g->IsGenericGump() ? 1 : 0;
+        }
+        return n;
+    };
+    for (uint32_t id = 1; id <= 2000; ++id) {
+        std::vector<uint8_t> packet =
+            GumpPacket(0x40000000 + id, id, 10, 10, "{resizepic 0 0 3500 200 100}{text 10 10 0 0}", {u"Hi"});
+        HandleGenericGumpPacket(PacketSpan(packet));
+    }
+    const int held = openGumps();
+    EXPECT_GT(held, 8);   // every real server's few
+    EXPECT_LT(held, 100); // and a bounded number
+    EXPECT_EQ(reports.Count("HandleGenericGumpPacket: "), 2000 - held);
+    EXPECT_TRUE(Reported("server gumps are open; gump 0x000007D0 is refused"));
+    // The first ones are the ones kept; closing one makes room for the next.
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_LE(Current()->gumpId, static_cast<uint32_t>(held));
+    Current()->CloseByServer(Current()->gumpId, 0);
+    std::vector<uint8_t> packet = GumpPacket(7, 5000, 0, 0, "{gumppic 0 0 17}", {});
+    HandleGenericGumpPacket(PacketSpan(packet));
+    EXPECT_EQ(openGumps(), held);
+    EXPECT_EQ(Current()->gumpId, 5000u);
+}
+
 TEST_F(GumpPacketsTest, MalformedPacketsAreDroppedWithAReport) {
     const std::vector<uint8_t> good = GumpPacket(1, 2, 3, 4, "{gumppic 0 0 17}", {u"ab", u"c"});
     GenericGumpPacket parsed;

@@ -4,10 +4,13 @@
 #include "tests/world/WorldFixture.h"
 
 #include "app/LanguageManager.h"
+#include "app/ShellServices.h"
 #include "app/WordLists.h"
 #include "gump/CInputWindow.h"
 #include "handlers/SpeechPackets.h"
 #include "platform/Spawn.h"
+#include "render/FramePresentation.h"
+#include "render/RenderHooks.h"
 #include "windows/SpeechDisplay.h"
 
 #include <string>
@@ -431,6 +434,40 @@ TEST_F(SpeechPacketsTest, WebPagesOpenOnlyHttpAddressesThroughTheSpawner) {
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0].back(), "https://example.com/page");
     platform::SetSpawnerForTests(nullptr);
+    ResetWebPageLimitsForTests();
+}
+
+TEST_F(SpeechPacketsTest, AFloodOfWebPagesStartsOnlyAFewBrowsers) {
+    ResetWebPageLimitsForTests();
+    int launches = 0;
+    platform::SetSpawnerForTests([&](const std::string&, const std::vector<std::string>&) {
+        ++launches;
+        return std::optional<platform::ProcessId>(42);
+    });
+    // The same address over and over: one browser, and full screen is left once (a refused
+    // page leaves it as it is).
+    int toggles = 0;
+    Hooks().PostCommand = [&](int) {
+        ++toggles;
+        Display().fullScreenActive = false;
+    };
+    for (int i = 0; i < 500; ++i) {
+        Display().fullScreenActive = true;
+        Handle(HandleWebPagePacket, PacketBytes(0xA5).Raw("https://example.com/same").U8(0).Done());
+    }
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(toggles, 1);
+    Hooks().PostCommand = nullptr;
+    ResetDisplayForTests();
+    EXPECT_EQ(reports.Count("HandleWebPagePacket") + reports.Count("OpenWebPage:"), 499);
+    // A new address each time: the cap for a minute.
+    for (int i = 0; i < 500; ++i) {
+        Handle(HandleWebPagePacket,
+               PacketBytes(0xA5).Raw("https://example.com/p" + std::to_string(i)).U8(0).Done());
+    }
+    EXPECT_EQ(launches, static_cast<int>(kWebPageLaunchesPerWindow));
+    platform::SetSpawnerForTests(nullptr);
+    ResetWebPageLimitsForTests();
 }
 
 } // namespace
