@@ -20,9 +20,17 @@ std::string ForgeBinary() {
     return std::string(KORVANE_BINARY_DIR) + "/tools/forge/forge";
 }
 
+// Runs the forge into out; it must succeed without a word on stderr (a record written by two
+// writers is reported there and fails the run).
 void RunForge(const fs::path& out) {
-    std::string command = "\"" + ForgeBinary() + "\" --out \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path errors = out.string() + ".stderr";
+    std::string command =
+        "\"" + ForgeBinary() + "\" --out \"" + out.string() + "\" 2>\"" + errors.string() + "\"";
+    const int status = std::system(command.c_str());
+    const std::vector<unsigned char> said = testsupport::ReadFileBytes(errors);
+    fs::remove(errors);
+    ASSERT_EQ(status, 0) << command << "\n" << std::string(said.begin(), said.end());
+    EXPECT_TRUE(said.empty()) << std::string(said.begin(), said.end());
 }
 
 std::map<std::string, uintmax_t> ListFiles(const fs::path& dir) {

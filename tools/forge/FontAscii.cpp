@@ -1,7 +1,9 @@
 // fonts.mul: 25 fonts in a row, each a header byte (0 absent) and, when present, 224 glyph records
 // for the characters 32-255: width, height and descent bytes, then width x height little-endian
 // 5:5:5 pixels row by row (0 transparent). Fonts 0-9 are written, drawn from the 5 x 7 alphabet in
-// a few sizes and colours; the characters above 126 are left empty.
+// a few sizes and colours; the characters above 126 are left empty. Every glyph box ends in a
+// blank column and a blank row below the baseline (counted in its descent), so that letters and
+// lines laid out by the glyphs' own sizes never touch.
 #include "FontGlyphs.h"
 #include "Forge.h"
 
@@ -45,15 +47,17 @@ void WriteGlyph(forge::Bytes& out, unsigned c, const AsciiFontStyle& style) {
     if (last < first) {
         // The blank: an empty box as wide as a narrow letter.
         const int width = 3 * style.scaleX + 1;
-        const int height = forge::kGlyphRows * style.scaleY;
-        out.u8(width).u8(height).u8(0);
+        const int height = forge::kGlyphRows * style.scaleY + 1;
+        out.u8(width).u8(height).u8(1);
         out.zeros(static_cast<size_t>(width) * height * 2);
         return;
     }
     const int inkWidth = (last - first + 1) * style.scaleX + extra;
     const int width = inkWidth + 1; // one blank column between letters
-    const int height = forge::kGlyphRows * style.scaleY + (style.shadow ? 1 : 0);
-    out.u8(width).u8(height).u8(style.shadow ? 1 : 0);
+    const int shadowRows = style.shadow ? 1 : 0;
+    // The shadow's row and then one blank row lie below the baseline.
+    const int height = forge::kGlyphRows * style.scaleY + shadowRows + 1;
+    out.u8(width).u8(height).u8(shadowRows + 1);
     auto lit = [&](int x, int y) {
         if (x < 0 || y < 0) {
             return false;
