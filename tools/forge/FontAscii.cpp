@@ -30,7 +30,7 @@ const AsciiFontStyle kStyles[10] = {
     {1, 1, false, false, Rgb(28, 28, 28), 0},           // 3: plain
     {1, 1, false, false, Rgb(31, 24, 0), 0},            // 4: gold
     {1, 1, true, false, Rgb(12, 20, 31), 0},            // 5: light blue, bold
-    {2, 2, false, false, Rgb(31, 31, 20), 0},           // 6: large pale yellow
+    {2, 2, false, false, Rgb(9, 5, 2), 0},              // 6: large dark ink (read on parchment)
     {1, 2, false, true, Rgb(22, 22, 22), Rgb(4, 4, 4)}, // 7: tall grey
     {1, 1, false, false, Rgb(24, 8, 4), 0},             // 8: brick red
     {1, 1, false, true, Rgb(8, 28, 8), Rgb(2, 6, 2)},   // 9: green with shadow
