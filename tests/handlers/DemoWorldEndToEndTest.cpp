@@ -3,7 +3,8 @@
 // the scene; walk requests go out with their sequence numbers and come back acknowledged, and
 // the looping mobile moves; a double click on the barrel opens it with its contents. The skills
 // button's request is answered with the skill list, and the spoken words open the server's
-// windows: a tip, the two pickers, the text query and the merchant's shop, each answered.
+// windows: a tip, the two pickers, the text query and the merchant's shop for buying and for
+// selling, each answered.
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
 #include "app/Settings.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kMerchant = 0x2100;
 constexpr uint32_t kStockBox = 0x40002101;
 constexpr uint32_t kBarrelForSale = 0x40002111;
 constexpr uint32_t kLampForSale = 0x40002113;
+constexpr uint32_t kBushOffered = 0x40002122;
 constexpr uint8_t kSkillsRequest = 5;
 
 class DemoWorldEndToEndTest : public nettest::NetTest {
@@ -379,8 +381,22 @@ TEST_F(DemoWorldEndToEndTest, TheSkillsButtonAndTheSpokenWordsOpenTheServersWind
     EXPECT_EQ(done[7], 0); // the deal is closed
     EXPECT_EQ(SystemText(Await(from, 0xAE)), "The merchant thanks you for 2 barrels.");
 
+    // "sell": the merchant's offers for the player's things, and a sale is paid for.
+    from = dispatched.size();
+    Say(u"sell");
+    const auto offers = Await(from, 0x9E);
+    ASSERT_GT(offers.size(), 9u) << server.Output();
+    EXPECT_EQ(offers[7] << 8 | offers[8], 2); // two offers
+    from = dispatched.size();
+    uint8_t sell[64];
+    BuildSellPacket(sell, kMerchant, {ShoppingRow{0, kBushOffered, 4}});
+    pClientSock->SendPacket(sell);
+    ASSERT_EQ(Await(from, 0x3B).size(), 8u) << server.Output();
+    EXPECT_EQ(SystemText(Await(from, 0xAE)), "The merchant pays you for 4 bushes.");
+
     server.Collect(300);
     EXPECT_TRUE(server.Saw("SKILLS 00001234")) << server.Output();
+    EXPECT_TRUE(server.Saw("SELL 00002100 40002122:4")) << server.Output();
     EXPECT_TRUE(server.Saw("BUY 00002100 40002111:2")) << server.Output();
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
 }

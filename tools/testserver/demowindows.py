@@ -1,6 +1,6 @@
 """The demo world's windows that the server opens: the skill list the skills button asks for,
-and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy"), with the
-answers to what the player does in them.
+and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy", "sell"), with
+the answers to what the player does in them.
 
   scene()                 the packets that place the merchant, who wears the box of wares
   Windows().heard(p)      the packets that answer the player's speech packet p (empty when the
@@ -16,7 +16,7 @@ import struct
 PLAYER_SERIAL = 0x00001234
 START_X, START_Y = 1496, 1624
 
-WORDS = ("tip", "pick", "choose", "ask", "buy")
+WORDS = ("tip", "pick", "choose", "ask", "buy", "sell")
 
 SYSTEM_HUE = 0x03B2
 
@@ -64,6 +64,21 @@ WARES = [
     (0x40002112, 0x0040, 3, 0, 60, "wooden chest"),
     (0x40002113, 0x0050, 2, 0, 80, "lamp post"),
 ]
+
+
+# What the merchant would buy from the player: serial, graphic, hue, amount, price, name.
+OFFERS = [
+    (0x40002121, 0x0040, 0, 1, 20, "wooden chest"),
+    (0x40002122, 0x0022, 0, 4, 2, "bush"),
+]
+
+
+PLURALS = {"bush": "bushes", "wooden chest": "wooden chests"}
+
+
+def _counted(amount, name):
+    """An amount of a thing in words: 1 barrel, 2 barrels, 4 bushes."""
+    return "%d %s" % (amount, name if amount == 1 else PLURALS.get(name, name + "s"))
 
 
 def _variable(kind, body):
@@ -149,6 +164,15 @@ def open_shop():
             struct.pack(">BIH", 0x24, MERCHANT_SERIAL, SHOP_WINDOW)]
 
 
+def sell_list():
+    """0x9E: the merchant's offers for the player's things; the sell window opens on it."""
+    body = struct.pack(">IH", MERCHANT_SERIAL, len(OFFERS))
+    for serial, graphic, hue, amount, price, name in OFFERS:
+        n = name.encode("latin-1")
+        body += struct.pack(">IHHHHH", serial, graphic, hue, amount, price, len(n)) + n
+    return _variable(0x9E, body)
+
+
 def scene():
     """The merchant beside the road, wearing the box he sells from."""
     return [mobile_appear(MERCHANT_SERIAL, 0x190, MERCHANT_X, MERCHANT_Y, 4),
@@ -187,6 +211,8 @@ class Windows:
             return [text_query()]
         if word == "buy":
             return open_shop()
+        if word == "sell":
+            return [sell_list()]
         return []
 
     def answer(self, p, say):
@@ -228,8 +254,20 @@ class Windows:
                 at += 7
             say("BUY %08X %s" % (vendor, " ".join("%08X:%d" % b for b in bought)))
             names = {w[0]: w[5] for w in WARES}
-            what = ", ".join("%d %s%s" % (amount, names.get(serial, "thing"), "s" if amount > 1 else "")
-                             for serial, amount in bought)
+            what = ", ".join(_counted(amount, names.get(serial, "thing")) for serial, amount in bought)
             thanks = "The merchant thanks you for %s." % what if bought else "The merchant nods."
+            return [struct.pack(">BHIB", 0x3B, 8, vendor, 0), system_line(thanks)]
+        if kind == 0x9F and len(p) >= 9:
+            vendor, count = struct.unpack(">IH", p[3:9])
+            sold = []
+            for i in range(count):
+                at = 9 + 6 * i
+                if at + 6 > len(p):
+                    break
+                sold.append(struct.unpack(">IH", p[at:at + 6]))
+            say("SELL %08X %s" % (vendor, " ".join("%08X:%d" % s for s in sold)))
+            names = {o[0]: o[5] for o in OFFERS}
+            what = ", ".join(_counted(amount, names.get(serial, "thing")) for serial, amount in sold)
+            thanks = "The merchant pays you for %s." % what if sold else "The merchant nods."
             return [struct.pack(">BHIB", 0x3B, 8, vendor, 0), system_line(thanks)]
         return None
