@@ -50,6 +50,13 @@ bool CacheRecordSource::Record(uint32_t id, DataRecord& out) {
     if (id > 0x7FFFFFFFu) {
         return false;
     }
+    if (settings.UseVerData) {
+        const Verdata::Patch* patch = Verdata::find(dataFile, static_cast<int>(id));
+        if (patch && patch->length == 0) {
+            out.hidden = true;
+            return false;
+        }
+    }
     int length = 0;
     uint32_t extra = 0;
     const uint8_t* data = CDHDCache::GetCacheItem(indexFile, dataFile, static_cast<int>(id), &length, &extra);

@@ -12,6 +12,9 @@ struct DataRecord {
     const uint8_t* data = nullptr;
     size_t length = 0;
     uint32_t extra = 0;
+    // No record because a patch took the item out: the item is not to be shown at all (a record
+    // that is simply missing leaves this false).
+    bool hidden = false;
 };
 
 // How many records a caller may hold at once: a record's bytes stay valid while the caller
@@ -24,8 +27,8 @@ public:
     virtual ~RecordSource() = default;
     // The index entry's extra word only (no data read). False when there is no record.
     virtual bool Extra(uint32_t id, uint32_t& extra) = 0;
-    // The record; false when there is none. The bytes stay valid as kHeldRecords says (in
-    // memory: until the record is replaced or removed).
+    // The record; false when there is none (with out.hidden set when a patch took it out). The
+    // bytes stay valid as kHeldRecords says (in memory: until the record is replaced or removed).
     virtual bool Record(uint32_t id, DataRecord& out) = 0;
 };
 

@@ -63,7 +63,9 @@ DataRecord GetArtItem(uint32_t artId) {
     DataRecord r;
     if (RecordSource* source = GetArtRecordSource()) {
         if (!source->Record(artId, r)) {
+            const bool hidden = r.hidden;
             r = DataRecord{};
+            r.hidden = hidden;
         }
     }
     return r;

@@ -16,9 +16,11 @@ public:
     ArtRecord() = default;
     // Checks the header and the row table against the length; a record that fails is null.
     ArtRecord(const uint8_t* bytes, size_t length);
-    ArtRecord(const DataRecord& record) : ArtRecord(record.data, record.length) {}
+    ArtRecord(const DataRecord& record) : ArtRecord(record.data, record.length) { hidden = record.hidden; }
 
     explicit operator bool() const { return data != nullptr; }
+    // No art because a patch took the item out (see DataRecord::hidden).
+    bool Hidden() const { return hidden; }
     int Width() const { return width; }
     int Height() const { return height; }
     const uint8_t* Data() const { return data; }
@@ -33,6 +35,7 @@ private:
     size_t length = 0;
     int width = 0;
     int height = 0;
+    bool hidden = false;
 };
 
 // The bytes of an art id (item art is 0x4000 + graphic, land art below) from the copies replaced

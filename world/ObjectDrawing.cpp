@@ -119,6 +119,10 @@ void CObj::Draw(const Rect& clip) {
     const int sx = rect.left - GraphicManager::projection.viewScrollX;
     const int sy = rect.top - GraphicManager::projection.viewScrollY;
     if (!art) {
+        // An item a patch took out is not shown; one whose art is missing shows land tile 0.
+        if (art.Hidden()) {
+            return;
+        }
         if (ghost) {
             DrawLandTileGrey(0, sx, sy, clip);
         } else {
@@ -183,7 +187,7 @@ bool CObj::HitTest(int px, int py) const {
     const int dy = py - rect.top;
     const ArtRecord art = ObjectArt(this);
     if (!art) {
-        return LandDiamondHit(dx, dy);
+        return !art.Hidden() && LandDiamondHit(dx, dy);
     }
     if (GetArtPixel(art, dx, dy) != 0) {
         return true;

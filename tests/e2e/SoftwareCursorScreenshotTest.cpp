@@ -44,7 +44,8 @@ TEST(SoftwareCursorScreenshotTest, TheCursorIsDrawnAtTheMousePosition) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(run.StartProgram()) << "no Korvane window appeared";
-    const struct { int x, y; } spots[] = {{200, 150}, {450, 330}};
+    // Two dark spots of the main menu: the sky, and the account panel above its fields.
+    const struct { int x, y; } spots[] = {{200, 150}, {450, 320}};
     for (int i = 0; i < 2; ++i) {
         const auto& here = spots[i];
         const auto& there = spots[1 - i];

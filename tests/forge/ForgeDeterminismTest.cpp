@@ -20,9 +20,17 @@ std::string ForgeBinary() {
     return std::string(KORVANE_BINARY_DIR) + "/tools/forge/forge";
 }
 
+// Runs the forge into out; it must succeed without a word on stderr (a record written by two
+// writers is reported there and fails the run).
 void RunForge(const fs::path& out) {
-    std::string command = "\"" + ForgeBinary() + "\" --out \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path errors = out.string() + ".stderr";
+    std::string command =
+        "\"" + ForgeBinary() + "\" --out \"" + out.string() + "\" 2>\"" + errors.string() + "\"";
+    const int status = std::system(command.c_str());
+    const std::vector<unsigned char> said = testsupport::ReadFileBytes(errors);
+    fs::remove(errors);
+    ASSERT_EQ(status, 0) << command << "\n" << std::string(said.begin(), said.end());
+    EXPECT_TRUE(said.empty()) << std::string(said.begin(), said.end());
 }
 
 std::map<std::string, uintmax_t> ListFiles(const fs::path& dir) {
@@ -157,4 +165,43 @@ TEST(Forge, GumpArtRowsCoverTheirWidth) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+}
+
+TEST(Forge, EveryGlyphOfTheFontsEndsInABlankColumnAndABlankRowBelowTheBaseline) {
+    // fonts.mul: per font a presence byte, then 224 glyphs of width, height, descent and width x
+    // height 16-bit pixels. Blank edges keep letters, and lines laid out by the glyph heights,
+    // apart.
+    const std::vector<unsigned char> b = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    size_t at = 0;
+    int checked = 0;
+    for (int font = 0; font < 25; ++font) {
+        ASSERT_LT(at, b.size());
+        if (b[at++] == 0) {
+            continue;
+        }
+        for (int glyph = 0; glyph < 224; ++glyph) {
+            ASSERT_LE(at + 3, b.size());
+            const int w = b[at];
+            const int h = b[at + 1];
+            const int descent = b[at + 2];
+            at += 3;
+            ASSERT_LE(at + 2 * static_cast<size_t>(w) * h, b.size());
+            auto pixel = [&](int x, int y) {
+                const size_t p = at + 2 * (static_cast<size_t>(y) * w + x);
+                return b[p] | b[p + 1] << 8;
+            };
+            if (w > 0 && h > 0) {
+                EXPECT_GE(descent, 1) << "font " << font << " character " << glyph + 32;
+                for (int y = 0; y < h; ++y) {
+                    EXPECT_EQ(pixel(w - 1, y), 0) << "font " << font << " character " << glyph + 32;
+                }
+                for (int x = 0; x < w; ++x) {
+                    EXPECT_EQ(pixel(x, h - 1), 0) << "font " << font << " character " << glyph + 32;
+                }
+                ++checked;
+            }
+            at += 2 * static_cast<size_t>(w) * h;
+        }
+    }
+    EXPECT_GT(checked, 900);
 }

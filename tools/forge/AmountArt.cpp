@@ -1,6 +1,8 @@
 // The gump art of the amount picker, the small window that asks how many items of a pile to
 // pick up: its parchment panel with the slider groove and the sunken amount field, the slider
-// thumb (normal and under the mouse) and the OK button (normal, pressed, under the mouse).
+// thumb (normal and under the mouse) and the OK button (normal, pressed, under the mouse). The OK
+// button under the mouse is the yes/no question's yes button under the mouse too, so that button
+// reads OK in every state (LoginGumps).
 #include "Forge.h"
 #include "Pictures.h"
 
@@ -72,18 +74,7 @@ Picture Thumb(bool hovered) {
 }
 
 Picture OkButton(int state) {
-    // state 0 normal, 1 pressed, 2 under the mouse
-    const uint16_t face = state == 1 ? Rgb(9, 9, 16) : state == 2 ? Rgb(15, 15, 24) : Rgb(12, 12, 20);
-    Picture p(kOkWidth, kOkHeight, face);
-    p.Frame(0, 0, kOkWidth, kOkHeight, 1, Rgb(2, 2, 4));
-    if (state == 1) {
-        p.Bevel(1, 1, kOkWidth - 2, kOkHeight - 2, Shade(face, 1, 2), Shade(face, 3, 2));
-    } else {
-        p.Bevel(1, 1, kOkWidth - 2, kOkHeight - 2, Shade(face, 3, 2), Shade(face, 1, 2));
-    }
-    const int shift = state == 1 ? 1 : 0;
-    p.TextCentred(shift, shift, kOkWidth, kOkHeight, "OK", state == 2 ? kGold : Rgb(30, 30, 30));
-    return p;
+    return SmallButton("OK", kOkWidth, kOkHeight, state);
 }
 
 } // namespace

@@ -18,20 +18,27 @@ const uint16_t kLabel = Rgb(29, 25, 14);
 const uint16_t kGlowA = Rgb(30, 26, 6);
 const uint16_t kGlowB = Rgb(30, 12, 4);
 
-// The container art ids and the well (left, top, right, bottom) each lays its items in.
+// The container art ids, the well (left, top, right, bottom) each lays its items in, and the name
+// written in its top-left corner (none where the well leaves no room).
 struct ContainerPanel {
     uint32_t id;
     int left;
     int top;
     int right;
     int bottom;
+    const char* name;
 };
 constexpr ContainerPanel kPanels[] = {
-    {9, 20, 85, 124, 196},   {61, 29, 34, 137, 128}, {62, 33, 36, 142, 148},  {63, 19, 47, 182, 123},
-    {64, 16, 38, 152, 125},  {65, 35, 38, 145, 116}, {66, 18, 105, 162, 178}, {67, 16, 51, 184, 124},
-    {68, 20, 10, 170, 100},  {71, 16, 10, 148, 138}, {72, 16, 10, 154, 94},   {73, 18, 105, 162, 178},
-    {74, 18, 105, 162, 178}, {75, 16, 51, 184, 124}, {76, 46, 74, 196, 184},  {77, 76, 12, 140, 68},
-    {78, 24, 96, 196, 152},  {79, 24, 96, 196, 152}, {81, 16, 10, 154, 94},   {82, 0, 0, 110, 62},
+    {9, 20, 85, 124, 196, "BARREL"},    {61, 29, 34, 137, 128, "BAG"},
+    {62, 33, 36, 142, 148, "BOX"},      {63, 19, 47, 182, 123, "POUCH"},
+    {64, 16, 38, 152, 125, "BASKET"},   {65, 35, 38, 145, 116, "SACK"},
+    {66, 18, 105, 162, 178, "CHEST"},   {67, 16, 51, 184, 124, "CRATE"},
+    {68, 20, 10, 170, 100, "CABINET"},  {71, 16, 10, 148, 138, "DRAWER"},
+    {72, 16, 10, 154, 94, "CASKET"},    {73, 18, 105, 162, 178, "CHEST"},
+    {74, 18, 105, 162, 178, "CHEST"},   {75, 16, 51, 184, 124, "CRATE"},
+    {76, 46, 74, 196, 184, "TRUNK"},    {77, 76, 12, 140, 68, "KEG"},
+    {78, 24, 96, 196, 152, "CUPBOARD"}, {79, 24, 96, 196, 152, "CUPBOARD"},
+    {81, 16, 10, 154, 94, "BOX"},       {82, 0, 0, 110, 62, ""},
 };
 // The panel reaches this far past its well on the right and at the bottom.
 constexpr int kMargin = 16;
@@ -63,15 +70,14 @@ void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
     gumps.Put(id, EncodeGumpArt(p), GumpExtra(p));
 }
 
-Picture Panel(uint32_t id, int width, int height, int left, int top, int right, int bottom) {
+Picture Panel(const std::string& name, int width, int height, int left, int top, int right, int bottom) {
     Picture p(width, height, kWood);
     p.Bevel(0, 0, width, height, kWoodLight, kWoodDark);
     p.Frame(2, 2, width - 4, height - 4, 1, kWoodDark);
     p.FillRect(left, top, right - left, bottom - top, kWell);
     p.Bevel(left, top, right - left, bottom - top, kWoodDark, kWoodLight);
-    const std::string label = std::to_string(id);
     if (top >= 10) {
-        p.Text(4, 4, label, kLabel);
+        p.Text(4, 4, name, kLabel);
     }
     return p;
 }
@@ -82,9 +88,9 @@ FORGE_WRITER(ContainerArtFile, 25) {
     IndexedFile& gumps = install.Indexed("gumpidx.mul", "gumpart.mul");
     for (const ContainerPanel& c : kPanels) {
         Put(gumps, c.id,
-            Panel(c.id, c.right + kMargin, c.bottom + kMargin, c.left, c.top, c.right, c.bottom));
+            Panel(c.name, c.right + kMargin, c.bottom + kMargin, c.left, c.top, c.right, c.bottom));
     }
-    Picture pack = Panel(kBackpack, kBackpackWidth, kBackpackHeight, kBackpackWell[0], kBackpackWell[1],
+    Picture pack = Panel("BACKPACK", kBackpackWidth, kBackpackHeight, kBackpackWell[0], kBackpackWell[1],
                          kBackpackWell[2], kBackpackWell[3]);
     pack.FillRect(kMinimizeSpot[0], kMinimizeSpot[1], kMinimizeSpot[2] - kMinimizeSpot[0] + 1,
                   kBackpackHeight - kMinimizeSpot[1], kLeather);
@@ -98,8 +104,8 @@ FORGE_WRITER(ContainerArtFile, 25) {
         glow.FillCircle(kAnimWidth / 2, kAnimHeight / 2, kAnimHeight / 3, frame == 0 ? kGlowB : kGlowA);
         Put(gumps, kAnimFrames + static_cast<uint32_t>(frame), glow);
     }
-    Put(gumps, kBoardArt, Panel(kBoardArt, kBoardWidth, kBoardHeight, 0, 0, kBoardWidth, kBoardHeight));
-    Put(gumps, kBookArt, Panel(kBookArt, kBoardWidth, kBookHeight, 0, 0, kBoardWidth, kBookHeight));
+    Put(gumps, kBoardArt, Panel("", kBoardWidth, kBoardHeight, 0, 0, kBoardWidth, kBoardHeight));
+    Put(gumps, kBookArt, Panel("", kBoardWidth, kBookHeight, 0, 0, kBoardWidth, kBookHeight));
 }
 
 } // namespace forge

@@ -1,8 +1,9 @@
 // The gump art of the window controls: scroll-bar arrows, thumb and track, the server list's
 // markers and sort buttons, the small list arrows, the input field backgrounds and the drop-down
 // arrow, the edit list's line and background, the chat window edges, a scroll-art list
-// background, and the tooltip frame at the sizes the tooltip is drawn for (replacing the plain
-// text-box frame at the same ids, whose corners and edges it keeps in look).
+// background, and the tooltip frame at the sizes the tooltip is drawn for. That frame is also the
+// decorated text-box frame of the input lines and HTML boxes, so its rim is a thin ink line that
+// leaves the text inside it clear.
 #include "Forge.h"
 #include "Pictures.h"
 
@@ -29,8 +30,10 @@ constexpr uint32_t kTrackTop = 257;
 // The server list.
 constexpr uint32_t kMarkers = 2360;
 constexpr uint32_t kSortButtons = 2363;
-// Small list arrows (up, up under the mouse, down, down under the mouse).
-constexpr uint32_t kSmallArrows = 2435;
+// Small list arrows, up and down. The arrows under the mouse (2436, 2438) are the skills
+// window's lock arrows as well; SkillsArt writes them.
+constexpr uint32_t kSmallUpArrow = 2435;
+constexpr uint32_t kSmallDownArrow = 2437;
 // Input fields: plain, focused, drop-down, wide drop-down; the drop-down arrow.
 constexpr uint32_t kField = 2443;
 constexpr uint32_t kFocusedField = 2444;
@@ -89,12 +92,25 @@ void ToolTipFrame(IndexedFile& gumps) {
         int w, h;
     } sizes[9] = {{4, 4}, {245, 4}, {4, 4}, {4, 244}, {240, 240}, {4, 244}, {4, 4}, {245, 4}, {4, 4}};
     for (int part = 0; part < 9; ++part) {
+        const int col = part % 3;
+        const int row = part / 3;
         Picture p(sizes[part].w, sizes[part].h, kPaper);
         if (part != 4) {
-            for (int y = 0; y < p.Height(); ++y) {
-                for (int x = 0; x < p.Width(); ++x) {
-                    p.Set(x, y, (x + y) % 3 == 0 ? Shade(kInk, 3, 2) : kInk);
-                }
+            // One ink line along the outer edge; the rest of the rim is paper, so that text
+            // drawn near the edge of a field stays readable.
+            const int w = p.Width();
+            const int h = p.Height();
+            if (row == 0) {
+                p.FillRect(0, 0, w, 1, kInk);
+            }
+            if (row == 2) {
+                p.FillRect(0, h - 1, w, 1, kInk);
+            }
+            if (col == 0) {
+                p.FillRect(0, 0, 1, h, kInk);
+            }
+            if (col == 2) {
+                p.FillRect(w - 1, 0, 1, h, kInk);
             }
         } else {
             for (int y = 0; y < p.Height(); ++y) {
@@ -104,10 +120,6 @@ void ToolTipFrame(IndexedFile& gumps) {
                     }
                 }
             }
-        }
-        if (part == 0 || part == 2 || part == 6 || part == 8) {
-            p.Set(1, 1, kGold);
-            p.Set(2, 2, kGold);
         }
         Put(gumps, kToolTip + static_cast<uint32_t>(part), p);
     }
@@ -149,10 +161,8 @@ FORGE_WRITER(ControlArtFile, 21) {
         }
     }
     // Small list arrows.
-    Put(gumps, kSmallArrows, Arrow(10, 10, true, kStone, kGold));
-    Put(gumps, kSmallArrows + 1, Arrow(10, 10, true, kStoneLight, kGold));
-    Put(gumps, kSmallArrows + 2, Arrow(10, 10, false, kStone, kGold));
-    Put(gumps, kSmallArrows + 3, Arrow(10, 10, false, kStoneLight, kGold));
+    Put(gumps, kSmallUpArrow, Arrow(10, 10, true, kStone, kGold));
+    Put(gumps, kSmallDownArrow, Arrow(10, 10, false, kStone, kGold));
     // Input fields.
     Put(gumps, kField, Field(150, kPaper, kInk));
     Put(gumps, kFocusedField, Field(150, Rgb(31, 31, 28), kBlue));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <tuple>
 
 namespace forge {
@@ -54,13 +55,35 @@ Registrar::Registrar(const char* name, int order, WriterFunction fn) {
     Writers().push_back({name, order, fn});
 }
 
-void RunWriters(Install& install) {
+bool RunWriters(Install& install) {
     std::vector<Entry> sorted = Writers();
     std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.order, a.name) < std::tie(b.order, b.name);
     });
     for (const Entry& e : sorted) {
+        install.BeginWriter(e.name);
         e.fn(install);
+    }
+    install.BeginWriter("");
+    for (const std::string& line : install.Conflicts()) {
+        std::fprintf(stderr, "forge: %s\n", line.c_str());
+    }
+    return install.Conflicts().empty();
+}
+
+void IndexedFile::Put(uint32_t index, std::vector<uint8_t> bytes, uint32_t extra) {
+    const std::string writer = owner ? owner->CurrentWriter() : std::string();
+    auto it = records.find(index);
+    if (it != records.end()) {
+        if (owner) {
+            owner->AddConflict(indexName + " id " + std::to_string(index) + ": written by " +
+                               it->second.writer + " and again by " + writer);
+        }
+        return; // the first writer's record stays
+    }
+    records[index] = Record{std::move(bytes), extra, writer};
+    if (index + 1 > entryCount) {
+        entryCount = index + 1;
     }
 }
 
@@ -68,10 +91,15 @@ IndexedFile& Install::Indexed(const std::string& indexName, const std::string& d
     IndexedFile& f = indexed[indexName];
     f.indexName = indexName;
     f.dataName = dataName;
+    f.owner = this;
     return f;
 }
 
 bool Install::WriteTo(const std::filesystem::path& dir) const {
+    if (!conflicts.empty()) {
+        std::fprintf(stderr, "forge: %zu records were written twice; nothing written\n", conflicts.size());
+        return false;
+    }
     bool ok = true;
     for (const auto& [name, bytes] : files) {
         ok = Save(dir / name, bytes) && ok;

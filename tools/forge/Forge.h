@@ -52,24 +52,25 @@ public:
     }
 };
 
+class Install;
+
 // An index file of 12-byte entries (offset, length, extra: little-endian, offset -1 for none)
 // with its data file. Entries without a record are written as offset -1, length -1 and extra 0.
+// Every record has one writer: a second Put of an index is filed as a conflict of the install,
+// and the forge then writes nothing.
 struct IndexedFile {
     struct Record {
         std::vector<uint8_t> bytes;
         uint32_t extra = 0;
+        std::string writer; // the writer that put it
     };
     std::string indexName;
     std::string dataName;
     uint32_t entryCount = 0; // the index covers at least this many entries
     std::map<uint32_t, Record> records;
+    Install* owner = nullptr;
 
-    void Put(uint32_t index, std::vector<uint8_t> bytes, uint32_t extra = 0) {
-        records[index] = Record{std::move(bytes), extra};
-        if (index + 1 > entryCount) {
-            entryCount = index + 1;
-        }
-    }
+    void Put(uint32_t index, std::vector<uint8_t> bytes, uint32_t extra = 0);
 };
 
 class Install {
@@ -80,10 +81,20 @@ public:
     // An index/data pair, created on first use.
     IndexedFile& Indexed(const std::string& indexName, const std::string& dataName);
 
-    // Writes everything under dir. Returns false (with a line on stderr) on failure.
+    // Writes everything under dir. Returns false (with a line on stderr) on failure, and
+    // writes nothing when two writers put the same record.
     bool WriteTo(const std::filesystem::path& dir) const;
 
+    // The writer whose records are being put (RunWriters sets it before each writer).
+    void BeginWriter(const std::string& name) { writer = name; }
+    const std::string& CurrentWriter() const { return writer; }
+    // One line per record put twice: "FILE id N: written by A and again by B".
+    void AddConflict(std::string line) { conflicts.push_back(std::move(line)); }
+    const std::vector<std::string>& Conflicts() const { return conflicts; }
+
 private:
+    std::string writer;
+    std::vector<std::string> conflicts;
     std::map<std::string, std::vector<uint8_t>> files;
     std::map<std::string, IndexedFile> indexed;
 };
@@ -94,8 +105,9 @@ struct Registrar {
     Registrar(const char* name, int order, WriterFunction fn);
 };
 
-// Runs every registered writer in order.
-void RunWriters(Install& install);
+// Runs every registered writer in order. False when two of them put the same record (each
+// conflict is on stderr and in install.Conflicts()).
+bool RunWriters(Install& install);
 
 } // namespace forge
 

@@ -1,8 +1,9 @@
 // gumpidx.mul and gumpart.mul: window pictures as run-length rows; the index extra word holds
 // width << 16 | height. This writer fills gump ids below 0x1000: panels, two nine-part frames,
 // labelled buttons in three states, check boxes, scroll-bar parts, an input-field strip, a title
-// picture, and the ids the window framework names (message box frame and buttons, text-box
-// frames, and the list highlight caps at 5109, the one pair above 0x1000).
+// picture, and the ids the window framework names (the message box frame and buttons and the
+// plain text-box frame). The decorated text-box frame at 3000 is the tooltip's (ControlArt), and
+// so are the list highlight caps at 5109.
 #include "Forge.h"
 #include "Pictures.h"
 
@@ -22,9 +23,10 @@ const uint16_t kGold = Rgb(29, 24, 6);
 constexpr uint32_t kWaitButtons = 1150;
 constexpr uint32_t kPlainButtons = 1153;
 constexpr uint32_t kMessageBoxFrame = 2600;
-constexpr uint32_t kTextBoxFrame = 3000;
 constexpr uint32_t kPlainTextBoxFrame = 3500;
-constexpr uint32_t kHighlightCaps = 5109;
+// The stone frame (nine parts and its edge decorations at + 11 to + 18) for server layouts; it
+// starts past the scroll-bar track at 255-257.
+constexpr uint32_t kStoneFrame = 0x0180;
 
 void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
     gumps.Put(id, EncodeGumpArt(p), GumpExtra(p));
@@ -144,7 +146,7 @@ FORGE_WRITER(GumpsFile, 20) {
         note.TextCentred(0, 10, 240, 20, "NOTICE", kInk, 2);
         Put(gumps, 0x0013, note);
     }
-    NinePart(gumps, 0x0100, kStone, kStoneDark, true);
+    NinePart(gumps, kStoneFrame, kStone, kStoneDark, true);
     NinePart(gumps, 0x0120, kParchment, Rgb(16, 11, 6), false);
     static const char* const labels[] = {"OK",   "CANCEL", "QUIT", "LOGIN",   "NEXT",    "BACK",
                                          "PLAY", "DELETE", "NEW",  "CREDITS", "OPTIONS", "HELP"};
@@ -212,10 +214,9 @@ FORGE_WRITER(GumpsFile, 20) {
     Put(gumps, 0x0400, Title());
 
     // The art the window framework names by number: the message box frame (with its edge
-    // decorations), its two button sets (normal, under the mouse, pressed), the text-box frames
-    // and the list highlight caps.
+    // decorations), its two button sets (normal, under the mouse, pressed) and the plain
+    // text-box frame.
     NinePart(gumps, kMessageBoxFrame, kParchment, Rgb(16, 11, 6), true);
-    NinePart(gumps, kTextBoxFrame, Rgb(30, 29, 25), kInk, false);
     NinePart(gumps, kPlainTextBoxFrame, kStone, kStoneDark, false);
     const struct {
         uint32_t first;
@@ -225,14 +226,6 @@ FORGE_WRITER(GumpsFile, 20) {
         Put(gumps, set.first, Button(set.label, 0));
         Put(gumps, set.first + 1, Button(set.label, 2));
         Put(gumps, set.first + 2, Button(set.label, 1));
-    }
-    for (int side = 0; side < 2; ++side) {
-        Picture cap(6, 18);
-        for (int y = 0; y < 18; ++y) {
-            const int inset = (y < 9 ? 8 - y : y - 9) / 2;
-            cap.FillRect(side == 0 ? inset : 0, y, 6 - inset, 1, Rgb(31, 31, 31));
-        }
-        Put(gumps, kHighlightCaps + static_cast<uint32_t>(side), cap);
     }
     if (gumps.entryCount < 0x1000) {
         gumps.entryCount = 0x1000;

@@ -4,7 +4,9 @@
 // that the fallback to English is exercised; French has none.
 #include "LanguageIff.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,56 @@ LanguageSectionData Section(const char* file, const char* code, std::vector<std:
     s.code = code;
     s.strings = std::move(strings);
     return s;
+}
+
+// count strings, empty but for the ones given by index (an empty text shows no tooltip).
+std::vector<std::u16string> Table(int count, std::initializer_list<std::pair<int, const char*>> texts) {
+    std::vector<std::u16string> out(static_cast<size_t>(count));
+    for (const auto& [index, text] : texts) {
+        out[static_cast<size_t>(index)] = Widen(text);
+    }
+    return out;
+}
+
+// The help texts of the gump art ids (the tooltip of a window or button is the text of its art
+// id, in the section of the range the id falls in): plain words for the windows and buttons a
+// player meets, nothing for the rest.
+void HelpTexts(forge::Install& install) {
+    forge::PutLanguageSection(
+        install,
+        Section(
+            "gt_0000", "enu",
+            Table(90, {{9, "A barrel"},    {10, "Your paperdoll"}, {11, "A paperdoll"}, {60, "Your backpack"},
+                       {61, "A bag"},      {62, "A box"},          {63, "A pouch"},     {64, "A basket"},
+                       {65, "A sack"},     {66, "A chest"},        {67, "A crate"},     {68, "A cabinet"},
+                       {71, "A drawer"},   {72, "A casket"},       {73, "A chest"},     {74, "A chest"},
+                       {75, "A crate"},    {76, "A trunk"},        {77, "A keg"},       {78, "A cupboard"},
+                       {79, "A cupboard"}, {81, "A box"}})));
+    forge::PutLanguageSection(install, Section("gt_1010", "enu",
+                                               Table(50, {{30, "Log in to Korvane"},
+                                                          {43, "Remember the password on this computer"}})));
+    forge::PutLanguageSection(install, Section("gt_2000", "enu",
+                                               Table(50, {{0, "Your paperdoll"},
+                                                          {1, "A paperdoll"},
+                                                          {2, "Show the profile"},
+                                                          {6, "Open the options"},
+                                                          {9, "Log out"},
+                                                          {12, "Show the journal"},
+                                                          {15, "Show your skills"},
+                                                          {18, "Open the chat"},
+                                                          {21, "Leave war mode"},
+                                                          {24, "Go to war mode"},
+                                                          {27, "Show your status"},
+                                                          {30, "Your paperdoll"},
+                                                          {31, "Ask for help"}})));
+    forge::PutLanguageSection(
+        install, Section("gt_2310", "enu",
+                         Table(50, {{10, "Choose one of these"}, {20, "A bulletin board"}, {40, "A book"}})));
+    forge::PutLanguageSection(install, Section("gt_2400", "enu", Table(50, {})));
+    forge::PutLanguageSection(
+        install, Section("gt_4000", "enu", Table(50, {{0, "You have new mail"}, {1, "No new mail"}})));
+    forge::PutLanguageSection(install, Section("gt_5000", "enu", Table(50, {})));
+    forge::PutLanguageSection(install, Section("gt_5400", "enu", Table(50, {})));
 }
 
 void English(forge::Install& install) {
@@ -76,28 +128,36 @@ void English(forge::Install& install) {
     intro.times = {{0, 49}, {50, 99}, {100, 149}};
     forge::PutLanguageSection(install, intro);
 
-    for (const char* gt :
-         {"gt_0000", "gt_1010", "gt_2000", "gt_2310", "gt_2400", "gt_4000", "gt_5000", "gt_5400"}) {
-        forge::PutLanguageSection(install, Section(gt, "enu", Numbered(std::string("Help for ") + gt, 50)));
-    }
+    HelpTexts(install);
+    // The program's own tooltips, ids 100000 on.
     forge::PutLanguageSection(install, Section("tooltips", "enu",
-                                               {
-                                                   u"Visit the Korvane home page",
-                                                   u"Register a new account",
-                                                   u"Ask the Korvane support staff",
-                                                   u"Manage your account",
-                                                   u"Close this window",
-                                                   u"Log out and return to the main menu",
-                                                   u"Watch the credits",
-                                                   u"Minimize",
-                                                   u"Log in with this account",
-                                                   u"Type your account name here",
-                                                   u"Type your password here",
-                                                   u"Quit Korvane",
-                                                   u"Open your backpack",
-                                                   u"Open the options",
-                                                   u"Show the journal",
-                                               }));
+                                               Table(61, {{0, "Visit the Korvane home page"},
+                                                          {1, "Register a new account"},
+                                                          {2, "Ask the Korvane support staff"},
+                                                          {3, "Manage your account"},
+                                                          {4, "Close this window"},
+                                                          {5, "Log out and return to the main menu"},
+                                                          {6, "Watch the credits"},
+                                                          {7, "Minimize"},
+                                                          {8, "Log in with this account"},
+                                                          {9, "Type your account name here"},
+                                                          {10, "Type your password here"},
+                                                          {11, "Quit Korvane"},
+                                                          {12, "Open your backpack"},
+                                                          {13, "Open the options"},
+                                                          {14, "Show the journal"},
+                                                          {15, "Choose this shard"},
+                                                          {18, "Back to the account login"},
+                                                          {19, "Play on the chosen shard"},
+                                                          {22, "Play this character"},
+                                                          {23, "An empty place for a new character"},
+                                                          {24, "Delete the chosen character"},
+                                                          {25, "Make a new character"},
+                                                          {26, "Back to the shard list"},
+                                                          {27, "Play the chosen character"},
+                                                          {58, "Sort the shards by ping"},
+                                                          {59, "Sort the shards by load"},
+                                                          {60, "Sort the shards by time zone"}})));
     forge::PutLanguageSection(install, Section("skilname", "enu",
                                                {
                                                    u"Alchemy",
@@ -134,7 +194,11 @@ void German(forge::Install& install) {
                                         });
     intro.times = {{0, 49}, {50, 99}, {100, 149}};
     forge::PutLanguageSection(install, intro);
-    forge::PutLanguageSection(install, Section("gt_0000", "deu", Numbered("Hilfe f\xFCr gt_0000", 50)));
+    forge::PutLanguageSection(install, Section("gt_0000", "deu",
+                                               Table(90, {{9, "Ein Fass"},
+                                                          {10, "Deine Ankleidepuppe"},
+                                                          {11, "Eine Ankleidepuppe"},
+                                                          {60, "Dein Rucksack"}})));
     forge::PutLanguageSection(install, Section("options", "deu", Numbered("Optionstext", 40)));
 }
 

@@ -23,7 +23,9 @@ constexpr uint32_t kBoxTicked = 211;
 constexpr uint32_t kEmblem = 1418;
 constexpr uint32_t kYesNoFrame = 2070;
 constexpr uint32_t kNoButtons = 2071;  // normal, pressed, under the mouse
-constexpr uint32_t kYesButtons = 2074; // normal, pressed, under the mouse
+constexpr uint32_t kYesButtons = 2074; // normal, pressed; under the mouse is the amount window's OK
+constexpr int kAnswerWidth = 40;       // the size of the amount window's OK button
+constexpr int kAnswerHeight = 20;
 constexpr uint32_t kBackdropTile = 3604;
 constexpr uint32_t kPanelFrame = 5054; // nine parts
 constexpr uint32_t kMenuBackground = 5500;
@@ -182,9 +184,12 @@ FORGE_WRITER(LoginGumpsFile, 22) {
     Put(gumps, kBoxTicked, CheckBox(true));
     Put(gumps, kYesNoFrame, YesNoFrame());
     for (int state = 0; state < 3; ++state) {
-        const int s = state == 0 ? 0 : state == 1 ? 1 : 2;
-        Put(gumps, kNoButtons + static_cast<uint32_t>(state), LabelButton("NO", 44, s));
-        Put(gumps, kYesButtons + static_cast<uint32_t>(state), LabelButton("YES", 44, s));
+        Put(gumps, kNoButtons + static_cast<uint32_t>(state),
+            SmallButton("NO", kAnswerWidth, kAnswerHeight, state));
+    }
+    for (int state = 0; state < 2; ++state) {
+        Put(gumps, kYesButtons + static_cast<uint32_t>(state),
+            SmallButton("OK", kAnswerWidth, kAnswerHeight, state));
     }
 }
 

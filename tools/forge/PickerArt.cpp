@@ -43,10 +43,16 @@ Picture ObjectPicker() {
     return p;
 }
 
+// A part of the text picker's frame. The centre is smaller than the edges: the window's height
+// follows its text, and the last row of centre pieces, which may reach past the top of the bottom
+// edge, then never reaches its rim.
 Picture FramePart(int part) {
     const int s = 16;
     const int col = part % 3;
     const int row = part / 3;
+    if (part == 4) {
+        return Picture(s / 2, s / 2, kParchment);
+    }
     Picture p(s, s, kParchment);
     for (int y = 0; y < s; ++y) {
         for (int x = 0; x < s; ++x) {

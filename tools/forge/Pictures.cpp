@@ -201,6 +201,20 @@ void Picture::TextCentred(int x, int y, int width, int height, const std::string
     Text(x + (width - TextWidth(text, scale)) / 2, y + (height - 7 * scale) / 2, text, c, scale);
 }
 
+Picture SmallButton(const std::string& label, int width, int height, int state) {
+    const uint16_t face = state == 1 ? Rgb(9, 9, 16) : state == 2 ? Rgb(15, 15, 24) : Rgb(12, 12, 20);
+    Picture p(width, height, face);
+    p.Frame(0, 0, width, height, 1, Rgb(2, 2, 4));
+    if (state == 1) {
+        p.Bevel(1, 1, width - 2, height - 2, Shade(face, 1, 2), Shade(face, 3, 2));
+    } else {
+        p.Bevel(1, 1, width - 2, height - 2, Shade(face, 3, 2), Shade(face, 1, 2));
+    }
+    const int shift = state == 1 ? 1 : 0;
+    p.TextCentred(shift, shift, width, height, label, state == 2 ? Rgb(29, 24, 6) : Rgb(30, 30, 30));
+    return p;
+}
+
 std::vector<uint8_t> EncodeLandArt(const Picture& d) {
     Bytes out;
     for (int r = 0; r < 44; ++r) {

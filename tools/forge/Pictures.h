@@ -48,6 +48,11 @@ private:
     std::vector<uint16_t> px;
 };
 
+// A small labelled push button (blue face, light label, gold under the mouse); state 0 normal,
+// 1 pressed, 2 under the mouse. The OK buttons of the amount window and the yes/no question share
+// it, as they share the art under the mouse.
+Picture SmallButton(const std::string& label, int width, int height, int state);
+
 // One glyph of the block font: 7 rows of 5 bits (bit 4 is the leftmost column); null for a
 // character the font lacks.
 const uint8_t* BlockGlyph(char c);

@@ -37,6 +37,8 @@ constexpr uint32_t kTotalLabel = 2102;
 constexpr uint32_t kUseButton = 2103; // 2104 under the mouse
 constexpr uint32_t kSmallForm = 2105;
 constexpr uint32_t kNewGroup = 2106;
+// The lock arrows are the small list arrows under the mouse as well (ControlArt writes the
+// arrows themselves at 2435 and 2437).
 constexpr uint32_t kLockUp = 2436;
 constexpr uint32_t kLockDown = 2438;
 

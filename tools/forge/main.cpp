@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     forge::Install install;
-    forge::RunWriters(install);
+    if (!forge::RunWriters(install)) {
+        return 1;
+    }
     return install.WriteTo(out) ? 0 : 1;
 }

@@ -11,6 +11,8 @@ west wall.
 import struct
 import time
 
+import demowindows
+
 START_X, START_Y, START_Z = 1496, 1624, 0
 PLAYER_SERIAL = 0x00001234
 GREETER_SERIAL = 0x00002000
@@ -206,6 +208,9 @@ def run(conn, seconds, say, other=None):
     walker = 0x00000202
     at = 0
     conn.send(mobile_appear(walker, 0x190, path[0][0], path[0][1], 0, 2))
+    windows = demowindows.Windows()
+    for packet in demowindows.scene():  # the merchant
+        conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
     deadline = time.monotonic() + seconds
     next_loop = time.monotonic() + 0.4
@@ -259,8 +264,13 @@ def run(conn, seconds, say, other=None):
                     say("DROP %08X %d %d %d" % (serial, x, y, z))
                 for answer in hand.drop(serial, x, y, z, container):
                     conn.send(answer)
+            elif (answers := windows.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
             elif other is not None:
                 other(p)
+                for answer in windows.heard(p):
+                    conn.send(answer)
         if time.monotonic() >= next_loop:
             nxt = (at + 1) % len(path)
             d = direction_between(path[at], path[nxt])

@@ -29,7 +29,9 @@ connection, and so on; a numbered section falls back to the plain one), one step
                                  player's speech (0x03, 0xAD) is echoed as 0xAE from the player, and
                                  a line with "hail" gets the greeter's answer and a numbered message;
                                  the line "target" asks for a target (0x6C), and the answer is told
-                                 back as a system line
+                                 back as a system line; the skills request and the words "tip",
+                                 "pick", "choose", "ask", "buy" and "sell" open the windows of
+                                 demowindows.py
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
