@@ -10,6 +10,7 @@
 #include "gump/CMapGump.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
+#include "gump/WeatherManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
@@ -28,7 +29,6 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
-#include "world/WeatherManager.h"
 #include "world/WorldServices.h"
 
 #include <cstdio>

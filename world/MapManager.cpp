@@ -183,12 +183,16 @@ void MapManager::Update() {
     UpdateZLimit();
 }
 
-void MapManager::Invalidate() {
-    ++invalidateCount;
+void MapManager::ForgetWindow() {
     windowBlockX = kNoWindow;
     windowBlockY = kNoWindow;
     mapNumber = -1;
     std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+}
+
+void MapManager::Invalidate() {
+    ++invalidateCount;
+    ForgetWindow();
     DrawGrid::PurgeAll();
     // The statics of the forgotten blocks go too, so that loading them again cannot double them.
     ReleaseStatics();

@@ -547,6 +547,9 @@ void CMobile::ComputeScreenRect() {
         return;
     }
     ComputeFigureRect(this, IsPlayer());
+    if (pEffects && GetWorldHooks().AddMobileEffectsRect) {
+        GetWorldHooks().AddMobileEffectsRect(this, rect);
+    }
 }
 
 void CMobile::AddToDrawList() {
@@ -576,6 +579,9 @@ void CMobile::Draw(const Rect& clip) {
         return;
     }
     DrawFigure(this, clip, IsPlayer());
+    if (pEffects && GetWorldHooks().DrawMobileEffects) {
+        GetWorldHooks().DrawMobileEffects(this, clip);
+    }
 }
 
 void CMobile::InvalidateLights() {
