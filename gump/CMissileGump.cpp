@@ -593,6 +593,18 @@ void CMissileDrawItem::ComputeScreenRect() {
     rect = Rect{r.left + ScrollX(), r.top + ScrollY(), r.right + ScrollX(), r.bottom + ScrollY()};
 }
 
+void CMissileDrawItem::AddToDrawList() {
+    if (inDrawList) {
+        RemoveFromDrawList();
+    }
+    column = x - y + kProjectionColumnOffset;
+    row = x + y;
+    drawKey = ComputeDrawKey();
+    LinkIntoCell(x + 1, y + 1, true);
+    ComputeScreenRect();
+    Invalidate();
+}
+
 void CMissileDrawItem::Draw(const Rect& clip) {
     if (pGump) {
         pGump->DrawArtAt(pGump->x, pGump->y, clip);

@@ -125,6 +125,9 @@ public:
 
     void Draw(const Rect& clip) override;
     void ComputeScreenRect() override;
+    // Listed one cell in front of its tile: the art stands at the exact point, up to a tile
+    // ahead of the truncated one, and the land of the cells in between must not cover it.
+    void AddToDrawList() override;
     bool IsDynamic() const override { return true; }
     bool IsMissile() const override { return true; }
     uint32_t GetTileFlags() const override { return 4; }

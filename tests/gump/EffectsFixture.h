@@ -38,7 +38,8 @@ inline std::vector<std::string> CropText(const std::vector<uint16_t>& px, int le
             auto it = codes.find(p);
             if (it == codes.end()) {
                 const size_t n = codes.size();
-                std::string code{alphabet[n / alphabet.size() % alphabet.size()], alphabet[n % alphabet.size()]};
+                std::string code{alphabet[n / alphabet.size() % alphabet.size()],
+                                 alphabet[n % alphabet.size()]};
                 it = codes.emplace(p, code).first;
             }
             row += it->second;

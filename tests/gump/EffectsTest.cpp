@@ -45,8 +45,8 @@ TEST_F(EffectsTest, LocationMissileTakesWholeStepsOfItsSpeedAndEndsOneUpdateLate
     } cases[] = {{0, 11}, {5, 6}, {20, 3}, {50, 1}};
     for (const Case& c : cases) {
         CMissileGump* e =
-            CMissileGump::MakeMoving(EffectEnd{nullptr, kStartX, kStartY, 0}, EffectEnd{nullptr, kStartX, kStartY, 25},
-                                     Look(kFireball, c.speed));
+            CMissileGump::MakeMoving(EffectEnd{nullptr, kStartX, kStartY, 0},
+                                     EffectEnd{nullptr, kStartX, kStartY, 25}, Look(kFireball, c.speed));
         ASSERT_NE(e, nullptr);
         CGumpManager::AddGump(e, nullptr);
         const int steps = c.updates - 1 > 0 ? c.updates - 1 : 1;
@@ -111,8 +111,10 @@ TEST_F(EffectsTest, HomingMissileTurnsAfterItsMobileKeepsItsPaceAndExplodesAbove
     EXPECT_EQ(e->targetX, target->x);
     // It flies until it is within 24 pixels of the mobile's centre on both axes.
     for (int i = 0; i < 200 && IsLiveGump(e); ++i) {
-        const double cx = (target->rect.left + target->rect.right) / 2 - GraphicManager::projection.viewScrollX;
-        const double cy = (target->rect.top + target->rect.bottom) / 2 - GraphicManager::projection.viewScrollY;
+        const double cx =
+            (target->rect.left + target->rect.right) / 2 - GraphicManager::projection.viewScrollX;
+        const double cy =
+            (target->rect.top + target->rect.bottom) / 2 - GraphicManager::projection.viewScrollY;
         const bool within = std::abs(cx - e->posX) <= 24 && std::abs(cy - e->posY) <= 24;
         Tick();
         EXPECT_EQ(within, !IsLiveGump(e) || Effects()[0] != e);
@@ -160,7 +162,8 @@ TEST_F(EffectsTest, FixedEffectFramesRunForwardBackwardAndBounce) {
 TEST_F(EffectsTest, AnimatedEffectsStepThroughTheirAnimdataFramesAndRunOut) {
     Build();
     Centre(kStartX, kStartY);
-    CMissileGump* e = CMissileGump::MakeFixed(EffectEnd{nullptr, kStartX, kStartY, 0}, Look(kFireColumn, 9, 5));
+    CMissileGump* e =
+        CMissileGump::MakeFixed(EffectEnd{nullptr, kStartX, kStartY, 0}, Look(kFireColumn, 9, 5));
     CGumpManager::AddGump(e, nullptr);
     EXPECT_TRUE(e->useAnimData);
     EXPECT_EQ(e->frameDelay, 2); // the record's interval
@@ -177,13 +180,13 @@ TEST_F(EffectsTest, AnimatedEffectsStepThroughTheirAnimdataFramesAndRunOut) {
 TEST_F(EffectsTest, MobileFormsWithoutTheirMobileDoNothingAndOtherTypesAreIgnored) {
     Build();
     for (int type : {1, 3, 4, 200}) {
-        PlayGraphicEffect(type, nullptr, nullptr, kFireball, kStartX, kStartY, 0, kStartX, kStartY, 0, 5, 10, 0, 0,
-                          0, 0);
+        PlayGraphicEffect(type, nullptr, nullptr, kFireball, kStartX, kStartY, 0, kStartX, kStartY, 0, 5, 10,
+                          0, 0, 0, 0);
         EXPECT_TRUE(Effects().empty()) << "type " << type;
     }
     // Type 0 without mobiles falls back to the place form, type 2 needs none.
-    PlayGraphicEffect(0, nullptr, nullptr, kFireball, kStartX, kStartY, 0, kStartX + 4, kStartY, 0, 5, 10, 0, 0, 0,
-                      0);
+    PlayGraphicEffect(0, nullptr, nullptr, kFireball, kStartX, kStartY, 0, kStartX + 4, kStartY, 0, 5, 10, 0,
+                      0, 0, 0);
     PlayGraphicEffect(2, nullptr, nullptr, kFireColumn, kStartX, kStartY, 0, 0, 0, 0, 5, 10, 0, 0, 0, 0);
     EXPECT_EQ(Effects().size(), 2u);
 }
@@ -234,8 +237,8 @@ TEST_F(EffectsTest, EffectsOnAMobileAreDrawnWithItAndGrowItsRect) {
 TEST_F(EffectsTest, TheNumberOfRunningEffectsIsCapped) {
     Build();
     for (int i = 0; i < CMissileGump::kMaxEffects + 40; ++i) {
-        PlayGraphicEffect(2, nullptr, nullptr, kFireColumn, kStartX + i % 10, kStartY, 0, 0, 0, 0, 5, 100, 0, 0, 0,
-                          0);
+        PlayGraphicEffect(2, nullptr, nullptr, kFireColumn, kStartX + i % 10, kStartY, 0, 0, 0, 0, 5, 100, 0,
+                          0, 0, 0);
     }
     EXPECT_EQ(EffectCount(), CMissileGump::kMaxEffects);
     CloseAllEffects();
@@ -246,8 +249,9 @@ TEST_F(EffectsTest, TheNumberOfRunningEffectsIsCapped) {
 TEST_F(EffectsTest, TheViewScrollMovesEffectsOnTheScreenButNotInTheWorld) {
     Build();
     Centre(kStartX, kStartY);
-    CMissileGump* e = CMissileGump::MakeMoving(EffectEnd{nullptr, kStartX, kStartY, 0},
-                                               EffectEnd{nullptr, kStartX + 6, kStartY, 0}, Look(kFireball, 1));
+    CMissileGump* e =
+        CMissileGump::MakeMoving(EffectEnd{nullptr, kStartX, kStartY, 0},
+                                 EffectEnd{nullptr, kStartX + 6, kStartY, 0}, Look(kFireball, 1));
     CGumpManager::AddGump(e, nullptr);
     const Rect worldRect = e->pDrawItem->rect;
     const int x = e->x;
@@ -277,8 +281,8 @@ TEST_F(EffectsTest, DragEffectsAreShownAtOnceEvenWhileASequenceIsRecorded) {
 TEST_F(EffectsTest, GoldenMissileInFlightAtThreeTicks) {
     Build();
     Centre(kStartX, kStartY);
-    PlayGraphicEffect(0, nullptr, nullptr, kFireball, kStartX - 4, kStartY + 2, 0, kStartX + 4, kStartY - 2, 10, 3, 0,
-                      0, 0, 0, 0);
+    PlayGraphicEffect(0, nullptr, nullptr, kFireball, kStartX - 4, kStartY + 2, 0, kStartX + 4, kStartY - 2,
+                      10, 3, 0, 0, 0, 0, 0);
     std::vector<std::string> frames;
     for (int tick = 0; tick < 3; ++tick) {
         Tick();
@@ -293,7 +297,7 @@ TEST_F(EffectsTest, GoldenMissileInFlightAtThreeTicks) {
 TEST_F(EffectsTest, GoldenExplosion) {
     Build();
     Centre(kStartX, kStartY);
-    PlayGraphicEffect(2, nullptr, nullptr, 14001, kStartX + 2, kStartY - 2, 0, 0, 0, 0, 10, 13, 0, 0, 0, 0);
+    PlayGraphicEffect(2, nullptr, nullptr, 14001, kStartX - 1, kStartY - 1, 0, 0, 0, 0, 10, 13, 0, 0, 0, 0);
     Tick(4);
     Draw();
     fonttest::ExpectGolden("effects_explosion.txt", CropText(pixels, 350, 230, 100, 80));
@@ -303,7 +307,8 @@ TEST_F(EffectsTest, GoldenLightning) {
     Build();
     Centre(kStartX, kStartY);
     GetWorldActionHooks().Random = [] { return 3u; };
-    CGumpManager::AddGump(CMissileGump::MakeLightning(EffectEnd{nullptr, kStartX + 2, kStartY + 2, 0}), nullptr);
+    CGumpManager::AddGump(CMissileGump::MakeLightning(EffectEnd{nullptr, kStartX + 2, kStartY + 2, 0}),
+                          nullptr);
     Draw();
     fonttest::ExpectGolden("effects_lightning.txt", CropText(pixels, 370, 200, 60, 220));
 }
@@ -311,8 +316,9 @@ TEST_F(EffectsTest, GoldenLightning) {
 TEST_F(EffectsTest, GoldenHuedEffect) {
     Scene s = Build();
     Centre(kStartX, kStartY);
-    PlayHuedGraphicEffect(3, s.people[4], nullptr, kFireColumn, 0, 0, 0, 0, 0, 0, 9, 30, 0, 0, 0, 0, 38, 0);
-    PlayHuedGraphicEffect(2, nullptr, nullptr, 14001, kStartX - 2, kStartY - 2, 0, 0, 0, 0, 9, 30, 0, 0, 0, 0, 38, 0);
+    PlayHuedGraphicEffect(3, s.player, nullptr, kFireColumn, 0, 0, 0, 0, 0, 0, 9, 30, 0, 0, 0, 0, 38, 0);
+    PlayHuedGraphicEffect(2, nullptr, nullptr, 14001, kStartX - 2, kStartY - 2, 0, 0, 0, 0, 9, 30, 0, 0, 0, 0,
+                          38, 0);
     Tick(3);
     Draw();
     fonttest::ExpectGolden("effects_hued.txt", CropText(pixels, 300, 200, 200, 160));
