@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "gump/CGumpManager.h"
 #include "gump/CSequence.h"
+#include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/RotatedBlit.h"
@@ -399,8 +400,7 @@ void CMissileGump::Relist() {
     if (pOnMobile) {
         RedrawMobile(pOnMobile);
     } else if (pDrawItem) {
-        pDrawItem->RemoveFromDrawList();
-        pDrawItem->AddToDrawList();
+        pDrawItem->Relist();
     }
 }
 
@@ -602,7 +602,9 @@ void CMissileDrawItem::AddToDrawList() {
     drawKey = ComputeDrawKey();
     LinkIntoCell(x + 1, y + 1, true);
     ComputeScreenRect();
-    Invalidate();
+    if (!quiet) {
+        Invalidate();
+    }
 }
 
 void CMissileDrawItem::Draw(const Rect& clip) {
@@ -612,14 +614,27 @@ void CMissileDrawItem::Draw(const Rect& clip) {
 }
 
 void CMissileDrawItem::Advance() {
+    Move(true);
+}
+
+void CMissileDrawItem::Move(bool step) {
+    const bool listed = inDrawList;
+    Rect dirty = listed ? ScreenRectOnView() : Rect{};
+    quiet = true;
     RemoveFromDrawList();
-    worldX += worldStepX;
-    worldY += worldStepY;
-    worldZ += worldStepZ;
-    x = static_cast<int16_t>(worldX);
-    y = static_cast<int16_t>(worldY);
-    z = static_cast<int16_t>(worldZ);
+    if (step) {
+        worldX += worldStepX;
+        worldY += worldStepY;
+        worldZ += worldStepZ;
+        x = static_cast<int16_t>(worldX);
+        y = static_cast<int16_t>(worldY);
+        z = static_cast<int16_t>(worldZ);
+    }
     AddToDrawList();
+    quiet = false;
+    const Rect now = ScreenRectOnView();
+    RectUnion(&dirty, &now);
+    DirtyRect(dirty);
 }
 
 // ---- the operations ----

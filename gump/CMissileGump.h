@@ -133,8 +133,11 @@ public:
     uint32_t GetTileFlags() const override { return 4; }
     // Never picked under the mouse.
     bool HitTest(int, int) const override { return false; }
+    bool IsHidden() const override { return quiet || !inDrawList; }
     // Moves the exact position by the world step and lists the item at the truncated tile.
     void Advance();
+    // Lists the item again (a new frame), dirtying its old and new rects as one.
+    void Relist() { Move(false); }
 
     CMissileGump* pGump = nullptr;
     double worldX = 0;
@@ -143,6 +146,11 @@ public:
     double worldStepX = 0;
     double worldStepY = 0;
     double worldStepZ = 0;
+
+private:
+    void Move(bool step);
+    // Set while the item moves, so that its old and new rects are dirtied once, together.
+    bool quiet = false;
 };
 
 // Plays one effect of the effect packets, or records it while a sequence is recorded.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "render/HueManager.h"
 #include "render/MixingTables.h"
@@ -25,21 +26,40 @@ AngleTables& Angles() {
 
 enum class Form { Plain, Hue, Blend, HueBlend };
 
-// The pixel of run-encoded art at (u, v); false when the place is outside the art or in a gap
-// between runs.
-bool RunPixel(const ArtRecord& art, int u, int v, uint16_t& out) {
-    if (u < 0 || v < 0 || u >= art.Width() || v >= art.Height()) {
-        return false;
-    }
-    bool found = false;
-    art.ForEachRun(v, [&](int column, const uint16_t* pixels, int count) {
-        if (!found && u >= column && u < column + count) {
-            out = pixels[u - column];
-            found = true;
+// The art decoded once per draw into a plain picture, so that each rotated pixel is one look-up
+// instead of a walk along its row's runs. An entry holds the pixel with bit 16 set where a run
+// covers the place, and 0 in the gaps.
+class DecodedArt {
+public:
+    explicit DecodedArt(const ArtRecord& art) : w(art.Width()), h(art.Height()) {
+        static thread_local std::vector<uint32_t> buffer;
+        buffer.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        for (int v = 0; v < h; ++v) {
+            uint32_t* row = buffer.data() + static_cast<size_t>(v) * static_cast<size_t>(w);
+            art.ForEachRun(v, [&](int column, const uint16_t* pixels, int count) {
+                for (int i = 0; i < count; ++i) {
+                    row[column + i] = kCovered | pixels[i];
+                }
+            });
         }
-    });
-    return found;
-}
+        data = buffer.data();
+    }
+    // The pixel at (u, v); false outside the art or in a gap between runs.
+    bool Pixel(int64_t u, int64_t v, uint16_t& out) const {
+        if (u < 0 || v < 0 || u >= w || v >= h) {
+            return false;
+        }
+        const uint32_t e = data[static_cast<size_t>(v) * static_cast<size_t>(w) + static_cast<size_t>(u)];
+        out = static_cast<uint16_t>(e);
+        return (e & kCovered) != 0;
+    }
+
+private:
+    static constexpr uint32_t kCovered = 0x10000;
+    int w;
+    int h;
+    const uint32_t* data = nullptr;
+};
 
 // The target pixel at screen (sx, sy), or null when it lies outside the target.
 uint16_t* TargetPixel(const SpanTarget& t, int sx, int sy) {
@@ -86,6 +106,7 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
     const int64_t s = SinAngle(angle);
     const uint16_t* colours = HueManager::Record(hue).colors;
     const uint16_t* table = GetSelectedBlendTable();
+    const DecodedArt decoded(art);
     // u = W / 2 + ((X c - Y s) >> 16), v = H / 2 - ((X s + Y c) >> 16), stepped by c and s.
     int64_t rowU = firstX * c - firstY * s;
     int64_t rowV = firstX * s + firstY * c;
@@ -96,8 +117,7 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
             const int64_t u = w / 2 + (accU >> 16);
             const int64_t v = h / 2 - (accV >> 16);
             uint16_t source = 0;
-            if (u < 0 || v < 0 || u >= w || v >= h ||
-                !RunPixel(art, static_cast<int>(u), static_cast<int>(v), source)) {
+            if (!decoded.Pixel(u, v, source)) {
                 continue;
             }
             uint16_t* dst = TargetPixel(t, static_cast<int>(x + X), static_cast<int>(y + Y));
@@ -125,6 +145,11 @@ void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y
     const int64_t firstB = rect.left + e;
     const int64_t endB = std::min<int64_t>(rect.right, rect.left + (static_cast<int64_t>(clip.right) - x));
     const int64_t firstR = rect.top + std::max<int64_t>(0, static_cast<int64_t>(clip.top) - y);
+    if (firstB >= endB ||
+        firstR >= std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y))) {
+        return;
+    }
+    const DecodedArt decoded(art);
     const int64_t endR = std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y));
     for (int64_t R = firstR; R < endR; ++R) {
         const int64_t dy = h / 2 - R;
@@ -135,8 +160,8 @@ void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y
             if (u < 0 || v < 0 || u >= w || v >= h) {
                 continue;
             }
-            const int source = GetArtPixel(art, static_cast<int>(u), static_cast<int>(v));
-            if (source == 0) {
+            uint16_t source = 0;
+            if (!decoded.Pixel(u, v, source) || source == 0) {
                 continue;
             }
             uint16_t* dst =
