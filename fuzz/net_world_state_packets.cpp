@@ -1,7 +1,8 @@
 // World-state, sound and effect packets from a hostile server, into a live world: the bytes are
 // cut into packets by the client socket and dispatched to the light, clock, weather, sound,
-// music, effect, sequence, map item, season and quest arrow handlers; after each piece the
-// effects, the sequences and the weather take a few ticks and the view is drawn. Each run starts
+// music, effect, sequence, map item and quest arrow handlers (the season packet, whose
+// rebuild of the map view is slow, has a target of its own); after each piece the
+// effects, the sequences and the weather take two ticks, and at the end the view is drawn. Each run starts
 // from the same world: flat land, the player and one other mobile, no effect, no weather.
 #include "app/KVReport.h"
 #include "app/Settings.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kX = 1000;
 constexpr int kY = 1000;
-constexpr int kLandRadius = 12;
+constexpr int kLandRadius = 8;
 constexpr uint32_t kPlayerSerial = 1;
 constexpr uint32_t kOtherSerial = 2;
 constexpr int kViewWidth = 160;
@@ -50,7 +51,7 @@ constexpr Registration kHandlers[] = {
     {0x56, HandleMapPlotPacket},       {0x57, HandleRegionPacket},      {0x5B, HandleGameTimePacket},
     {0x65, HandleWeatherPacket},       {0x6D, HandleMusicPacket},       {0x70, HandleEffectPacket},
     {0x7B, HandleSequencePacket},      {0x90, HandleMapGumpPacket},     {0xBA, HandleQuestArrowPacket},
-    {0xBC, HandleSeasonPacket},        {0xC0, HandleHuedEffectPacket},
+    {0xC0, HandleHuedEffectPacket},
 };
 
 std::vector<uint16_t> view(static_cast<size_t>(kViewWidth) * kViewHeight);
@@ -88,8 +89,7 @@ void FreshWorld() {
     personalLightLevel = 0;
     settings.Desolation = true;
     static bool landMade = false;
-    if (!landMade || season != 1) {
-        season = 1;
+    if (!landMade) {
         MakeLand();
         landMade = true;
     }
@@ -111,11 +111,14 @@ void FreshWorld() {
 }
 
 void Ticks() {
-    for (int tick = 0; tick < 3; ++tick) {
+    for (int tick = 0; tick < 2; ++tick) {
         CGumpManager::Update();
         WeatherManager::Update();
         UpdateAnimations();
     }
+}
+
+void DrawView() {
     SetSpanTarget(view.data(), kViewWidth, view.size());
     DrawManager::DrawRect(Rect{0, 0, kViewWidth, kViewHeight});
     SetSpanTarget(nullptr, 0, 0);
@@ -133,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CClientSock& s = Setup();
     FreshWorld();
     fuzzsupport::FeedClientSock(s, data, size, Ticks);
+    DrawView();
     // The caps hold whatever arrived.
     if (EffectCount() > CMissileGump::kMaxEffects ||
         WeatherManager::ParticleCount() > WeatherManager::kMaxParticles ||

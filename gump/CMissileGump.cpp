@@ -72,6 +72,18 @@ void MobileFeet(const CMobile* m, int& wx, int& wy) {
     wy = ay;
 }
 
+// A tile coordinate of the exact position, held to the 16 bits an item keeps (coordinates from
+// a hostile server may lie anywhere).
+int16_t TileOf(double v) {
+    if (!(v > -32768.0)) {
+        return -32768;
+    }
+    if (v >= 32767.0) {
+        return 32767;
+    }
+    return static_cast<int16_t>(v);
+}
+
 template <typename Fn> void ForEachMissile(Fn&& fn) {
     CGump* next = nullptr;
     for (CGump* g = CGumpManager::pHead; g; g = next) {
@@ -573,9 +585,9 @@ void CMissileGump::DrawArtAt(int px, int py, const Rect& clip) const {
 
 CMissileDrawItem::CMissileDrawItem(CMissileGump* gump, int tileX, int tileY, int tileZ)
     : pGump(gump), worldX(tileX), worldY(tileY), worldZ(tileZ) {
-    x = static_cast<int16_t>(tileX);
-    y = static_cast<int16_t>(tileY);
-    z = static_cast<int16_t>(tileZ);
+    x = TileOf(tileX);
+    y = TileOf(tileY);
+    z = TileOf(tileZ);
 }
 
 CMissileDrawItem::~CMissileDrawItem() {
@@ -626,9 +638,9 @@ void CMissileDrawItem::Move(bool step) {
         worldX += worldStepX;
         worldY += worldStepY;
         worldZ += worldStepZ;
-        x = static_cast<int16_t>(worldX);
-        y = static_cast<int16_t>(worldY);
-        z = static_cast<int16_t>(worldZ);
+        x = TileOf(worldX);
+        y = TileOf(worldY);
+        z = TileOf(worldZ);
     }
     AddToDrawList();
     quiet = false;
