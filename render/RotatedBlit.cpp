@@ -54,6 +54,9 @@ public:
         return (e & kCovered) != 0;
     }
 
+    // The entries, row by row (W per row).
+    const uint32_t* Data() const { return data; }
+
 private:
     static constexpr uint32_t kCovered = 0x10000;
     int w;
@@ -128,12 +131,50 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
     }
 }
 
+// The clipped form's rows for one composition, the rotation stepped along each row.
+template <Form F>
+void DrawClippedRows(const DecodedArt& decoded, int w, int h, const Rect& rect, int x, int y, int64_t c,
+                     int64_t s, int64_t firstB, int64_t endB, int64_t firstR, int64_t endR,
+                     const uint16_t* colours, const uint16_t* table) {
+    const SpanTarget& t = GetSpanTarget();
+    if (!t.pixels) {
+        return;
+    }
+    const uint32_t* pixels = decoded.Data();
+    for (int64_t R = firstR; R < endR; ++R) {
+        const int64_t dy = h / 2 - R;
+        const int64_t dx0 = firstB - w / 2;
+        // u = W / 2 + ((dx c - dy s) >> 16), v = H / 2 - ((dy c + dx s) >> 16), dx stepping by 1.
+        int64_t accU = dx0 * c - dy * s;
+        int64_t accV = dy * c + dx0 * s;
+        const ptrdiff_t rowIndex =
+            t.offset + static_cast<ptrdiff_t>(y + R - rect.top) * t.pitch + (x - rect.left);
+        for (int64_t B = firstB; B < endB; ++B, accU += c, accV += s) {
+            const int64_t u = w / 2 + (accU >> 16);
+            const int64_t v = h / 2 - (accV >> 16);
+            if (static_cast<uint64_t>(u) >= static_cast<uint64_t>(w) ||
+                static_cast<uint64_t>(v) >= static_cast<uint64_t>(h)) {
+                continue;
+            }
+            const uint16_t source = static_cast<uint16_t>(pixels[v * w + u]);
+            if (source == 0) {
+                continue;
+            }
+            const ptrdiff_t index = rowIndex + static_cast<ptrdiff_t>(B);
+            if (index < 0 || static_cast<size_t>(index) >= t.limit) {
+                continue;
+            }
+            uint16_t* dst = t.pixels + index;
+            *dst = Compose(F, source, *dst, colours, table);
+        }
+    }
+}
+
 void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y, int angle, const Rect& clip,
                  int hue) {
     if (!art || rect.IsEmpty()) {
         return;
     }
-    const SpanTarget& t = GetSpanTarget();
     const int w = art.Width();
     const int h = art.Height();
     const int64_t c = CosAngle(angle);
@@ -145,31 +186,28 @@ void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y
     const int64_t firstB = rect.left + e;
     const int64_t endB = std::min<int64_t>(rect.right, rect.left + (static_cast<int64_t>(clip.right) - x));
     const int64_t firstR = rect.top + std::max<int64_t>(0, static_cast<int64_t>(clip.top) - y);
-    if (firstB >= endB ||
-        firstR >= std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y))) {
+    const int64_t endR = std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y));
+    if (firstB >= endB || firstR >= endR) {
         return;
     }
     const DecodedArt decoded(art);
-    const int64_t endR = std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y));
-    for (int64_t R = firstR; R < endR; ++R) {
-        const int64_t dy = h / 2 - R;
-        for (int64_t B = firstB; B < endB; ++B) {
-            const int64_t dx = B - w / 2;
-            const int64_t u = w / 2 + ((dx * c - dy * s) >> 16);
-            const int64_t v = h / 2 - ((dy * c + dx * s) >> 16);
-            if (u < 0 || v < 0 || u >= w || v >= h) {
-                continue;
-            }
-            uint16_t source = 0;
-            if (!decoded.Pixel(u, v, source) || source == 0) {
-                continue;
-            }
-            uint16_t* dst =
-                TargetPixel(t, static_cast<int>(x + B - rect.left), static_cast<int>(y + R - rect.top));
-            if (dst) {
-                *dst = Compose(form, static_cast<uint16_t>(source), *dst, colours, table);
-            }
-        }
+    switch (form) {
+    case Form::Plain:
+        DrawClippedRows<Form::Plain>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                     table);
+        break;
+    case Form::Hue:
+        DrawClippedRows<Form::Hue>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                   table);
+        break;
+    case Form::Blend:
+        DrawClippedRows<Form::Blend>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                     table);
+        break;
+    case Form::HueBlend:
+        DrawClippedRows<Form::HueBlend>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                        table);
+        break;
     }
 }
 
