@@ -2,6 +2,7 @@
 
 #include "app/KVReport.h"
 #include "gump/CGumpManager.h"
+#include "gump/WeatherManager.h"
 #include "world/AnimationLists.h"
 #include "world/CObj.h"
 #include "world/ObjectLists.h"
@@ -265,6 +266,16 @@ bool RecordSoundIfSequencing(int soundId, int x, int y, int z) {
     r.sourceZ = z;
     pRecordingSequence->AddRecord(kRecordSound, r);
     return true;
+}
+
+void ResetEffectsForANewWorld() {
+    if (CSequence* recording = pRecordingSequence) {
+        pRecordingSequence = nullptr;
+        sequenceRecording = false;
+        delete recording;
+    }
+    CloseAllEffects();
+    WeatherManager::Clear();
 }
 
 void ResetSequencesForTests() {

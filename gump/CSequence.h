@@ -96,5 +96,8 @@ bool RecordAnimationIfSequencing(CMobile* mobile, int action, int frameCount, in
 // Records a sound while recording: true when it was recorded.
 bool RecordSoundIfSequencing(int soundId, int x, int y, int z);
 int LiveSequenceCount();
+// A new world (logout, a new character): the recording stops, every sequence and effect ends
+// and the weather clears.
+void ResetEffectsForANewWorld();
 // Tests: every sequence deleted, recording off.
 void ResetSequencesForTests();

@@ -8,6 +8,7 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
+#include "gump/CSequence.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "gump/WeatherManager.h"
@@ -290,6 +291,7 @@ void CApp::ResetForTests() {
 }
 
 void ResetWorldState() {
+    ResetEffectsForANewWorld();
     globalLightLevel = 0;
     personalLightLevel = 0;
     season = 1;

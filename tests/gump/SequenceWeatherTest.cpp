@@ -134,6 +134,21 @@ TEST_F(SequenceTest, ClosingTheEffectsStopsThePlayingSequenceButNotTheOneRecorde
     EXPECT_TRUE(sequenceRecording);
 }
 
+TEST_F(SequenceTest, ANewWorldEndsTheRecordingTheSequencesTheEffectsAndTheWeather) {
+    Build();
+    Begin();
+    PlayGraphicEffect(2, nullptr, nullptr, kFireColumn, kStartX, kStartY, 0, 0, 0, 0, 9, 50, 0, 0, 0, 0);
+    End(3);
+    Begin();
+    WeatherManager::SetWeather(0, 30, 0);
+    ResetEffectsForANewWorld();
+    EXPECT_EQ(LiveSequenceCount(), 0);
+    EXPECT_FALSE(sequenceRecording);
+    EXPECT_EQ(EffectCount(), 0);
+    EXPECT_EQ(WeatherManager::ParticleCount(), 0);
+    EXPECT_EQ(WeatherManager::State(), WeatherManager::kNone);
+}
+
 TEST_F(SequenceTest, ARecordingIsBoundedInLength) {
     Build();
     sounds.clear(); // the footsteps of the figures placed
