@@ -103,16 +103,22 @@ void ScreenMissiles::DrawAll(const Rect& clip) {
             SelectBlendTable(static_cast<int>(m.blendMode));
         }
         const int hue = static_cast<int>(m.hue & 0xFFFF) - 1;
+        // The art turns about its centre; its unturned top-left corner is the missile's point.
+        // (The unclipped blitters would put the centre there and show a quarter of the art.)
+        Rect bounds{0, 0, art.Width(), art.Height()};
+        GetRotatedBounds(m.angle, &bounds);
+        const int left = sx + bounds.left;
+        const int top = sy + bounds.top;
         if (m.hue != 0) {
             if (plain) {
-                DrawArtRotatedHue(art, area, sx, sy, m.angle, hue);
+                DrawArtRotatedHueClipped(art, bounds, left, top, m.angle, area, hue);
             } else {
-                DrawArtRotatedHueBlend(art, area, sx, sy, m.angle, hue);
+                DrawArtRotatedHueBlendClipped(art, bounds, left, top, m.angle, area, hue);
             }
         } else if (plain) {
-            DrawArtRotated(art, area, sx, sy, m.angle);
+            DrawArtRotatedClipped(art, bounds, left, top, m.angle, area);
         } else {
-            DrawArtRotatedBlend(art, area, sx, sy, m.angle);
+            DrawArtRotatedBlendClipped(art, bounds, left, top, m.angle, area);
         }
     }
 }
