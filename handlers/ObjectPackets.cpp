@@ -3,6 +3,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
+#include "gump/WeatherManager.h"
 #include "handlers/HandlerSupport.h"
 #include "net/ActionBuilders.h"
 #include "net/LoginBuilders.h"
@@ -15,7 +16,6 @@
 #include "world/MapManager.h"
 #include "world/NormalizeHue.h"
 #include "world/Walking.h"
-#include "world/WeatherManager.h"
 #include "world/WorldHooks.h"
 
 #include <functional>

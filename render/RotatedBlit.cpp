@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "render/HueManager.h"
 #include "render/MixingTables.h"
@@ -25,21 +26,43 @@ AngleTables& Angles() {
 
 enum class Form { Plain, Hue, Blend, HueBlend };
 
-// The pixel of run-encoded art at (u, v); false when the place is outside the art or in a gap
-// between runs.
-bool RunPixel(const ArtRecord& art, int u, int v, uint16_t& out) {
-    if (u < 0 || v < 0 || u >= art.Width() || v >= art.Height()) {
-        return false;
-    }
-    bool found = false;
-    art.ForEachRun(v, [&](int column, const uint16_t* pixels, int count) {
-        if (!found && u >= column && u < column + count) {
-            out = pixels[u - column];
-            found = true;
+// The art decoded once per draw into a plain picture, so that each rotated pixel is one look-up
+// instead of a walk along its row's runs. An entry holds the pixel with bit 16 set where a run
+// covers the place, and 0 in the gaps.
+class DecodedArt {
+public:
+    explicit DecodedArt(const ArtRecord& art) : w(art.Width()), h(art.Height()) {
+        static thread_local std::vector<uint32_t> buffer;
+        buffer.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        for (int v = 0; v < h; ++v) {
+            uint32_t* row = buffer.data() + static_cast<size_t>(v) * static_cast<size_t>(w);
+            art.ForEachRun(v, [&](int column, const uint16_t* pixels, int count) {
+                for (int i = 0; i < count; ++i) {
+                    row[column + i] = kCovered | pixels[i];
+                }
+            });
         }
-    });
-    return found;
-}
+        data = buffer.data();
+    }
+    // The pixel at (u, v); false outside the art or in a gap between runs.
+    bool Pixel(int64_t u, int64_t v, uint16_t& out) const {
+        if (u < 0 || v < 0 || u >= w || v >= h) {
+            return false;
+        }
+        const uint32_t e = data[static_cast<size_t>(v) * static_cast<size_t>(w) + static_cast<size_t>(u)];
+        out = static_cast<uint16_t>(e);
+        return (e & kCovered) != 0;
+    }
+
+    // The entries, row by row (W per row).
+    const uint32_t* Data() const { return data; }
+
+private:
+    static constexpr uint32_t kCovered = 0x10000;
+    int w;
+    int h;
+    const uint32_t* data = nullptr;
+};
 
 // The target pixel at screen (sx, sy), or null when it lies outside the target.
 uint16_t* TargetPixel(const SpanTarget& t, int sx, int sy) {
@@ -86,6 +109,7 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
     const int64_t s = SinAngle(angle);
     const uint16_t* colours = HueManager::Record(hue).colors;
     const uint16_t* table = GetSelectedBlendTable();
+    const DecodedArt decoded(art);
     // u = W / 2 + ((X c - Y s) >> 16), v = H / 2 - ((X s + Y c) >> 16), stepped by c and s.
     int64_t rowU = firstX * c - firstY * s;
     int64_t rowV = firstX * s + firstY * c;
@@ -96,8 +120,7 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
             const int64_t u = w / 2 + (accU >> 16);
             const int64_t v = h / 2 - (accV >> 16);
             uint16_t source = 0;
-            if (u < 0 || v < 0 || u >= w || v >= h ||
-                !RunPixel(art, static_cast<int>(u), static_cast<int>(v), source)) {
+            if (!decoded.Pixel(u, v, source)) {
                 continue;
             }
             uint16_t* dst = TargetPixel(t, static_cast<int>(x + X), static_cast<int>(y + Y));
@@ -108,12 +131,50 @@ void DrawUnclipped(Form form, const ArtRecord& art, const Rect& rect, int x, int
     }
 }
 
+// The clipped form's rows for one composition, the rotation stepped along each row.
+template <Form F>
+void DrawClippedRows(const DecodedArt& decoded, int w, int h, const Rect& rect, int x, int y, int64_t c,
+                     int64_t s, int64_t firstB, int64_t endB, int64_t firstR, int64_t endR,
+                     const uint16_t* colours, const uint16_t* table) {
+    const SpanTarget& t = GetSpanTarget();
+    if (!t.pixels) {
+        return;
+    }
+    const uint32_t* pixels = decoded.Data();
+    for (int64_t R = firstR; R < endR; ++R) {
+        const int64_t dy = h / 2 - R;
+        const int64_t dx0 = firstB - w / 2;
+        // u = W / 2 + ((dx c - dy s) >> 16), v = H / 2 - ((dy c + dx s) >> 16), dx stepping by 1.
+        int64_t accU = dx0 * c - dy * s;
+        int64_t accV = dy * c + dx0 * s;
+        const ptrdiff_t rowIndex =
+            t.offset + static_cast<ptrdiff_t>(y + R - rect.top) * t.pitch + (x - rect.left);
+        for (int64_t B = firstB; B < endB; ++B, accU += c, accV += s) {
+            const int64_t u = w / 2 + (accU >> 16);
+            const int64_t v = h / 2 - (accV >> 16);
+            if (static_cast<uint64_t>(u) >= static_cast<uint64_t>(w) ||
+                static_cast<uint64_t>(v) >= static_cast<uint64_t>(h)) {
+                continue;
+            }
+            const uint16_t source = static_cast<uint16_t>(pixels[v * w + u]);
+            if (source == 0) {
+                continue;
+            }
+            const ptrdiff_t index = rowIndex + static_cast<ptrdiff_t>(B);
+            if (index < 0 || static_cast<size_t>(index) >= t.limit) {
+                continue;
+            }
+            uint16_t* dst = t.pixels + index;
+            *dst = Compose(F, source, *dst, colours, table);
+        }
+    }
+}
+
 void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y, int angle, const Rect& clip,
                  int hue) {
     if (!art || rect.IsEmpty()) {
         return;
     }
-    const SpanTarget& t = GetSpanTarget();
     const int w = art.Width();
     const int h = art.Height();
     const int64_t c = CosAngle(angle);
@@ -126,25 +187,27 @@ void DrawClipped(Form form, const ArtRecord& art, const Rect& rect, int x, int y
     const int64_t endB = std::min<int64_t>(rect.right, rect.left + (static_cast<int64_t>(clip.right) - x));
     const int64_t firstR = rect.top + std::max<int64_t>(0, static_cast<int64_t>(clip.top) - y);
     const int64_t endR = std::min<int64_t>(rect.bottom, rect.top + (static_cast<int64_t>(clip.bottom) - y));
-    for (int64_t R = firstR; R < endR; ++R) {
-        const int64_t dy = h / 2 - R;
-        for (int64_t B = firstB; B < endB; ++B) {
-            const int64_t dx = B - w / 2;
-            const int64_t u = w / 2 + ((dx * c - dy * s) >> 16);
-            const int64_t v = h / 2 - ((dy * c + dx * s) >> 16);
-            if (u < 0 || v < 0 || u >= w || v >= h) {
-                continue;
-            }
-            const int source = GetArtPixel(art, static_cast<int>(u), static_cast<int>(v));
-            if (source == 0) {
-                continue;
-            }
-            uint16_t* dst =
-                TargetPixel(t, static_cast<int>(x + B - rect.left), static_cast<int>(y + R - rect.top));
-            if (dst) {
-                *dst = Compose(form, static_cast<uint16_t>(source), *dst, colours, table);
-            }
-        }
+    if (firstB >= endB || firstR >= endR) {
+        return;
+    }
+    const DecodedArt decoded(art);
+    switch (form) {
+    case Form::Plain:
+        DrawClippedRows<Form::Plain>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                     table);
+        break;
+    case Form::Hue:
+        DrawClippedRows<Form::Hue>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                   table);
+        break;
+    case Form::Blend:
+        DrawClippedRows<Form::Blend>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                     table);
+        break;
+    case Form::HueBlend:
+        DrawClippedRows<Form::HueBlend>(decoded, w, h, rect, x, y, c, s, firstB, endB, firstR, endR, colours,
+                                        table);
+        break;
     }
 }
 

@@ -8,8 +8,10 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMapGump.h"
+#include "gump/CSequence.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
+#include "gump/WeatherManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
@@ -28,7 +30,6 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
-#include "world/WeatherManager.h"
 #include "world/WorldServices.h"
 
 #include <cstdio>
@@ -290,6 +291,7 @@ void CApp::ResetForTests() {
 }
 
 void ResetWorldState() {
+    ResetEffectsForANewWorld();
     globalLightLevel = 0;
     personalLightLevel = 0;
     season = 1;

@@ -10,6 +10,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
+#include "gump/CMissileGump.h"
 #include "gump/ControlFocus.h"
 #include "gump/ControlHooks.h"
 #include "gump/GameAreaEdgeGump.h"
@@ -17,12 +18,14 @@
 #include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
+#include "gump/WeatherManager.h"
 #include "handlers/ContainerPackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"
+#include "handlers/WorldStatePackets.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ActionBuilders.h"
@@ -74,6 +77,7 @@
 #include "world/LightSources.h"
 #include "world/MobileDrawing.h"
 #include "world/ObjectHiding.h"
+#include "world/ScreenMissiles.h"
 #include "world/Sitting.h"
 #include "world/SkillTable.h"
 #include "world/Walking.h"
@@ -173,7 +177,10 @@ void InstallLayerHooks() {
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
     // The world's drawing: each dirty rect through the draw grid; replaced art redrawn.
-    render.DrawRect = [](const Rect& clip) { DrawManager::DrawRect(clip); };
+    render.DrawRect = [](const Rect& clip) {
+        DrawManager::DrawRect(clip);
+        ScreenMissiles::DrawAll(clip);
+    };
     render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
     render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };
     InstallWorldDrawingHooks();
@@ -318,6 +325,17 @@ void InstallLayerHooks() {
     BuilderHooks& builders = GetBuilderHooks();
     builders.playerSerial = [] { return pPlayerObject ? pPlayerObject->serial : 0u; };
 
+    // --- Effects, sequences and weather ---
+    // The effects answer the world's hooks and the drag animation; the game time packet sets the
+    // shell's clock.
+    InstallWorldStatePacketHooks();
+    GetWorldStatePacketHooks().setGameTime = [](int hour, int minute, int second) {
+        CApp::gameHour = hour;
+        CApp::gameMinute = minute;
+        CApp::gameSecond = second;
+    };
+    // --- end of effects ---
+
     // --- Target requests ---
     // The server's target requests arm the target cursor; the world view shows a placement
     // preview under the mouse in each drawn frame; an answered or cancelled target takes the
@@ -359,7 +377,12 @@ void InstallLayerHooks() {
     actions.IsMouseNearCentre = [] { return MouseManager::IsMouseNearCentre(); };
     actions.GameAreaWidth = [] { return GraphicManager::getGameplayWindowPixelWidth(); };
     actions.GameAreaHeight = [] { return GraphicManager::getGameplayWindowPixelHeight(); };
-    actions.ScrollView = [](int dx, int dy) { ScrollView(dx, dy); };
+    actions.ScrollView = [](int dx, int dy) {
+        ScrollView(dx, dy);
+        // Effects and weather particles keep their place in the world.
+        ShiftMissileGumps(dx, dy);
+        WeatherManager::ShiftParticles(dx, dy);
+    };
     actions.PublishWalk = [](int offsetX, int offsetY, int counter, bool running, bool moving) {
         playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
     };

@@ -10,6 +10,7 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
+#include "gump/WeatherManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/Packet.h"
@@ -30,7 +31,6 @@
 #include "world/MrizeDonager.h"
 #include "world/PathManager.h"
 #include "world/RegionManager.h"
-#include "world/WeatherManager.h"
 #include "world/WorldServices.h"
 
 #include <memory>

@@ -1,11 +1,13 @@
 #include "world/AnimationLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <vector>
 
 #include "world/CPlayerMobile.h"
 #include "world/DeathTable.h"
+#include "world/ScreenMissiles.h"
 #include "world/WorldHooks.h"
 
 namespace {
@@ -68,8 +70,13 @@ int RemoveAnimatedMobile(CMobile* m, bool keep) {
     }
     if (Unlink(m)) {
         Relisted(m, [&] { m->animRunning = 0; });
-        // The effect sequence that started the animation is forgotten with it.
-        m->pEffects = nullptr;
+        // The effect sequence that started the animation goes on with its next record.
+        if (CSequence* sequence = m->pAnimSequence) {
+            m->pAnimSequence = nullptr;
+            if (GetWorldHooks().AnimationSequenceDone) {
+                GetWorldHooks().AnimationSequenceDone(sequence);
+            }
+        }
         m->onAnimList = -1;
     }
     if ((m->animAction & kDeathActionMark) && !m->IsPlayer()) {
@@ -132,10 +139,22 @@ void UpdateAnimations() {
             StepMobileAnimation(m);
         }
     }
+    ScreenMissiles::UpdateAll();
 }
 
 int RadiansToAngle256(float radians) {
     return static_cast<int>(static_cast<double>(radians) * kAngleScale);
+}
+
+int CalcAngle256(int x1, int y1, int x2, int y2) {
+    constexpr int kQuarterTurn = 64;
+    constexpr int kTurn = 256;
+    const float a = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1));
+    int angle = RadiansToAngle256(a) + kQuarterTurn;
+    if (angle > kTurn) {
+        angle -= kTurn;
+    }
+    return angle;
 }
 
 void InstallAnimationListHooks() {

@@ -16,6 +16,7 @@ class CBarkGump;
 class CGump;
 class CContainerObj;
 class CMobile;
+class CSequence;
 struct MultiComponents;
 
 // Graphic ranges and numbers the object classes test.
@@ -347,7 +348,10 @@ public:
     int16_t animRepeatCount = 0;
     int16_t animCycle = 0;
     int32_t marked = 0;
-    void* pEffects = nullptr;
+    // The effects drawn with the mobile (the first of their chain), and the effect sequence whose
+    // record started the running animation.
+    CGump* pEffects = nullptr;
+    CSequence* pAnimSequence = nullptr;
     int32_t onAnimList = -1;
     CGump* pTradeGump = nullptr;
     int32_t notoriety = 0;

@@ -183,12 +183,16 @@ void MapManager::Update() {
     UpdateZLimit();
 }
 
-void MapManager::Invalidate() {
-    ++invalidateCount;
+void MapManager::ForgetWindow() {
     windowBlockX = kNoWindow;
     windowBlockY = kNoWindow;
     mapNumber = -1;
     std::fill(std::begin(staticsBlocks), std::end(staticsBlocks), -1);
+}
+
+void MapManager::Invalidate() {
+    ++invalidateCount;
+    ForgetWindow();
     // The draw grid's own purge: land and dynamic items go (the player is listed again, party
     // members only unlinked); the statics stay listed until they are released below.
     DrawManager::PurgeAll();

@@ -40,6 +40,8 @@ public:
     static void Update();
     // Forgets the window, the map number and the loaded blocks and purges the draw grid.
     static void Invalidate();
+    // Forgets the window, the map number and the loaded blocks only (the grid stays).
+    static void ForgetWindow();
 
     // The steps of Update, one by one (tests and the benchmark).
     static void LoadStatics();

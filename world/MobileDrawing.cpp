@@ -583,6 +583,9 @@ void CMobile::ComputeScreenRect() {
         return;
     }
     ComputeFigureRect(this, IsPlayer());
+    if (pEffects && GetWorldHooks().AddMobileEffectsRect) {
+        GetWorldHooks().AddMobileEffectsRect(this, rect);
+    }
 }
 
 void CMobile::AddToDrawList() {
@@ -612,6 +615,9 @@ void CMobile::Draw(const Rect& clip) {
         return;
     }
     DrawFigure(this, clip, IsPlayer());
+    if (pEffects && GetWorldHooks().DrawMobileEffects) {
+        GetWorldHooks().DrawMobileEffects(this, clip);
+    }
 }
 
 void CMobile::InvalidateLights() {

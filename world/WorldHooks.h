@@ -13,6 +13,7 @@ class CObj;
 class CDynamicObj;
 class CContainerObj;
 class CMobile;
+class CSequence;
 
 // How an added item sorts into its container.
 enum class ContainerKind { Vendor, Board, Spellbook, Other };
@@ -62,6 +63,12 @@ struct WorldHooks {
         RecordAnimation;
     std::function<void(CMobile* mobile)> AddAnimatedMobile;
     std::function<void(CMobile* mobile)> RemoveAnimatedMobile;
+    // The animation of a sequence's record ended: the sequence plays its next record.
+    std::function<void(CSequence* sequence)> AnimationSequenceDone;
+    // The effects attached to a mobile: drawn after its figure, and the screen rect (world
+    // pixels) they cover, joined to the figure's so that a redraw of the mobile covers them.
+    std::function<void(const CMobile* mobile, const Rect& clip)> DrawMobileEffects;
+    std::function<void(const CMobile* mobile, Rect& rect)> AddMobileEffectsRect;
 
     // Sounds: footsteps of the player (no position) and of other mobiles (at their tile).
     std::function<void(int sound)> PlaySound;

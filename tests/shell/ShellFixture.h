@@ -10,6 +10,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
+#include "gump/WeatherManager.h"
 #include "media/MusicManager.h"
 #include "media/SoundManager.h"
 #include "net/ClientSock.h"
@@ -26,7 +27,6 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
-#include "world/WeatherManager.h"
 #include "world/WorldServices.h"
 
 #include <gtest/gtest.h>

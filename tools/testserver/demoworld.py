@@ -226,6 +226,7 @@ def run(conn, seconds, say, other=None):
                 answer = book.request(p[1], p[2])
                 if answer[0] == "ack":
                     conn.send(struct.pack(">BBB", 0x22, answer[1], NOTORIETY))
+                    conn.player_at = (book.x, book.y, book.z)  # where the spoken effects go
                     say("WALK %d %d %d" % (answer[1], book.x, book.y))
                 else:
                     _, seq, x, y, facing, z = answer
@@ -277,3 +278,51 @@ def run(conn, seconds, say, other=None):
             at = nxt
             conn.send(mobile_moved(walker, 0x190, path[at][0], path[at][1], 0, d))
             next_loop = time.monotonic() + 0.4
+
+
+# Spoken words that show the world state and the effects: the weather, the light, a fireball
+# from the greeter and a fire on the road, a song.
+FIREBALL, FIRE_COLUMN = 14036, 14089
+NIGHT_LEVEL = 25
+
+
+def weather(kind, count):
+    return struct.pack(">BBBb", 0x65, kind, count, 10)
+
+
+def global_light(level):
+    return struct.pack(">BB", 0x4F, level)
+
+
+def graphic_effect(kind, source, target, graphic, src, dst, speed, duration, explode=0):
+    return struct.pack(">BBIIHHHbHHbBBBBBB", 0x70, kind, source, target, graphic, src[0], src[1], src[2],
+                       dst[0], dst[1], dst[2], speed, duration, 0, 0, 0, explode)
+
+
+def world_state_words(text, player_at=None):
+    """The packets that answer one spoken line: "rain", "snow" and "clear" set the weather, "night"
+    and "day" the global light, "fire" sends a fireball from the greeter to the player and lights
+    a fire on the ground beside the player, "music N" plays song N."""
+    player_at = player_at or (START_X, START_Y, START_Z)
+    words = text.strip().lower().split()
+    if not words:
+        return []
+    first = words[0]
+    if first == "rain":
+        return [weather(0, 40)]
+    if first == "snow":
+        return [weather(2, 60)]
+    if first == "clear":
+        return [weather(255, 0)]
+    if first == "night":
+        return [global_light(NIGHT_LEVEL)]
+    if first == "day":
+        return [global_light(0)]
+    if first == "fire":
+        greeter = (START_X + 2, START_Y - 2, 0)
+        beside = (player_at[0] + 1, player_at[1] + 1, player_at[2])
+        return [graphic_effect(0, GREETER_SERIAL, PLAYER_SERIAL, FIREBALL, greeter, player_at, 2, 0, explode=1),
+                graphic_effect(2, 0, 0, FIRE_COLUMN, beside, beside, 9, 150)]
+    if first == "music" and len(words) > 1 and words[1].isdigit():
+        return [struct.pack(">BH", 0x6D, int(words[1]) & 0xFFFF)]
+    return []

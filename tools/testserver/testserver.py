@@ -443,6 +443,8 @@ class Connection:
         kind, text = speech
         say("SPEECH %s %02X %d %s" % (self.where(), p[0], kind, text))
         self.send(unicode_speech(PLAYER_SERIAL, 0x190, kind, 0x0034, PLAYER_NAME, text))
+        for answer in demoworld.world_state_words(text, getattr(self, "player_at", None)):
+            self.send(answer)
         if text.strip().lower() == "target":
             self.send(struct.pack(">BBIB", 0x6C, 1, DEMO_TARGET_CURSOR, 0) + b"\0" * 12)
         if "hail" in text.lower():

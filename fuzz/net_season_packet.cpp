@@ -1,0 +1,83 @@
+// The season packet from a hostile server, through the client socket into a live world: each
+// change of season rebuilds the map view around the player (statics released, land made again,
+// the player put back), with the light and weather packets beside it. Each run starts from the
+// same world: the land around the player, the player and one other mobile, season 1.
+#include "app/KVReport.h"
+#include "app/Settings.h"
+#include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzUserRoot.h"
+#include "gump/CGumpManager.h"
+#include "gump/WeatherManager.h"
+#include "handlers/WorldStatePackets.h"
+#include "net/ClientSock.h"
+#include "net/PacketHandlers.h"
+#include "render/CDrawItem.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
+#include "world/MapManager.h"
+#include "world/Seasons.h"
+#include "world/WorldServices.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kX = 1000;
+constexpr int kY = 1000;
+constexpr uint32_t kPlayerSerial = 1;
+constexpr uint32_t kOtherSerial = 2;
+
+CClientSock& Setup() {
+    static CClientSock* sock = [] {
+        fuzzsupport::UseTemporaryUserRoot("net-season");
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
+        SetPacketHandler(0xBC, HandleSeasonPacket);
+        SetPacketHandler(0x4F, HandleGlobalLightPacket);
+        SetPacketHandler(0x4E, HandlePersonalLightPacket);
+        SetPacketHandler(0x65, HandleWeatherPacket);
+        InstallWorldStatePacketHooks();
+        return new CClientSock();
+    }();
+    return *sock;
+}
+
+void FreshWorld() {
+    CGumpManager::ResetForTests();
+    WeatherManager::ResetForTests();
+    season = 1;
+    settings.Desolation = true;
+    globalLightLevel = 0;
+    personalLightLevel = 0;
+    if (!pPlayerObject) {
+        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
+    }
+    CPlayerMobile* p = pPlayerObject;
+    if (p->IsInWorld()) {
+        p->RemoveFromWorld();
+    }
+    MapManager::SetCenter(kX, kY, 0, 0);
+    p->AddToWorld(kX, kY, 0);
+    CDynamicObj* other = CObjectManager::FindObject(kOtherSerial);
+    if (!other) {
+        other = new CMobile(kOtherSerial, 400, 0);
+    }
+    other->RemoveFromDrawList();
+    other->AddToWorld(kX + 3, kY - 2, 0);
+}
+
+} // namespace
+
+constexpr size_t kMaxInput = 64;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
+    CClientSock& s = Setup();
+    FreshWorld();
+    fuzzsupport::FeedClientSock(s, data, size);
+    if (season < 0 || season > 4 || !pPlayerObject->IsInWorld()) {
+        __builtin_trap();
+    }
+    return 0;
+}

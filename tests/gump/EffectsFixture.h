@@ -1,0 +1,120 @@
+#pragma once
+// The fixture of the effect, sequence and weather suites: the dense demo scene's tables from the
+// forge (tile data, animdata, art and gump art), an empty gump list, the effects' world hooks,
+// and a frame of the game area drawn through the draw grid.
+#include "gump/CGumpManager.h"
+#include "gump/CMissileGump.h"
+#include "gump/CSequence.h"
+#include "gump/ControlHooks.h"
+#include "gump/WeatherManager.h"
+#include "render/DirtyRects.h"
+#include "render/RenderReset.h"
+#include "tests/render/GoldenSupport.h"
+#include "tests/world/DemoScene.h"
+#include "tests/world/WorldFixture.h"
+#include "world/AnimationLists.h"
+#include "world/WorldActionHooks.h"
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace effectstest {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// A crop of a frame as text: a colour table ("code colour" lines) then one row of two-letter
+// codes per pixel row.
+inline std::vector<std::string> CropText(const std::vector<uint16_t>& px, int left, int top, int w, int h) {
+    std::map<uint16_t, std::string> codes;
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::string> rows;
+    for (int y = top; y < top + h; ++y) {
+        std::string row;
+        for (int x = left; x < left + w; ++x) {
+            const uint16_t p = px[static_cast<size_t>(y * kWidth + x)];
+            auto it = codes.find(p);
+            if (it == codes.end()) {
+                const size_t n = codes.size();
+                std::string code{alphabet[n / alphabet.size() % alphabet.size()],
+                                 alphabet[n % alphabet.size()]};
+                it = codes.emplace(p, code).first;
+            }
+            row += it->second;
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::string> out;
+    for (const auto& [colour, code] : codes) {
+        std::ostringstream line;
+        line << code << ' ' << std::hex << colour;
+        out.push_back(line.str());
+    }
+    out.push_back("--");
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+class EffectsTest : public worldtest::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        demoscene::LoadTables();
+        ResetDirtyRects();
+        ResetAnimationListsForTests();
+        CGumpManager::ResetForTests();
+        ResetSequencesForTests();
+        WeatherManager::ResetForTests();
+        ResetWorldActionHooks();
+        InstallAnimationListHooks();
+        InstallEffectHooks();
+        GetControlHooks().systemMessage = [this](int, int, const char* text) { messages.push_back(text); };
+        GetWorldHooks().PlaySoundAt = [this](int sound, int, int, int, double) { sounds.push_back(sound); };
+        GetWorldHooks().PlaySound = [this](int sound) { sounds.push_back(sound); };
+    }
+    void TearDown() override {
+        CGumpManager::ResetForTests();
+        ResetSequencesForTests();
+        WeatherManager::ResetForTests();
+        GetControlHooks().systemMessage = nullptr;
+        SetSpanTarget(nullptr, 0, 0);
+        GraphicManager::projection = GraphicManager::Projection{};
+        ResetAnimationListsForTests();
+        WorldTest::TearDown();
+        ResetWorldActionHooks();
+        ResetRenderHooks();
+        AnimData::Reset();
+        DrawManager::ResetForTests();
+    }
+    // Centres the view on a tile at the screen's middle.
+    void Centre(int x, int y, int z = 0) { demoscene::CenterView(x, y, z, kWidth / 2, kHeight / 2); }
+    void Draw() { demoscene::DrawFull(pixels, kWidth, kHeight); }
+    // One tick of the gump manager (every effect steps once).
+    static void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            CGumpManager::Update();
+        }
+    }
+    static std::vector<CMissileGump*> Effects() {
+        std::vector<CMissileGump*> found;
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            if (g->IsMissileGump()) {
+                found.push_back(static_cast<CMissileGump*>(g));
+            }
+        }
+        return found;
+    }
+    static int MissileItemsInGrid() {
+        int n = 0;
+        DrawGrid::ForEach([&](CDrawItem* item) { n += item->IsMissile() ? 1 : 0; });
+        return n;
+    }
+
+    std::vector<uint16_t> pixels;
+    std::vector<std::string> messages;
+    std::vector<int> sounds;
+};
+
+} // namespace effectstest
