@@ -58,12 +58,16 @@ void LoadCharData() {
         h.speechHues[i] = speech[i];
         h.emoteHues[i] = emote[i];
     }
-    int slot = settings.DefaultChar;
+    const int slot = settings.DefaultChar;
+    MakeSlotHuesCurrent(slot >= 0 && slot < CharacterHues::SLOTS ? slot : 0);
+}
+
+void MakeSlotHuesCurrent(int slot) {
     if (slot < 0 || slot >= CharacterHues::SLOTS) {
-        slot = 0;
+        return;
     }
-    h.speechHue = h.speechHues[slot];
-    h.emoteHue = h.emoteHues[slot];
+    characterHues.speechHue = characterHues.speechHues[slot];
+    characterHues.emoteHue = characterHues.emoteHues[slot];
 }
 
 namespace {
