@@ -88,7 +88,7 @@ bool SaveCharData() {
     for (uint16_t v : characterHues.emoteHues) {
         put(v);
     }
-    if (auto own = CharacterFolder::path(CHAR_DATA_NAME); own && WriteUserFile(*own, bytes)) {
+    if (auto own = CharacterFolder::pathForWriting(CHAR_DATA_NAME); own && WriteUserFile(*own, bytes)) {
         return true;
     }
     if (auto main = FileManager::userPath(CHAR_DATA_NAME); main && WriteUserFile(*main, bytes)) {
