@@ -36,6 +36,17 @@ public:
     void HandleDoubleClick(CObj* object);
     void StartDrag(int x, int y);
     void PathfindClick(int x, int y);
+    // The target cursor ends and the question "This may flag you criminal!" asks before the
+    // mobile of the serial is given to the target; no cancels the target.
+    static void WarnCriminal(uint32_t serial);
+    // Asks before attacking the mobile of the serial; yes attacks.
+    static void WarnAttack(uint32_t serial);
+    // Whether giving the object to the pending target asks first: the NotorietyQuery setting is on
+    // and a harmful cursor is over a mobile that may not be harmed safely, or a beneficial one over
+    // a mobile that may not be helped safely.
+    static bool TargetNeedsWarning(const CObj* object);
+    // The object answers the pending target, after the question when TargetNeedsWarning.
+    static void TargetObject(CObj* object);
 
     // The item drawn at a game-area point (objectsOnly leaves land out), or null.
     using Picker = std::function<CDrawItem*(int x, int y, bool objectsOnly)>;
