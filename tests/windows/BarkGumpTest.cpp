@@ -55,6 +55,37 @@ TEST_F(BarkGumpTest, LifetimesScaleWithTheLinesAndNeverDropToZero) {
     }
 }
 
+TEST_F(BarkGumpTest, TheBarksOfAWindowMoveAndRiseWithIt) {
+    auto* window = new CGump(100, 100, nullptr, nullptr, 1, 200, 150);
+    CGumpManager::AddGump(window, nullptr);
+    CBarkGump* first = CBarkGump::Create(nullptr, "first", 0, 3, window, false);
+    CBarkGump* second = CBarkGump::Create(nullptr, "second", 0, 3, window, false);
+    CBarkGump* loose = CBarkGump::Create(nullptr, "loose", 0, 3, nullptr, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(loose, nullptr);
+    auto* other = new CGump(0, 0, nullptr, nullptr, 1, 40, 40);
+    CGumpManager::AddGump(other, nullptr);
+    // Raised: its two labels come in front of it in their order; the loose bark stays.
+    window->BringToFront(false);
+    std::vector<CGump*> order;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        order.push_back(g);
+    }
+    EXPECT_EQ(order, (std::vector<CGump*>{second, first, window, other, loose}));
+    // Moved, clamped or not: the labels move as far as the window did.
+    const Rect before{first->x, first->y, second->x, second->y};
+    const int looseX = loose->x;
+    window->Move(10, 5, false);
+    EXPECT_EQ(first->x, before.left + 10);
+    EXPECT_EQ(first->y, before.top + 5);
+    EXPECT_EQ(second->x, before.right + 10);
+    const int moved = window->Move(5000, 0, true);
+    EXPECT_LT(moved, 5000);
+    EXPECT_EQ(first->x, before.left + 10 + moved);
+    EXPECT_EQ(loose->x, looseX);
+}
+
 TEST_F(BarkGumpTest, ABarkExpiresAfterItsLifetimeOnTheClock) {
     CBarkGump* bark = TextManager::SystemMessage(0, 3, "hello");
     ASSERT_NE(bark, nullptr);
