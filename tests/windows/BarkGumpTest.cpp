@@ -3,10 +3,13 @@
 #include "WindowsTestSupport.h"
 #include "tests/world/WorldFixture.h"
 
+#include "gump/GumpHooks.h"
 #include "gump/ToolTipGump.h"
+#include "net/TargetBuilders.h"
 #include "platform/Cursor.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/SpeechDisplay.h"
 
 namespace {
@@ -333,6 +336,37 @@ TEST_F(BarkClickTest, DoubleClicksAndHoverReachOnlyMobilesAndCorpses) {
     EXPECT_EQ(doubled, (std::vector<CObj*>{m, corpse}));
     chest->DeleteAllBarks();
     corpse->DeleteAllBarks();
+}
+
+TEST_F(BarkClickTest, AClickOnAnInnocentsBarkUnderAHarmfulCursorAsksFirst) {
+    std::vector<uint32_t> asked;
+    GetGumpHooks().askCriminalTarget = [&](uint32_t serial, std::function<void(uint32_t)>) {
+        asked.push_back(serial);
+    };
+    static std::vector<uint32_t> answered;
+    answered.clear();
+    ResetTargetStateForTests();
+    pendingTarget.flags = 1; // harmful
+    pendingTarget.answer = [](const TargetPick& pick) { answered.push_back(pick.serial); };
+    bool targeting = true;
+    GetSharedHandlerHooks().targeting = [&] { return targeting; };
+    settings.NotorietyQuery = true;
+    CMobile* innocent = MobileAt(0x10, Rect{300, 200, 340, 260});
+    innocent->notoriety = 1;
+    CMobile* enemy = MobileAt(0x11, Rect{100, 200, 140, 260});
+    enemy->notoriety = 5;
+    for (CMobile* m : {innocent, enemy}) {
+        CBarkGump* bark = m->AddBark("over", 0, 3, nullptr, false);
+        ASSERT_NE(bark, nullptr);
+        Click(bark);
+        clock.Advance(platform::DoubleClickTime() + 1);
+        bark->HandleMouseTick();
+    }
+    EXPECT_EQ(asked, std::vector<uint32_t>{0x10});
+    EXPECT_EQ(answered, std::vector<uint32_t>{0x11});
+    ResetTargetStateForTests();
+    ResetSharedHandlerHooks();
+    ResetGumpHooks();
 }
 
 TEST_F(BarkClickTest, ASingleClickResolvesAfterTheDoubleClickTimeAndAHeldButtonDoesNothing) {
