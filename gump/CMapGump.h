@@ -1,8 +1,9 @@
 #pragma once
 // The world view: the invisible gump over the game area that turns mouse actions on the world
-// into game actions: single click (name or look), double click (use or attack), drag (pick up
-// an item), the right button (walk towards the pointer, pathfind on a double click), target
-// clicks, follow with Alt, and the hover highlights.
+// into game actions: single click (name or look), double click (use or attack, asking first
+// before attacking an innocent), drag (pick up an item, pull a mobile's status bar off the world),
+// the right button (walk towards the pointer, pathfind on a double click), target clicks (asking
+// first where the act may flag the player criminal), follow with Alt, and the hover highlights.
 //
 // What lies under the pointer is asked of the world drawing through the picker set with
 // SetPicker; without one, nothing is under the pointer.

@@ -173,8 +173,7 @@ TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReachesThatHoldsIt) {
     } cases[] = {
         {-1, "none"},           {5, "gt_0000:5"},       {2350, "gt_2310:40"},
         {2351, "gt_1010:1341"}, // past the end of gt_2310: the next rule whose section holds it
-        {5402, "gt_5400:2"},    {5403, "gt_1010:4393"}, // past gt_5400 and gt_5000, through the missing
-                                                        // gt_4000
+        {5402, "gt_5400:2"},    {5403, "gt_1010:4393"}, // past gt_5400 and gt_5000, and gt_4000 is missing
         {5005, "gt_5000:5"},    {4001, "gt_1010:2991"}, // gt_4000 is missing
         {7000, "none"},                                 // past the end of every section it reaches
         {100005, "tooltips:5"}, {100006, "none"},
