@@ -51,14 +51,7 @@ CInputControlGump* CInputControlGump::pendingNameField = nullptr;
 
 void CInputControlGump::CommonInit(int kindValue, int maximumValue, int fontValue, int hueValue,
                                    bool focusableValue, bool comboValue) {
-    gumpName = "InputControl gump";
-    kind = static_cast<uint8_t>(kindValue);
-    maximum = kindValue == kKindNumber ? maximumValue : std::clamp(maximumValue, 0, kMaxCharacters);
-    font = static_cast<uint16_t>(fontValue);
-    hue = static_cast<uint16_t>(hueValue);
-    focusable = focusableValue ? 1 : 0;
-    comboLook = comboValue ? 1 : 0;
-    caret = kindValue == kKindNumber ? 1 : 0;
+    Editing::Init(*this, kindValue, maximumValue, fontValue, hueValue, focusableValue, comboValue);
 }
 
 CInputControlGump::CInputControlGump(int x, int y, CGump* parent, int w, int h, int kindValue,
@@ -95,9 +88,7 @@ CInputControlGump::~CInputControlGump() {
     if (pendingNameField == this) {
         pendingNameField = nullptr;
     }
-    if (CGumpManager::pFocus == this) {
-        CGumpManager::ClearFocus();
-    }
+    Editing::DropFocus(*this);
 }
 
 int CInputControlGump::Length() const {
@@ -128,18 +119,7 @@ bool CInputControlGump::IsFocused() const {
 }
 
 void CInputControlGump::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    const Bitmap16* picture = Frame(0);
-    if (!picture) {
-        return;
-    }
-    const Rect r = ScreenRect();
-    if (!RectsOverlap(r, clip)) {
-        return;
-    }
-    BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
+    Editing::Draw(*this, clip);
 }
 
 bool CInputControlGump::HitTest(int px, int py) {
@@ -182,27 +162,15 @@ void CInputControlGump::HandleLButtonUp(int, int) {
 }
 
 void CInputControlGump::HandleRButtonUp(int px, int py) {
-    MouseManager::ReleaseCaptureOf(this);
-    if (pParent) {
-        pParent->HandleRButtonUp(px, py);
-    }
+    Editing::ReleaseRight(*this, px, py);
 }
 
 void CInputControlGump::HandleMouseMove(int, int) {
-    RestoreDefaultCursor(0);
-    if (!hovered) {
-        hovered = 1;
-        if (HasHoverLook()) {
-            Redraw();
-        }
-    }
+    Editing::Hover(*this, HasHoverLook());
 }
 
 void CInputControlGump::HandleMouseMoveAway() {
-    hovered = 0;
-    if (HasHoverLook()) {
-        Redraw();
-    }
+    Editing::Unhover(*this, HasHoverLook());
 }
 
 bool CInputControlGump::IsCharacterAccepted(unsigned c) const {
@@ -255,11 +223,7 @@ int CInputControlGump::BackgroundArt() const {
 }
 
 Bitmap16* CInputControlGump::RedrawBackground() {
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
-        picture = CreateFrame(0, std::max(width, 0), std::max(height, 0));
-    }
-    picture->Fill(0);
+    Bitmap16* picture = Editing::ClearedPicture(*this);
     if (clearBackground) {
         return picture;
     }
@@ -402,11 +366,7 @@ void CSelectableLineGump::Redraw() {
     if (width <= 0 || height <= 0) {
         return;
     }
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
-        picture = CreateFrame(0, width, height);
-    }
-    picture->Fill(0);
+    Bitmap16* picture = inputfield::Editing<CInputControlGump>::ClearedPicture(*this);
     DrawFramedBackground(kSelectableLineFrame, *picture, 0);
     int lineHue = hue;
     if (highlighted && highlightHue != 0) {

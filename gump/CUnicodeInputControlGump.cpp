@@ -48,23 +48,14 @@ CUnicodeInputControlGump::CUnicodeInputControlGump(int x, int y, CGump* parent, 
                                                    int maximumValue, int fontValue, int hueValue,
                                                    bool focusableValue, bool comboValue, bool framed)
     : CGump(x, y, parent, nullptr, 1, w, h) {
-    gumpName = "InputControl gump";
-    kind = static_cast<uint8_t>(kindValue);
-    maximum = kindValue == kKindNumber ? maximumValue : std::clamp(maximumValue, 0, kMaxCharacters);
-    font = static_cast<uint16_t>(fontValue);
-    hue = static_cast<uint16_t>(hueValue);
-    focusable = focusableValue ? 1 : 0;
-    comboLook = comboValue ? 1 : 0;
-    caret = kindValue == kKindNumber ? 1 : 0;
+    Editing::Init(*this, kindValue, maximumValue, fontValue, hueValue, focusableValue, comboValue);
     clearBackground = 1;
     framedBackground = framed ? 1 : 0;
     Redraw();
 }
 
 CUnicodeInputControlGump::~CUnicodeInputControlGump() {
-    if (CGumpManager::pFocus == this) {
-        CGumpManager::ClearFocus();
-    }
+    Editing::DropFocus(*this);
 }
 
 int CUnicodeInputControlGump::Length() const {
@@ -96,14 +87,7 @@ bool CUnicodeInputControlGump::IsFocused() const {
 }
 
 void CUnicodeInputControlGump::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    const Bitmap16* picture = Frame(0);
-    const Rect r = ScreenRect();
-    if (picture && RectsOverlap(r, clip)) {
-        BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
-    }
+    Editing::Draw(*this, clip);
 }
 
 bool CUnicodeInputControlGump::HitTest(int px, int py) {
@@ -130,27 +114,15 @@ void CUnicodeInputControlGump::HandleLButtonUp(int, int) {
 }
 
 void CUnicodeInputControlGump::HandleRButtonUp(int px, int py) {
-    MouseManager::ReleaseCaptureOf(this);
-    if (pParent) {
-        pParent->HandleRButtonUp(px, py);
-    }
+    Editing::ReleaseRight(*this, px, py);
 }
 
 void CUnicodeInputControlGump::HandleMouseMove(int, int) {
-    RestoreDefaultCursor(0);
-    if (!hovered) {
-        hovered = 1;
-        if (hoverArt != 0) {
-            Redraw();
-        }
-    }
+    Editing::Hover(*this, hoverArt != 0);
 }
 
 void CUnicodeInputControlGump::HandleMouseMoveAway() {
-    hovered = 0;
-    if (hoverArt != 0) {
-        Redraw();
-    }
+    Editing::Unhover(*this, hoverArt != 0);
 }
 
 void CUnicodeInputControlGump::ApplyLeftScrollRule() {
@@ -195,11 +167,7 @@ void CUnicodeInputControlGump::Redraw() {
     if (width <= 0 || height <= 0) {
         return;
     }
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
-        picture = CreateFrame(0, width, height);
-    }
-    picture->Fill(0);
+    Bitmap16* picture = Editing::ClearedPicture(*this);
     if (!clearBackground) {
         const int art = BackgroundArt();
         if (art > 0 && framedBackground) {

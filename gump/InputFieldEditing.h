@@ -6,6 +6,8 @@
 // how those are measured, which each field gives as its Measure: 8-bit text in the field's 8-bit
 // font, or UTF-16 text in the current Unicode font.
 #include "gump/CGumpManager.h"
+#include "gump/GumpScreen.h"
+#include "gump/MouseManager.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "render/FontManager.h"
@@ -102,6 +104,72 @@ template <typename Char> int TextLength(const Char* s, int limit) {
 template <typename Field> struct Editing {
     using Char = typename Field::Char;
     static constexpr int kBuffer = Field::kBufferSize;
+
+    // The settings both constructors make.
+    static void Init(Field& f, int kind, int maximum, int font, int hue, bool focusable, bool comboLook) {
+        f.gumpName = "InputControl gump";
+        f.kind = static_cast<uint8_t>(kind);
+        f.maximum = kind == Field::kKindNumber ? maximum : std::clamp(maximum, 0, Field::kMaxCharacters);
+        f.font = static_cast<uint16_t>(font);
+        f.hue = static_cast<uint16_t>(hue);
+        f.focusable = focusable ? 1 : 0;
+        f.comboLook = comboLook ? 1 : 0;
+        f.caret = kind == Field::kKindNumber ? 1 : 0;
+    }
+
+    // A field that goes takes the keyboard focus with it.
+    static void DropFocus(Field& f) {
+        if (CGumpManager::pFocus == &f) {
+            CGumpManager::ClearFocus();
+        }
+    }
+
+    // The picture, with colour key 0; no children.
+    static void Draw(Field& f, const Rect& clip) {
+        if (!f.visible) {
+            return;
+        }
+        const Bitmap16* picture = f.Frame(0);
+        const Rect r = f.ScreenRect();
+        if (picture && RectsOverlap(r, clip)) {
+            BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
+        }
+    }
+
+    // The field's picture at its size, cleared.
+    static Bitmap16* ClearedPicture(Field& f) {
+        Bitmap16* picture = f.Frame(0);
+        if (!picture || picture->width != f.width || picture->height != f.height) {
+            picture = f.CreateFrame(0, std::max(f.width, 0), std::max(f.height, 0));
+        }
+        picture->Fill(0);
+        return picture;
+    }
+
+    // The right button: the capture goes and the window hears of the release.
+    static void ReleaseRight(Field& f, int px, int py) {
+        MouseManager::ReleaseCaptureOf(&f);
+        if (f.pParent) {
+            f.pParent->HandleRButtonUp(px, py);
+        }
+    }
+
+    // Hovering: the window cursor; a field with a hover look redraws when the hover changes.
+    static void Hover(Field& f, bool hoverLook) {
+        RestoreDefaultCursor(0);
+        if (!f.hovered) {
+            f.hovered = 1;
+            if (hoverLook) {
+                f.Redraw();
+            }
+        }
+    }
+    static void Unhover(Field& f, bool hoverLook) {
+        f.hovered = 0;
+        if (hoverLook) {
+            f.Redraw();
+        }
+    }
 
     static int ShownLength(const Field& f, Char* shown) {
         f.ShownText(shown);
