@@ -58,12 +58,16 @@ void LoadCharData() {
         h.speechHues[i] = speech[i];
         h.emoteHues[i] = emote[i];
     }
-    int slot = settings.DefaultChar;
+    const int slot = settings.DefaultChar;
+    MakeSlotHuesCurrent(slot >= 0 && slot < CharacterHues::SLOTS ? slot : 0);
+}
+
+void MakeSlotHuesCurrent(int slot) {
     if (slot < 0 || slot >= CharacterHues::SLOTS) {
-        slot = 0;
+        return;
     }
-    h.speechHue = h.speechHues[slot];
-    h.emoteHue = h.emoteHues[slot];
+    characterHues.speechHue = characterHues.speechHues[slot];
+    characterHues.emoteHue = characterHues.emoteHues[slot];
 }
 
 namespace {
@@ -84,7 +88,7 @@ bool SaveCharData() {
     for (uint16_t v : characterHues.emoteHues) {
         put(v);
     }
-    if (auto own = CharacterFolder::path(CHAR_DATA_NAME); own && WriteUserFile(*own, bytes)) {
+    if (auto own = CharacterFolder::pathForWriting(CHAR_DATA_NAME); own && WriteUserFile(*own, bytes)) {
         return true;
     }
     if (auto main = FileManager::userPath(CHAR_DATA_NAME); main && WriteUserFile(*main, bytes)) {

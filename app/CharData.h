@@ -26,6 +26,8 @@ extern CharacterHues characterHues;
 void LoadCharData();
 // Writes the slot arrays; false (after a warning) when no file could be written.
 bool SaveCharData();
+// The slot's speech and emote hues become the current ones (a slot outside 0-4 changes nothing).
+void MakeSlotHuesCurrent(int slot);
 
 // Tests: back to the start-up values.
 void ResetCharDataForTests();

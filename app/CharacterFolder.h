@@ -20,6 +20,9 @@ public:
     static std::optional<std::filesystem::path> folder();
     // The path of a file of the character, e.g. path("kv.cfg").
     static std::optional<std::filesystem::path> path(const char* fileName);
+    // As path, for writing: the character's folders are made first, one at a time below the config
+    // folder, and a link or a file met on the way refuses the path (nullopt, after a warning).
+    static std::optional<std::filesystem::path> pathForWriting(const char* fileName);
 
     static void ResetForTests();
 };

@@ -3,7 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -59,15 +61,21 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 
 int timeZoneBiasHours = 0;
 
-bool HWProfile::operator==(const HWProfile& o) const {
-    return processorType == o.processorType && processorClock == o.processorClock &&
-           nProcessors == o.nProcessors &&
-           std::memcmp(szVideoCardDescrip1, o.szVideoCardDescrip1, TEXT_LENGTH) == 0 &&
-           std::memcmp(szVideoCardDescrip2, o.szVideoCardDescrip2, TEXT_LENGTH) == 0 &&
-           std::memcmp(szModemManufacturer, o.szModemManufacturer, TEXT_LENGTH) == 0 &&
-           std::memcmp(szModemDescrip, o.szModemDescrip, TEXT_LENGTH) == 0 &&
-           totalRAMInMB == o.totalRAMInMB && largestPartitionInMB == o.largestPartitionInMB &&
-           timeZoneBias == o.timeZoneBias;
+bool HWProfilesDiffer(const HWProfile& a, const HWProfile& b) {
+    constexpr int kClockUnit = 256;
+    const int clockA = a.processorClock / kClockUnit;
+    const int clockB = b.processorClock / kClockUnit;
+    const int tolerance = std::min(clockA, clockB) / 4;
+    // The texts are compared as texts: what follows the terminator is not part of them.
+    auto textDiffers = [](const char* x, const char* y) {
+        return std::strncmp(x, y, HWProfile::TEXT_LENGTH) != 0;
+    };
+    return a.processorType != b.processorType || std::abs(clockA - clockB) > tolerance ||
+           a.totalRAMInMB != b.totalRAMInMB || a.largestPartitionInMB != b.largestPartitionInMB ||
+           a.timeZoneBias != b.timeZoneBias || textDiffers(a.szVideoCardDescrip1, b.szVideoCardDescrip1) ||
+           textDiffers(a.szVideoCardDescrip2, b.szVideoCardDescrip2) ||
+           textDiffers(a.szModemManufacturer, b.szModemManufacturer) ||
+           textDiffers(a.szModemDescrip, b.szModemDescrip);
 }
 
 bool ReadTimeZoneBias(int32_t& bias) {

@@ -21,9 +21,12 @@ struct HWProfile {
     uint16_t totalRAMInMB = 0;
     uint16_t largestPartitionInMB = 0;
     int32_t timeZoneBias = 0; // minutes, UTC minus local time
-
-    bool operator==(const HWProfile& other) const;
 };
+
+// True when the profile must be sent again: the processor types differ; the clocks, each divided
+// by 256, differ by more than a quarter of the smaller quotient; the memory or disk sizes or the
+// time-zone bias differ; or any of the four texts differs. The processor count is not compared.
+bool HWProfilesDiffer(const HWProfile& stored, const HWProfile& current);
 
 // The processor class the profile reports ("any other type").
 inline constexpr uint8_t kHWProcessorOther = 4;

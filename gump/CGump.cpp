@@ -353,6 +353,7 @@ void CGump::ScreenToGumpCoords(const CGump* gump, int& px, int& py) {
 
 int CGump::Move(int dx, int dy, bool clamp) {
     const int oldX = x;
+    const int oldY = y;
     x += dx;
     y += dy;
     if (clamp) {
@@ -365,7 +366,18 @@ int CGump::Move(int dx, int dy, bool clamp) {
         x = std::max(std::min(x, screenW - m), m - w);
         y = std::max(std::min(y, screenH - n), n - h);
     }
-    return x - oldX;
+    // The window's labels go the same way.
+    const int movedX = x - oldX;
+    const int movedY = y - oldY;
+    if (movedX != 0 || movedY != 0) {
+        for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+            if (g != this && g->IsBarkGump() && g->AttachedWindow() == this) {
+                g->x += movedX;
+                g->y += movedY;
+            }
+        }
+    }
+    return movedX;
 }
 
 bool CGump::IsDescendantOf(const CGump* ancestor) const {
@@ -410,6 +422,22 @@ void CGump::BringToFront(bool keepFocus) {
     head = this;
     if (!tail) {
         tail = this;
+    }
+    // The window's labels stay in front of it, in their order: raised from the back.
+    if (!IsBarkGump()) {
+        CGump* g = CGumpManager::pTail;
+        while (g && g != this && IsLiveGump(g)) {
+            CGump* before = g->pPrev;
+            if (g->IsBarkGump() && g->AttachedWindow() == this) {
+                g->BringToFront(false);
+            }
+            g = before;
+        }
+    }
+    if (IsShopGump()) {
+        if (CGump* bill = BillWindow(); bill && bill != this && IsLiveGump(bill)) {
+            bill->BringToFront(true);
+        }
     }
 }
 

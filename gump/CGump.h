@@ -139,6 +139,12 @@ public:
     virtual bool IsSkillStateButton() const { return false; }
     virtual bool IsAcctLoginGump() const { return false; }
 
+    // --- links between windows, outside the table ---
+    // A bark's window: the window it labels (it moves and rises with it), or null.
+    virtual CGump* AttachedWindow() const { return nullptr; }
+    // A shop's bill: raised with the shop, or null.
+    virtual CGump* BillWindow() const { return nullptr; }
+
     // --- shared operations ---
     // Adds (or, for the inverse, subtracts) the offsets of the gump and its ancestors, plus the
     // game view's offset once when any of them is game-view relative. A null gump leaves the

@@ -6,12 +6,14 @@
 #include "app/ShellState.h"
 #include "gump/CGump.h"
 #include "gump/CWaitingGump.h"
+#include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
+#include "render/DirtyRects.h"
 #include "render/FramePresentation.h"
 #include "render/GumpArt.h"
 
@@ -579,6 +581,23 @@ void CGumpManager::CloseGameGumps() {
     DeleteWhere([](CGump* g) {
         return !g->IsMapGump() && !g->IsGameAreaEdgeGump() && !g->IsInputGump() && !g->IsPointerGump();
     });
+    // The closed windows' pixels go with a full redraw, even when one is already pending.
+    ResetAndInvalidateAll();
+}
+
+void CGumpManager::CloseGenericGumps(uint32_t gumpId, uint32_t buttonId) {
+    // A matching gump replies and deletes itself: the walk keeps the next gump safe.
+    CGump* saved = pSafeNext;
+    for (CGump* g = pHead; g; g = pSafeNext) {
+        if (!CheckGump(g, "CGumpManager::CloseGenericGumps", "pGump", "breaking out of loop.")) {
+            break;
+        }
+        pSafeNext = g->pNext;
+        if (g->IsGenericGump()) {
+            static_cast<GenericGump*>(g)->CloseByServer(gumpId, buttonId);
+        }
+    }
+    pSafeNext = saved;
 }
 
 void CGumpManager::CloseMissileGumps() {

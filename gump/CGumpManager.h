@@ -38,7 +38,11 @@ public:
 
     static void CloseAllGumps();
     static void CloseAllButPartyChat();
+    // Deletes every top-level gump but the world view, its edges, the speech line and the pointer,
+    // then clears and redraws the whole picture.
     static void CloseGameGumps();
+    // Every server-described gump with this id replies with this button and closes.
+    static void CloseGenericGumps(uint32_t gumpId, uint32_t buttonId);
     static void CloseMissileGumps();
 
     static void ClearFocus();

@@ -25,23 +25,6 @@ constexpr int kWideComboFieldArt = 2446;
 constexpr int kSmallArrowArt = 2437;
 constexpr int kComboArrowArt = 5009;
 constexpr int kSelectableLineFrame = 3000;
-// The scroll offset steps back this many characters when the caret passes its left end.
-constexpr int kScrollBackStep = 8;
-// Pixels left free beside the text when measuring for the caret.
-constexpr int kFitSlack = 6;
-constexpr int kScrollSlack = 12;
-// Keys.
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyTab = 9;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyEnd = 0xE023;
-constexpr int kKeyHome = 0xE024;
-constexpr int kKeyLeft = 0xE025;
-constexpr int kKeyUp = 0xE026;
-constexpr int kKeyRight = 0xE027;
-constexpr int kKeyDown = 0xE028;
-constexpr int kKeyDelete = 0xE02E;
 
 const char* const kSelectPlayer = "Select a player.";
 const char* const kNotAMobile = "Not a mobile.";
@@ -57,12 +40,10 @@ int Ascent(int font) {
 }
 
 int TextWidth(int font, const char* s) {
-    int w = 0;
-    int h = 0;
-    int baseline = 0;
-    FontManager::GetStringInfo(font, s, w, h, baseline);
-    return w;
+    return inputfield::AsciiMeasure{font}.Width(s);
 }
+
+using Editing = inputfield::Editing<CInputControlGump>;
 
 } // namespace
 
@@ -70,14 +51,7 @@ CInputControlGump* CInputControlGump::pendingNameField = nullptr;
 
 void CInputControlGump::CommonInit(int kindValue, int maximumValue, int fontValue, int hueValue,
                                    bool focusableValue, bool comboValue) {
-    gumpName = "InputControl gump";
-    kind = static_cast<uint8_t>(kindValue);
-    maximum = kindValue == kKindNumber ? maximumValue : std::clamp(maximumValue, 0, kMaxCharacters);
-    font = static_cast<uint16_t>(fontValue);
-    hue = static_cast<uint16_t>(hueValue);
-    focusable = focusableValue ? 1 : 0;
-    comboLook = comboValue ? 1 : 0;
-    caret = kindValue == kKindNumber ? 1 : 0;
+    Editing::Init(*this, kindValue, maximumValue, fontValue, hueValue, focusableValue, comboValue);
 }
 
 CInputControlGump::CInputControlGump(int x, int y, CGump* parent, int w, int h, int kindValue,
@@ -114,22 +88,15 @@ CInputControlGump::~CInputControlGump() {
     if (pendingNameField == this) {
         pendingNameField = nullptr;
     }
-    if (CGumpManager::pFocus == this) {
-        CGumpManager::ClearFocus();
-    }
+    Editing::DropFocus(*this);
 }
 
 int CInputControlGump::Length() const {
-    return static_cast<int>(strnlen(text, kMaxCharacters));
+    return inputfield::TextLength(text, kMaxCharacters);
 }
 
 void CInputControlGump::SetText(const char* newText) {
-    const int limit = kind == kKindNumber ? kMaxCharacters : std::min(maximum, kMaxCharacters);
-    const size_t n = newText ? strnlen(newText, static_cast<size_t>(limit)) : 0;
-    std::memcpy(text, newText ? newText : "", n);
-    text[n] = '\0';
-    caret = std::clamp(caret, 0, static_cast<int>(n));
-    scroll = std::clamp(scroll, 0, std::max(static_cast<int>(n) - 1, 0));
+    Editing::SetText(*this, newText);
 }
 
 void CInputControlGump::ShownText(char* out) const {
@@ -152,18 +119,7 @@ bool CInputControlGump::IsFocused() const {
 }
 
 void CInputControlGump::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    const Bitmap16* picture = Frame(0);
-    if (!picture) {
-        return;
-    }
-    const Rect r = ScreenRect();
-    if (!RectsOverlap(r, clip)) {
-        return;
-    }
-    BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
+    Editing::Draw(*this, clip);
 }
 
 bool CInputControlGump::HitTest(int px, int py) {
@@ -171,67 +127,18 @@ bool CInputControlGump::HitTest(int px, int py) {
 }
 
 void CInputControlGump::HandleLButtonDown(int px, int py) {
-    // 1. The window comes forward and learns which field was pressed.
-    if (pParent) {
-        pParent->BringToFront(false);
-        pParent->HandleChildSelected(this);
-        if (!IsLiveGump(this)) {
-            return;
-        }
+    if (Editing::Press(*this, px, py)) {
+        pressX = px;
+        pressY = py;
     }
-    // 2. Focus and caret, or 3. the read-only field's click.
-    if (focusable && !locked) {
-        CGumpManager::ClearFocus();
-        CGumpManager::SetFocus(this);
-        char shown[kTextBytes];
-        ShownText(shown);
-        if (kind == kKindNumber) {
-            caret = static_cast<int>(std::strlen(shown));
-        } else {
-            const int n = static_cast<int>(std::strlen(shown));
-            const int from = std::min(scroll, n);
-            if (wrap) {
-                caret = from + FontManager::TrimToFit(font, shown + from, width - kFitSlack, px - 1, py);
-            } else {
-                caret = from + FontManager::GetFitCount(font, shown + from, px - 1);
-            }
-            caret = std::clamp(caret, 0, n);
-        }
-        Redraw();
-    } else if (kind == kKindReadOnly && !locked && pParent) {
-        pParent->HandleChildClicked(this);
-        if (!IsLiveGump(this)) {
-            return;
-        }
-    }
-    // 4. Click state.
-    pressed = 1;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        pressTick = platform::GetClock().TickCount();
-    }
-    pressX = px;
-    pressY = py;
 }
 
 void CInputControlGump::HandleMouseTick() {
-    if (clickState == 1 && platform::GetClock().TickCount() - pressTick > platform::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed) {
-            singleClickResolved = 1;
-        }
-    }
+    Editing::ResolveClick(*this);
 }
 
 void CInputControlGump::HandleLButtonUp(int, int) {
-    pressed = 0;
-    if (singleClickResolved) {
-        singleClickResolved = 0;
-        clickState = 0;
-    } else if (clickState == 2) {
-        clickState = 0;
+    if (Editing::Release(*this)) {
         const ControlHooks& hooks = GetControlHooks();
         const bool targeting = hooks.isTargeting && hooks.isTargeting();
         if (pickMobile && !targeting) {
@@ -255,27 +162,15 @@ void CInputControlGump::HandleLButtonUp(int, int) {
 }
 
 void CInputControlGump::HandleRButtonUp(int px, int py) {
-    MouseManager::ReleaseCaptureOf(this);
-    if (pParent) {
-        pParent->HandleRButtonUp(px, py);
-    }
+    Editing::ReleaseRight(*this, px, py);
 }
 
 void CInputControlGump::HandleMouseMove(int, int) {
-    RestoreDefaultCursor(0);
-    if (!hovered) {
-        hovered = 1;
-        if (HasHoverLook()) {
-            Redraw();
-        }
-    }
+    Editing::Hover(*this, HasHoverLook());
 }
 
 void CInputControlGump::HandleMouseMoveAway() {
-    hovered = 0;
-    if (HasHoverLook()) {
-        Redraw();
-    }
+    Editing::Unhover(*this, HasHoverLook());
 }
 
 bool CInputControlGump::IsCharacterAccepted(unsigned c) const {
@@ -291,213 +186,44 @@ bool CInputControlGump::IsCharacterAccepted(unsigned c) const {
 }
 
 void CInputControlGump::ApplyLeftScrollRule() {
-    if (caret < scroll) {
-        scroll = std::max(scroll - kScrollBackStep, 0);
-    }
+    Editing::ApplyLeftScrollRule(*this);
 }
 
 void CInputControlGump::RemoveAtCaret(bool deleteKey) {
-    const int n = Length();
-    if (n < 1) {
-        return;
-    }
-    if (deleteKey) {
-        if (caret >= n) {
-            return;
-        }
-        ++caret;
-    }
-    if (caret >= n) {
-        text[n - 1] = '\0';
-        caret = n - 1;
-    } else if (caret > 0) {
-        std::memmove(text + caret - 1, text + caret, static_cast<size_t>(n - caret + 1));
-        --caret;
-    }
-    ApplyLeftScrollRule();
-    Redraw();
-    if (pParent) {
-        pParent->HandleChildChanged(this);
-    }
+    Editing::RemoveAtCaret(*this, deleteKey);
 }
 
 void CInputControlGump::HandleKey(int code) {
-    // 1. A locked field ignores keys.
-    if (locked) {
+    // 1-8. The keys that are not characters.
+    if (Editing::HandleEditingKey(*this, code)) {
         return;
-    }
-    // 2. Tab, enter and escape belong to the window.
-    if (code == kKeyTab || code == kKeyEnter || code == kKeyEscape) {
-        if (pParent) {
-            if (code == kKeyTab) {
-                pParent->HandleTab();
-            } else if (code == kKeyEnter) {
-                pParent->HandleEnter();
-            } else {
-                pParent->HandleEscape();
-            }
-        }
-        return;
-    }
-    const bool isText = kind == kKindText;
-    const bool isNumber = kind == kKindNumber;
-    switch (code) {
-    case kKeyHome:
-        if (isText && caret > 0) {
-            caret = 0;
-            scroll = 0;
-            Redraw();
-        }
-        return;
-    case kKeyEnd: {
-        char shown[kTextBytes];
-        ShownText(shown);
-        const int n = isNumber ? static_cast<int>(std::strlen(shown)) : Length();
-        if (n > caret) {
-            caret = n;
-            ScrollToCaret();
-            Redraw();
-        }
-        return;
-    }
-    case kKeyUp:
-    case kKeyDown:
-        return;
-    case kKeyLeft:
-        if (isText && caret > 0) {
-            --caret;
-            ApplyLeftScrollRule();
-            Redraw();
-        }
-        return;
-    case kKeyRight:
-        if (isText && Length() > caret) {
-            ++caret;
-            ScrollToCaret();
-            Redraw();
-        }
-        return;
-    case kKeyBackspace:
-    case kKeyDelete:
-        if (isNumber) {
-            if (value == 0) {
-                return;
-            }
-            value /= 10;
-            if (caret > 1) {
-                --caret;
-            }
-            ApplyLeftScrollRule();
-            Redraw();
-            if (pParent) {
-                pParent->HandleChildChanged(this);
-            }
-            return;
-        }
-        RemoveAtCaret(code == kKeyDelete);
-        return;
-    default:
-        break;
     }
     if (code < 0 || code > 0xFF) {
         return;
     }
     const unsigned c = static_cast<unsigned>(code);
     // 10. Digits of a number field.
-    if (isNumber) {
-        if (c < '0' || c > '9') {
-            return;
-        }
-        const int64_t next = static_cast<int64_t>(value) * 10 + (c - '0');
-        if (next > maximum) {
-            return;
-        }
-        value = static_cast<int32_t>(next);
-        ++caret;
-        Redraw();
-        if (pParent) {
-            pParent->HandleChildChanged(this);
-        }
+    if (kind == kKindNumber) {
+        Editing::TypeDigit(*this, c);
         return;
     }
     // 9. Characters of text and read-only fields.
     if (!FontManager::HasGlyph(font, c) || !IsCharacterAccepted(c)) {
         return;
     }
-    const int n = Length();
-    if (n >= std::min(maximum, kMaxCharacters)) {
-        return;
-    }
-    const int at = std::clamp(caret, 0, n);
-    std::memmove(text + at + 1, text + at, static_cast<size_t>(n - at + 1));
-    text[at] = static_cast<char>(c);
-    caret = at + 1;
-    ScrollToCaret();
-    if (wrap || fitToBox) {
-        char probe[kTextBytes + 1];
-        ShownText(probe);
-        std::strcat(probe, "_");
-        bool fits = true;
-        if (wrap) {
-            int largest = 0;
-            int total = 0;
-            int first = 0;
-            FontManager::CalcInfoWrap(font, probe, width - kFitSlack, largest, total, first, 0);
-            fits = total < height;
-        } else {
-            fits = TextWidth(font, probe) < width - kFitSlack;
-        }
-        if (!fits) {
-            // Undone by the backspace rule, which tells the parent.
-            RemoveAtCaret(false);
-            return;
-        }
-    }
-    Redraw();
-    if (pParent) {
-        pParent->HandleChildChanged(this);
-    }
+    Editing::InsertAtCaret(*this, static_cast<char>(c));
 }
 
 void CInputControlGump::ScrollToCaret() {
-    if (fitToBox) {
-        return;
-    }
-    char shown[kTextBytes];
-    ShownText(shown);
-    const int n = static_cast<int>(std::strlen(shown));
-    scroll = std::clamp(scroll, 0, std::max(n - 1, 0));
-    const int room = width - kScrollSlack;
-    const int fit = FontManager::GetFitCount(font, shown + scroll, room);
-    if (caret - scroll <= fit) {
-        return;
-    }
-    int overflow = FontManager::GetStringWidthN(font, caret - scroll, shown + scroll) - room;
-    while (overflow > 0 && scroll < n - 1) {
-        overflow -= FontManager::GetCharWidth(font, static_cast<unsigned char>(shown[scroll]));
-        ++scroll;
-    }
+    Editing::ScrollToCaret(*this);
 }
 
 int CInputControlGump::BackgroundArt() const {
-    if (highlighted && highlightArt != 0) {
-        return highlightArt;
-    }
-    if (hovered && hoverArt != 0) {
-        return hoverArt;
-    }
-    if (text[0] == '\0' && kind != kKindNumber && emptyArt != 0) {
-        return emptyArt;
-    }
-    return locked ? lockedArt : gumpArt;
+    return Editing::BackgroundArt(*this);
 }
 
 Bitmap16* CInputControlGump::RedrawBackground() {
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
-        picture = CreateFrame(0, std::max(width, 0), std::max(height, 0));
-    }
-    picture->Fill(0);
+    Bitmap16* picture = Editing::ClearedPicture(*this);
     if (clearBackground) {
         return picture;
     }
@@ -640,11 +366,7 @@ void CSelectableLineGump::Redraw() {
     if (width <= 0 || height <= 0) {
         return;
     }
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
-        picture = CreateFrame(0, width, height);
-    }
-    picture->Fill(0);
+    Bitmap16* picture = inputfield::Editing<CInputControlGump>::ClearedPicture(*this);
     DrawFramedBackground(kSelectableLineFrame, *picture, 0);
     int lineHue = hue;
     if (highlighted && highlightHue != 0) {

@@ -6,6 +6,7 @@
 // escape and clicks to its parent. CSelectableLineGump is the selectable line of a list: framed
 // background, hover and highlight hues and an optional icon.
 #include "gump/CGump.h"
+#include "gump/InputFieldEditing.h"
 
 #include <cstdint>
 
@@ -19,6 +20,10 @@ public:
     // The text buffer holds at most this many characters and the terminator.
     static constexpr int kTextBytes = 184;
     static constexpr int kMaxCharacters = kTextBytes - 1;
+    // The editing shared with the Unicode field: 8-bit characters in the field's font.
+    using Char = char;
+    static constexpr int kBufferSize = kTextBytes;
+    inputfield::AsciiMeasure Measure() const { return inputfield::AsciiMeasure{font}; }
 
     // A field of the given size with a transparent background; the parent is not stored (the
     // caller adds the control to its window).
@@ -96,6 +101,7 @@ public:
     static void SetPendingName(const char* name);
 
 protected:
+    friend struct inputfield::Editing<CInputControlGump>;
     // The text as shown: the decimal value of a number field, asterisks for a password.
     void ShownText(char* out) const; // out holds kTextBytes
     // The background art the state picks (0 for none).

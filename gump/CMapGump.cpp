@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/ControlHooks.h"
+#include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
 #include "net/ActionBuilders.h"
 #include "net/LoginBuilders.h"
@@ -17,6 +18,7 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
+#include "world/MobileDrawing.h"
 #include "world/ObjectLists.h"
 #include "world/PathManager.h"
 #include "world/Walking.h"
@@ -32,6 +34,11 @@ constexpr int kDragSlop = 4; // pixels a press may move before it is a drag
 constexpr int kBarkFont = 3;
 constexpr int kPathMaxSteps = 500;
 constexpr uint8_t kTargetObjectType = 0; // a target request's type: 0 an object, 1 a location
+constexpr uint8_t kHarmfulTarget = 1;    // a target request's flags
+constexpr uint8_t kBeneficialTarget = 2;
+// The highlight hue of a mobile that attacking may make the player a criminal.
+constexpr int kInnocentHighlightHue = 89;
+constexpr size_t kStatusRequestLength = 10;
 
 CMapGump* instance = nullptr;
 CMapGump::Picker picker;
@@ -82,6 +89,26 @@ void SendFixed(void (*build)(PacketSpan, uint32_t), uint32_t serial) {
     uint8_t packet[5];
     build(PacketSpan(packet, sizeof packet), serial);
     SendOnClientSock(packet);
+}
+
+// What a target answer says of a picked draw item.
+TargetPick PickOf(CDrawItem* item) {
+    TargetPick pick;
+    pick.x = static_cast<uint16_t>(item->x);
+    pick.y = static_cast<uint16_t>(item->y);
+    pick.z = item->z;
+    if (item->IsObject()) {
+        // Objects, dynamic ones too, answer with their graphic.
+        pick.graphic = static_cast<CObj*>(item)->graphic;
+    }
+    if (item->IsDynamic()) {
+        pick.kind = TargetPick::Kind::Dynamic;
+        pick.serial = static_cast<CDynamicObj*>(item)->serial;
+        pick.isMobile = item->IsMobile();
+    } else if (item->IsObject()) {
+        pick.kind = TargetPick::Kind::Static;
+    }
+    return pick;
 }
 
 } // namespace
@@ -266,28 +293,17 @@ void CMapGump::HandleSingleClick(int px, int py) {
         if (item && !CValidatedObject::IsLive(item)) {
             item = nullptr;
         }
-        TargetPick pick;
-        if (item) {
-            pick.x = static_cast<uint16_t>(item->x);
-            pick.y = static_cast<uint16_t>(item->y);
-            pick.z = item->z;
-            if (item->IsObject()) {
-                // Objects, dynamic ones too, answer with their graphic.
-                pick.graphic = static_cast<CObj*>(item)->graphic;
-            }
-            if (item->IsDynamic()) {
-                pick.kind = TargetPick::Kind::Dynamic;
-                pick.serial = static_cast<CDynamicObj*>(item)->serial;
-                pick.isMobile = item->IsMobile();
-            } else if (item->IsObject()) {
-                pick.kind = TargetPick::Kind::Static;
-            }
-            AnswerTarget(pick);
-            if (item->IsObject()) {
-                Invalidate(static_cast<CObj*>(item));
-            }
-        } else {
+        if (!item) {
             SendTargetCancel();
+            return;
+        }
+        if (item->IsObject() && TargetNeedsWarning(static_cast<CObj*>(item))) {
+            WarnCriminal(SerialOf(static_cast<CObj*>(item)));
+            return;
+        }
+        AnswerTarget(PickOf(item));
+        if (item->IsObject()) {
+            Invalidate(static_cast<CObj*>(item));
         }
         return;
     }
@@ -354,7 +370,67 @@ void CMapGump::HandleDoubleClick(CObj* o) {
         CObjectManager::UseObject(o);
         return;
     }
+    if (settings.NotorietyQuery && GetNotorietyHue(static_cast<CMobile*>(o)) == kInnocentHighlightHue) {
+        WarnAttack(serial);
+        return;
+    }
     SendFixed(BuildAttackPacket, serial);
+}
+
+bool CMapGump::TargetNeedsWarning(const CObj* o) {
+    if (!settings.NotorietyQuery || !o || !o->IsMobile()) {
+        return false;
+    }
+    const auto* m = static_cast<const CMobile*>(o);
+    return (pendingTarget.flags == kHarmfulTarget && !m->MayHarmSafely()) ||
+           (pendingTarget.flags == kBeneficialTarget && !m->MayHelpSafely());
+}
+
+void CMapGump::TargetObject(CObj* o) {
+    if (!o) {
+        return;
+    }
+    if (TargetNeedsWarning(o)) {
+        WarnCriminal(SerialOf(o));
+        return;
+    }
+    AnswerTarget(PickOf(o));
+    Invalidate(o);
+}
+
+void CMapGump::WarnCriminal(uint32_t serial) {
+    // The cursor goes while the question is up; the pending target keeps its id for the answer.
+    const ControlHooks& controls = GetControlHooks();
+    if (controls.endTargeting) {
+        controls.endTargeting();
+    }
+    MouseManager::SetCursorKind(0);
+    if (instance) {
+        instance->SetHoverMobile(nullptr);
+    }
+    Invalidate(CObjectManager::FindObject(serial));
+    const auto& ask = GetGumpHooks().askCriminalTarget;
+    if (!ask) {
+        SendTargetCancel();
+        return;
+    }
+    ask(serial, [](uint32_t asked) {
+        // The mobile may have gone while the question was up: the target is cancelled then, so
+        // the server does not wait for an answer that never comes.
+        CObj* o = CObjectManager::FindObject(asked);
+        if (o) {
+            AnswerTarget(PickOf(o));
+        } else {
+            SendTargetCancel();
+        }
+    });
+}
+
+void CMapGump::WarnAttack(uint32_t serial) {
+    const auto& ask = GetGumpHooks().askAttack;
+    if (ask) {
+        ask(serial);
+    }
 }
 
 void CMapGump::StartDrag(int px, int py) {
@@ -366,7 +442,15 @@ void CMapGump::StartDrag(int px, int py) {
             o = nullptr;
         }
     }
-    if (o && !o->IsMobile() && o->IsMovable() && !dragging) {
+    if (o && o->IsMobile()) {
+        // The mobile's status bar comes off the world under the mouse and asks for its status.
+        const auto& pull = GetGumpHooks().pullStatusBar;
+        if (pull && pull(static_cast<CMobile*>(o))) {
+            uint8_t packet[kStatusRequestLength];
+            BuildStatusRequestPacket(PacketSpan(packet, sizeof packet), kStatusRequestStatus, SerialOf(o));
+            SendOnClientSock(packet);
+        }
+    } else if (o && o->IsMovable() && !dragging) {
         CObjectManager::GetObject(o, 0);
     }
     dragActive = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The world view: the invisible gump over the game area that turns mouse actions on the world
-// into game actions: single click (name or look), double click (use or attack), drag (pick up
-// an item), the right button (walk towards the pointer, pathfind on a double click), target
-// clicks, follow with Alt, and the hover highlights.
+// into game actions: single click (name or look), double click (use or attack, asking first
+// before attacking an innocent), drag (pick up an item, pull a mobile's status bar off the world),
+// the right button (walk towards the pointer, pathfind on a double click), target clicks (asking
+// first where the act may flag the player criminal), follow with Alt, and the hover highlights.
 //
 // What lies under the pointer is asked of the world drawing through the picker set with
 // SetPicker; without one, nothing is under the pointer.
@@ -36,6 +37,17 @@ public:
     void HandleDoubleClick(CObj* object);
     void StartDrag(int x, int y);
     void PathfindClick(int x, int y);
+    // The target cursor ends and the question "This may flag you criminal!" asks before the
+    // mobile of the serial is given to the target; no cancels the target.
+    static void WarnCriminal(uint32_t serial);
+    // Asks before attacking the mobile of the serial; yes attacks.
+    static void WarnAttack(uint32_t serial);
+    // Whether giving the object to the pending target asks first: the NotorietyQuery setting is on
+    // and a harmful cursor is over a mobile that may not be harmed safely, or a beneficial one over
+    // a mobile that may not be helped safely.
+    static bool TargetNeedsWarning(const CObj* object);
+    // The object answers the pending target, after the question when TargetNeedsWarning.
+    static void TargetObject(CObj* object);
 
     // The item drawn at a game-area point (objectsOnly leaves land out), or null.
     using Picker = std::function<CDrawItem*(int x, int y, bool objectsOnly)>;

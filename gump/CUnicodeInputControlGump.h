@@ -3,6 +3,7 @@
 // (but no name-characters filter), keys, reports and backgrounds; the text is measured and drawn
 // in the current Unicode font. A line of a CUnicodeEditListGump keeps its list node here.
 #include "gump/CGump.h"
+#include "gump/InputFieldEditing.h"
 
 #include <cstdint>
 
@@ -16,6 +17,10 @@ public:
     // The text buffer holds at most this many characters and the terminator.
     static constexpr int kTextUnits = 182;
     static constexpr int kMaxCharacters = kTextUnits - 1;
+    // The editing shared with the 8-bit field: UTF-16 characters in the current Unicode font.
+    using Char = char16_t;
+    static constexpr int kBufferSize = kTextUnits;
+    inputfield::UnicodeMeasure Measure() const { return inputfield::UnicodeMeasure{}; }
 
     CUnicodeInputControlGump(int x, int y, CGump* parent, int width, int height, int kind, int maximum,
                              int font, int hue, bool focusable, bool comboLook, bool framed);
@@ -79,6 +84,7 @@ public:
     UnicodeEditLine* listNode = nullptr;
 
 private:
+    friend struct inputfield::Editing<CUnicodeInputControlGump>;
     void ShownText(char16_t* out) const; // out holds kTextUnits
     int BackgroundArt() const;
     bool IsFocused() const;

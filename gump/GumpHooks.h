@@ -6,6 +6,7 @@
 #include <functional>
 
 class CGump;
+class CMobile;
 class CObj;
 
 struct GumpHooks {
@@ -46,6 +47,16 @@ struct GumpHooks {
     std::function<bool()> playerInWarMode;
     // The map number the server gave (0 for the first map).
     std::function<int()> mapNumber;
+
+    // The world view's questions, asked by the yes/no window of the screens: before a target
+    // act that may flag the player criminal (yes runs the action on the serial, no cancels the
+    // target), and before an attack that may (yes attacks the serial). Unset: the target is
+    // cancelled, the attack is not made.
+    std::function<void(uint32_t serial, std::function<void(uint32_t serial)> yes)> askCriminalTarget;
+    std::function<void(uint32_t serial)> askAttack;
+    // A drag from the world view on a mobile: its status bar is found among the top-level windows
+    // or made, and held under the mouse; false when no status bar took the drag.
+    std::function<bool(CMobile* mobile)> pullStatusBar;
 };
 
 GumpHooks& GetGumpHooks();

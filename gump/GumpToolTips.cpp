@@ -10,8 +10,8 @@
 
 namespace {
 
-// Ids from 100000 on are the program's own texts; below, each id belongs to the first section
-// whose base it reaches.
+// An id's text is in the first section whose base it reaches and that holds the index; ids from
+// 100000 on that no section holds are the program's own texts.
 constexpr int kOwnToolTipBase = 100000;
 const char* const kOwnToolTipSection = "tooltips";
 struct ToolTipRange {
@@ -56,13 +56,16 @@ const CUnicodeString* CGumpManager::GetToolTipText(int id) {
         return nullptr;
     }
     const ToolTipLookup& find = lookup ? lookup : ToolTipLookup(LanguageFileLookup);
-    if (id >= kOwnToolTipBase) {
-        return find(kOwnToolTipSection, id - kOwnToolTipBase);
-    }
+    // Each rule applies only when its section holds the index; otherwise the next one is tried.
     for (const ToolTipRange& r : kToolTipRanges) {
         if (id >= r.base) {
-            return find(r.section, id - r.base);
+            if (const CUnicodeString* text = find(r.section, id - r.base)) {
+                return text;
+            }
         }
+    }
+    if (id >= kOwnToolTipBase) {
+        return find(kOwnToolTipSection, id - kOwnToolTipBase);
     }
     return nullptr;
 }

@@ -273,27 +273,23 @@ void MouseManager::ChooseCursor() {
     if (!state.warMode.load()) {
         kind += kPeaceKindOffset;
     }
-    // The position stays the mouse point: the image's corner moves with the new hot spot.
-    int mx = 0;
-    int my = 0;
-    GetMousePos(mx, my);
-    {
-        std::lock_guard<std::mutex> hold(state.kindLock);
-        if (kind < -1 || kind >= kCursorKinds || kind == state.curKind) {
-            return;
-        }
-        state.cursorChanged = true;
-        {
-            std::lock_guard<std::mutex> image(state.imageLock);
-            // Kind -1 is no cursor: no record, no size, no image.
-            const CursorRecord& r = Record(kind);
-            state.curWidth = r.width;
-            state.curHeight = r.height;
-            state.curImage = r.firstArt;
-        }
-        state.curKind = kind;
+    // Only the kind, the size and the image change here. The position is the caller's: the cursor
+    // thread may run this between a press storing its point and the press reading it back, so a
+    // position written here could undo that point.
+    std::lock_guard<std::mutex> hold(state.kindLock);
+    if (kind < -1 || kind >= kCursorKinds || kind == state.curKind) {
+        return;
     }
-    SetMousePos(mx, my);
+    state.cursorChanged = true;
+    {
+        std::lock_guard<std::mutex> image(state.imageLock);
+        // Kind -1 is no cursor: no record, no size, no image.
+        const CursorRecord& r = Record(kind);
+        state.curWidth = r.width;
+        state.curHeight = r.height;
+        state.curImage = r.firstArt;
+    }
+    state.curKind = kind;
 }
 
 int MouseManager::CurrentKind() {
@@ -430,6 +426,8 @@ void MouseManager::SyncCursorPos() {
     if (p.x != mx || p.y != my) {
         SetMousePos(p.x, p.y);
         ChooseCursor();
+        // Stored again for the hot spot of the kind just chosen.
+        SetMousePos(p.x, p.y);
     }
     // The frame about to be shown replaces the front image; the cursor goes on top afterwards.
     platform::DisplayGuard hold;

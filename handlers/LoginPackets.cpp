@@ -509,6 +509,16 @@ void HandleCharacterSelectPacket(PacketSpan packet) {
     if (afterRelay) {
         KeepCharacterSlots(std::move(slots));
         ShowCharacterSelection();
+        // With autoLogIn on the selected row is played at once (its Enter), when there is a
+        // character to play; an empty list has gone to character creation instead.
+        const bool anyCharacter =
+            std::any_of(LoginFlow.characterNames.begin(), LoginFlow.characterNames.end(),
+                        [](const std::string& name) { return !name.empty(); });
+        if (settings.autoLogIn && anyCharacter) {
+            if (CGump* list = LiveOrNull(LoginFlow.characterList)) {
+                list->HandleEnter();
+            }
+        }
         return;
     }
     if (serverCount == 0) {

@@ -11,6 +11,7 @@
 #include "net/PacketReader.h"
 #include "platform/Clock.h"
 #include "windows/CContainerGump.h"
+#include "windows/CStatusGump.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -19,6 +20,7 @@
 #include "world/WorldHooks.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -66,9 +68,27 @@ void Redraw(CObj* o) {
     }
 }
 
-// The player's status-flag byte, with the player re-listed in the draw grid around the change.
+// The player's status windows show the flags (war mode, poison, paralysis): each one open is
+// redrawn (gathered first, the list must not be walked while windows change).
+void RefreshPlayerStatusWindows() {
+    std::vector<CStatusGump*> windows;
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (g->IsStatusGump() && g->pOwner == pPlayerObject) {
+            windows.push_back(static_cast<CStatusGump*>(g));
+        }
+    }
+    for (CStatusGump* w : windows) {
+        if (IsLiveGump(w)) {
+            w->Redraw();
+        }
+    }
+}
+
+// The player's status-flag byte, with the player re-listed in the draw grid around the change,
+// and its status windows refreshed when the byte changed.
 void ChangePlayerStatusFlags(uint8_t flags) {
     CPlayerMobile* p = pPlayerObject;
+    const uint8_t before = p->statusFlags;
     const bool listed = p->inDrawList;
     if (listed) {
         p->RemoveFromDrawList();
@@ -76,6 +96,9 @@ void ChangePlayerStatusFlags(uint8_t flags) {
     p->SetStatusFlags(flags);
     if (listed) {
         p->AddToDrawList();
+    }
+    if (p->statusFlags != before) {
+        RefreshPlayerStatusWindows();
     }
 }
 

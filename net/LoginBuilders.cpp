@@ -131,7 +131,7 @@ bool SendHardwareProfileIfChanged() {
         KVReport::warning("SendHardwareProfileIfChanged: the time zone cannot be read.\n");
     }
     HWProfile stored;
-    if (LoadHWProfile(stored) && stored == fresh) {
+    if (LoadHWProfile(stored) && !HWProfilesDiffer(stored, fresh)) {
         return false;
     }
     uint8_t packet[kHardwareInfoLength];

@@ -1,5 +1,6 @@
 #include "screens/CLoginGump.h"
 
+#include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/KVReport.h"
@@ -309,6 +310,7 @@ void PlayCharacterInRow(CLoginGump* list, int row, const char* characterPassword
     saveConfigDirective(static_cast<int>(ConfigKey::DefaultChar), slotText.c_str());
     saveMainConfigDirective(static_cast<int>(ConfigKey::PlayerName), name.c_str());
     saveMainConfigDirective(static_cast<int>(ConfigKey::DefaultChar), slotText.c_str());
+    MakeSlotHuesCurrent(slot);
     KVReport::print("PlayCharacterCallback: playing %s (slot %d).\n", name.c_str(), slot);
     SendPlayCharacter(name, characterPassword ? characterPassword : "", static_cast<uint32_t>(slot));
     if (IsLiveGump(list)) {

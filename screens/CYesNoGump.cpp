@@ -11,6 +11,7 @@
 #include "render/GumpArt.h"
 #include "screens/LoginScreenButtons.h"
 #include "windows/SharedWindowHandlers.h"
+#include "world/CObj.h"
 
 #include <algorithm>
 #include <string>
@@ -71,8 +72,6 @@ void CloseDialog(CGump* dialog) {
 }
 
 } // namespace
-
-bool criminalWarningFlag = true;
 
 CYesNoGump::CYesNoGump(const char* message, ButtonCallback yes, ButtonCallback no, int value)
     : CGump(0, 0, nullptr, nullptr, 1, 0, 0), userValue(value) {
@@ -150,8 +149,9 @@ void EscapeClosesDialog(CGump* window) {
 }
 
 CYesNoGump* AskAttack(uint32_t serial) {
-    CYesNoGump* dialog = OpenYesNoQuestion(criminalWarningFlag ? kCriminalWarningText : kNotorietyWarningText,
-                                           AttackConfirmedCallback, CloseWindowCallback, 0);
+    CYesNoGump* dialog =
+        OpenYesNoQuestion(attackWarningWording ? kCriminalWarningText : kNotorietyWarningText,
+                          AttackConfirmedCallback, CloseWindowCallback, 0);
     remembered.push_back({dialog, Remembered{serial, nullptr}});
     return dialog;
 }

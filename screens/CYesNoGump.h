@@ -47,8 +47,7 @@ void EscapeClosesDialog(CGump* window);
 // question remembers the serial and the action to run on it.
 inline constexpr const char* kCriminalWarningText = "This may flag you criminal!";
 inline constexpr const char* kNotorietyWarningText = "This will lower notoriety !";
-// Starts set; cleared for good once a mobile of notoriety 100 or more is seen.
-extern bool criminalWarningFlag;
+// The wording follows attackWarningWording (world/CObj.h).
 CYesNoGump* AskAttack(uint32_t serial);
 CYesNoGump* AskCriminalAction(uint32_t serial, std::function<void(uint32_t serial)> action);
 // Yes to the attack: packet 0x05 with the serial, the question closes.

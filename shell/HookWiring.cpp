@@ -48,6 +48,7 @@
 #include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
 #include "screens/CShardChoiceGump.h"
+#include "screens/CYesNoGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
@@ -558,6 +559,11 @@ static void InstallContainerWindowHooks() {
     gump.ownerIsPlayer = [](const CObj* o) { return o->IsPlayer(); };
     gump.ownerIsMobile = [](const CObj* o) { return o->IsMobile(); };
     gump.ownerIsCorpse = [](const CObj* o) { return o->IsCorpse(); };
+    // The world view's criminal and attack questions.
+    gump.askCriminalTarget = [](uint32_t serial, std::function<void(uint32_t)> yes) {
+        AskCriminalAction(serial, std::move(yes));
+    };
+    gump.askAttack = [](uint32_t serial) { AskAttack(serial); };
     // A held item let go over a container window goes into it (the point is the window's own).
     GetDragGumpHooks().containerDropDraggedItem = [](CGump* window, int x, int y) {
         return DropOnContainerWindow(window, x, y) != 0;

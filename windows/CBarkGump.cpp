@@ -4,6 +4,7 @@
 #include "app/LanguageManager.h"
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
+#include "gump/CMapGump.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
@@ -15,6 +16,7 @@
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
 #include "render/UnicodeText.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
@@ -458,8 +460,15 @@ void CBarkGump::HandleLButtonUp(int, int) {
 }
 
 void CBarkGump::SingleClick() {
-    if (OwnerAcceptsHover() && barkClickHooks.targetOwner) {
-        barkClickHooks.targetOwner(pOwner);
+    // A mobile's or a corpse's bark answers a target cursor for its owner (after the criminal
+    // question where that applies), unless an item is being dragged.
+    if (OwnerAcceptsHover()) {
+        const auto& targeting = GetSharedHandlerHooks().targeting;
+        if (barkClickHooks.targetOwner) {
+            barkClickHooks.targetOwner(pOwner);
+        } else if (targeting && targeting() && !::dragging) {
+            CMapGump::TargetObject(pOwner);
+        }
     }
     // Translation on click: only when automatic translation is off and the bark's language is
     // not the user's.

@@ -45,6 +45,7 @@ public:
     // 39: overhead texts outlive the close-all commands.
     bool IsDisposable() const override { return false; }
     bool IsBarkGump() const override { return true; }
+    CGump* AttachedWindow() const override { return attachedGump; }
     // Repaints the picture in the given hue.
     virtual void RenderText(int renderHue);
 

@@ -545,14 +545,14 @@ void CContainerGump::HandleLButtonDown(int px, int py) {
     }
     grabX = px;
     grabY = py;
-    hoverItem = minimized ? nullptr : ItemAt(px, py);
+    SetHoverItem(minimized ? nullptr : ItemAt(px, py));
 }
 
 void CContainerGump::PickUp() {
     click.dragging = 1;
     click.clickState = 0;
     if (tradeGump && IsLiveGump(tradeGump) && tradeGump != this) {
-        hoverItem = nullptr;
+        SetHoverItem(nullptr);
         return;
     }
     if (hoverItem && !::dragging && !PlayerIsGhost()) {
@@ -650,19 +650,21 @@ void CContainerGump::HandleMouseMove(int px, int py) {
     if (minimized) {
         return;
     }
-    CObj* now = ItemAt(px, py);
-    if (now != hoverItem) {
-        CObj* old = hoverItem;
-        hoverItem = now;
-        RedrawItemArea(old);
-        RedrawItemArea(now);
-    }
+    SetHoverItem(ItemAt(px, py));
 }
 
 void CContainerGump::HandleMouseMoveAway() {
+    SetHoverItem(nullptr);
+}
+
+void CContainerGump::SetHoverItem(CObj* item) {
+    if (item == hoverItem) {
+        return;
+    }
     CObj* old = hoverItem;
-    hoverItem = nullptr;
+    hoverItem = item;
     RedrawItemArea(old);
+    RedrawItemArea(item);
 }
 
 void CContainerGump::Update() {

@@ -69,6 +69,9 @@ public:
     void RedrawItemArea(CObj* item);
     // An item left the container: forgotten as the hovered item, its area redrawn.
     void ItemLeaving(CObj* item);
+    // The hovered item becomes this one; on a change the old and then the new item's area are
+    // redrawn, so the highlight follows it.
+    void SetHoverItem(CObj* item);
     // The topmost contained item with an opaque art pixel under the point, or null.
     CObj* ItemAt(int x, int y) const;
     // The help look-up: the item under the point.

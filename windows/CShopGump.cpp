@@ -808,3 +808,7 @@ void RegisterShopWindow() {
         }
     };
 }
+
+CGump* CShopGump::BillWindow() const {
+    return pBill && IsLiveGump(pBill) ? pBill : nullptr;
+}

@@ -87,6 +87,7 @@ public:
     void HandleScroll(int position, int range, CGump* source) override;
     bool IsDropTarget() const override { return true; }
     bool IsShopGump() const override { return true; }
+    CGump* BillWindow() const override;
 
     // Redraws the rows into frame 0 (the buy or the sell list).
     void Redraw();

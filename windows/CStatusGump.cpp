@@ -6,6 +6,7 @@
 #include "gump/CGumpManager.h"
 #include "gump/CInputControlGump.h"
 #include "gump/CMapGump.h"
+#include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "net/ActionBuilders.h"
@@ -519,8 +520,13 @@ void CStatusGump::HandleLButtonDown(int px, int py) {
     grabX = px;
     grabY = py;
     const auto& targeting = GetSharedHandlerHooks().targeting;
-    if (targeting && targeting() && statusHooks.targetMobile && Mobile()) {
-        statusHooks.targetMobile(Mobile());
+    if (targeting && targeting() && Mobile()) {
+        // The mobile answers the target cursor, after the criminal question where it applies.
+        if (statusHooks.targetMobile) {
+            statusHooks.targetMobile(Mobile());
+        } else {
+            CMapGump::TargetObject(Mobile());
+        }
     }
     if (groupHead) {
         for (CStatusGump* g = groupHead; Live(g); g = g->nextInGroup) {
@@ -862,7 +868,29 @@ CStatusGump* FindStatusGump(const CObj* mobile) {
     return nullptr;
 }
 
+bool PullStatusBar(CMobile* mobile) {
+    if (!mobile) {
+        return false;
+    }
+    CGump* found = CGumpManager::FindGumpForObject(mobile, false, false, CGumpManager::pHead);
+    if (!found) {
+        found = new CStatusGump(mobile, true);
+        CGumpManager::AddGump(found, nullptr);
+    }
+    if (!IsLiveGump(found) || !found->IsStatusGump()) {
+        return false;
+    }
+    // Held as if pressed at its centre: the next drag ticks carry it with the mouse.
+    auto* bar = static_cast<CStatusGump*>(found);
+    bar->clickState.buttonHeld = 1;
+    bar->grabX = (bar->minimized ? bar->miniWidth : bar->width) / 2;
+    bar->grabY = (bar->minimized ? bar->miniHeight : bar->height) / 2;
+    MouseManager::SetCapture(bar);
+    return true;
+}
+
 void RegisterStatusWindow() {
+    GetGumpHooks().pullStatusBar = PullStatusBar;
     CGumpManager::RegisterGumpFactory(CStatusGump::kKind, [](CObj* owner, int, CGump*, int, int) -> CGump* {
         if (!owner || !owner->IsMobile()) {
             KVReport::warning("CGumpManager::OpenGump: no mobile for a status window.\n");

@@ -148,7 +148,12 @@ StatusGumpHooks& GetStatusGumpHooks();
 
 // The first top-level status window of the mobile, or null.
 CStatusGump* FindStatusGump(const CObj* mobile);
-// Gump kind 8 of CGumpManager::OpenGump: the full window for the player, a small bar for others.
+// A drag from the world on a mobile: its status window, or a new small bar, is held at its
+// centre under the mouse (pressed, with the mouse capture). False when the window found is not a
+// status window.
+bool PullStatusBar(CMobile* mobile);
+// Gump kind 8 of CGumpManager::OpenGump (a full window for the player, a small bar for others)
+// and the world view's pull of a status bar.
 void RegisterStatusWindow();
 // Tests: the table, the hooks.
 void ResetStatusWindowsForTests();

@@ -134,7 +134,7 @@ void LoadSkillGroups() {
 
 bool SaveSkillGroups() {
     const std::string bytes = SerializeSkillGroups(skillGroups);
-    if (WriteTo(CharacterFolder::path(kFileName), bytes) ||
+    if (WriteTo(CharacterFolder::pathForWriting(kFileName), bytes) ||
         WriteTo(FileManager::userPath(kFileName), bytes)) {
         return true;
     }

@@ -316,9 +316,10 @@ TEST_F(PlayerDataTest, CharDataIsSavedInTheCharacterFolderOrThePlayersFolder) {
     CharacterFolder::setShardName("a\\b/..");
     auto path = CharacterFolder::path("chardata.mul");
     ASSERT_TRUE(path);
-    fs::create_directories(path->parent_path());
+    ASSERT_FALSE(fs::exists(path->parent_path())); // the save makes the character's folder
     characterHues.emoteHues[0] = 7;
     ASSERT_TRUE(SaveCharData());
+    ASSERT_TRUE(fs::is_regular_file(*path));
     EXPECT_EQ(testsupport::ReadFileBytes(*path)[10], 7);
     auto relative = path->lexically_normal().lexically_relative(platform::ConfigDir());
     EXPECT_EQ(*relative.begin(), "Desktop");

@@ -293,6 +293,20 @@ void XvfbSession::Press(int x, int y, int ms, int button) {
     Run("xdotool mouseup " + b);
 }
 
+void XvfbSession::Drag(int x0, int y0, int x1, int y1, int ms) {
+    constexpr int kSteps = 8;
+    Run("xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
+        " mousedown 1");
+    for (int i = 1; i <= kSteps; ++i) {
+        Sleep(ms / kSteps);
+        const int x = x0 + (x1 - x0) * i / kSteps;
+        const int y = y0 + (y1 - y0) * i / kSteps;
+        Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    Sleep(ms / kSteps);
+    Run("xdotool mouseup 1");
+}
+
 void XvfbSession::Type(const std::string& text) {
     Run("xdotool type --delay 30 --window " + window + " '" + text + "'");
 }

@@ -3,6 +3,8 @@
 #include "app/CUnicodeString.h"
 #include "app/Settings.h"
 #include "gump/SimpleGumps.h"
+#include "render/BackBuffer.h"
+#include "render/DirtyRects.h"
 #include "render/FramePresentation.h"
 
 #include <map>
@@ -140,10 +142,10 @@ TEST_F(GumpTest, AMessageOverAModalGumpGivesTheModalStateBackWhenItCloses) {
     EXPECT_EQ(CGumpManager::pModal, nullptr);
 }
 
-TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
+TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReachesThatHoldsIt) {
     // Sections with a given number of entries; entry i reads "<section>:<i>".
-    const std::map<std::string, int> counts = {
-        {"gt_5400", 3}, {"gt_5000", 10}, {"gt_2310", 41}, {"gt_0000", 100}, {"tooltips", 6}};
+    const std::map<std::string, int> counts = {{"gt_5400", 3},    {"gt_5000", 10},  {"gt_2310", 41},
+                                               {"gt_1010", 5000}, {"gt_0000", 100}, {"tooltips", 6}};
     std::map<std::string, CUnicodeString> texts;
     CGumpManager::SetToolTipLookup([&](const char* section, int index) -> const CUnicodeString* {
         auto found = counts.find(section);
@@ -169,10 +171,11 @@ TEST_F(GumpTest, ToolTipTextsComeFromTheFirstSectionTheIdReaches) {
         int id;
         const char* expected;
     } cases[] = {
-        {-1, "none"},           {5, "gt_0000:5"},
-        {2350, "gt_2310:40"},   {2351, "none"}, // past the end of gt_2310: a missing entry gives no tooltip
-        {5402, "gt_5400:2"},    {5403, "none"}, // not looked up in an earlier section
-        {5005, "gt_5000:5"},    {4001, "none"}, // gt_4000 is missing
+        {-1, "none"},           {5, "gt_0000:5"},       {2350, "gt_2310:40"},
+        {2351, "gt_1010:1341"}, // past the end of gt_2310: the next rule whose section holds it
+        {5402, "gt_5400:2"},    {5403, "gt_1010:4393"}, // past gt_5400 and gt_5000, and gt_4000 is missing
+        {5005, "gt_5000:5"},    {4001, "gt_1010:2991"}, // gt_4000 is missing
+        {7000, "none"},                                 // past the end of every section it reaches
         {100005, "tooltips:5"}, {100006, "none"},
     };
     for (const auto& c : cases) {
@@ -296,8 +299,16 @@ TEST_F(GumpTest, CloseCommandsSpareTheirExceptions) {
     CGumpManager::CloseAllGumps();
     EXPECT_EQ(CGumpManager::pHead, dumb);
     EXPECT_EQ(CGumpManager::pTail, dumb);
+    // Closing the game windows clears and redraws the whole picture, even with a redraw pending.
+    InvalidateAll();
+    if (uint16_t* pixels = BackBuffer::Pixels()) {
+        pixels[0] = 0x7FFF;
+    }
     CGumpManager::CloseGameGumps();
     EXPECT_EQ(CGumpManager::pHead, nullptr);
+    EXPECT_TRUE(FullRedrawPending());
+    ASSERT_NE(BackBuffer::Pixels(), nullptr);
+    EXPECT_EQ(BackBuffer::Pixels()[0], 0);
 }
 
 TEST_F(GumpTest, ContainerArtTables) {

@@ -2,7 +2,11 @@
 #include "app/ShellState.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
+#include "gump/ControlHooks.h"
+#include "gump/GumpHooks.h"
 #include "gump/MouseManager.h"
+#include "net/ClientSock.h"
+#include "net/TargetBuilders.h"
 #include "render/DrawManager.h"
 #include "render/FontManager.h"
 #include "tests/world/WalkFixture.h"
@@ -147,6 +151,149 @@ TEST_F(CMapGumpTest, TheDrawingPicksOutTheHoveredItemAndInWarModeTheHoveredMobil
     EXPECT_EQ(DrawManager::onMobile, nullptr);
     pPlayerObject->warMode = 0;
     mobile->Release();
+}
+
+// The world view's questions: a target cursor over a mobile the player may not harm or help
+// safely, an attack on an innocent, and a status bar pulled off a mobile.
+class MapGumpQuestionsTest : public CMapGumpTest {
+protected:
+    void SetUp() override {
+        CMapGumpTest::SetUp();
+        ResetTargetStateForTests();
+        ResetGumpHooks();
+        pClientSock = new CClientSock();
+        ControlHooks& c = GetControlHooks();
+        c.isTargeting = [this] { return targeting; };
+        c.endTargeting = [this] {
+            targeting = false;
+            ++ended;
+        };
+        GumpHooks& g = GetGumpHooks();
+        g.askCriminalTarget = [this](uint32_t serial, std::function<void(uint32_t)> yes) {
+            asked.push_back(serial);
+            yesAction = std::move(yes);
+        };
+        g.askAttack = [this](uint32_t serial) { askedAttack.push_back(serial); };
+        settings.NotorietyQuery = true;
+    }
+    void TearDown() override {
+        delete pClientSock;
+        pClientSock = nullptr;
+        ResetGumpHooks();
+        GetControlHooks() = ControlHooks{};
+        ResetTargetStateForTests();
+        settings.NotorietyQuery = true;
+        CMapGumpTest::TearDown();
+    }
+    CMobile* MobileAt(int sx, int sy, uint32_t serial, int notoriety) {
+        auto* m = new CMobile(serial, 400, 0);
+        m->x = kX + 1;
+        m->y = kY;
+        m->notoriety = notoriety;
+        Put(sx, sy, m);
+        return m;
+    }
+    std::vector<uint8_t> Sent() const {
+        return std::vector<uint8_t>(pClientSock->sendBuf, pClientSock->sendBuf + pClientSock->sendLen);
+    }
+    bool targeting = false;
+    int ended = 0;
+    std::vector<uint32_t> asked;
+    std::vector<uint32_t> askedAttack;
+    std::function<void(uint32_t)> yesAction;
+};
+
+TEST_F(MapGumpQuestionsTest, ATargetThatMayBeCriminalAsksFirstAndAnswersOnYes) {
+    const struct {
+        const char* what;
+        uint8_t flags;
+        int notoriety;
+        bool query;
+        bool asks;
+    } cases[] = {
+        {"harmful on an innocent", 1, 1, true, true},
+        {"harmful on an innocent, no questions", 1, 1, false, false},
+        {"harmful on a criminal", 1, 4, true, false},
+        {"beneficial on a criminal", 2, 4, true, true},
+        {"beneficial on a murderer", 2, 6, true, true},
+        {"beneficial on an innocent", 2, 1, true, false},
+        {"neutral on an innocent", 0, 1, true, false},
+        {"harmful on an innocent of notoriety 101", 1, 101, true, true},
+    };
+    uint32_t serial = 0x100;
+    for (const auto& c : cases) {
+        settings.NotorietyQuery = c.query;
+        MobileAt(100, 100, ++serial, c.notoriety);
+        pendingTarget.flags = c.flags;
+        pendingTarget.cursorId = 7;
+        targeting = true;
+        asked.clear();
+        ended = 0;
+        pClientSock->sendLen = 0;
+        view->HandleSingleClick(100, 100);
+        EXPECT_EQ(!asked.empty(), c.asks) << c.what;
+        EXPECT_EQ(ended, c.asks ? 1 : 0) << c.what; // the cursor goes while the question is up
+        if (c.asks) {
+            EXPECT_EQ(asked, std::vector<uint32_t>{serial}) << c.what;
+            EXPECT_TRUE(Sent().empty()) << c.what; // nothing answered yet
+            yesAction(serial);
+        }
+        const std::vector<uint8_t> sent = Sent();
+        ASSERT_EQ(sent.size(), kTargetResponseLength) << c.what;
+        EXPECT_EQ(sent[0], 0x6C) << c.what;
+        EXPECT_EQ(sent[5], 7) << c.what; // the cursor's id survives the question
+        EXPECT_EQ(sent[10], serial & 0xFF) << c.what;
+    }
+    // Yes after the mobile went: the target is cancelled instead.
+    MobileAt(100, 100, 0x200, 1);
+    pendingTarget.flags = 1;
+    targeting = true;
+    view->HandleSingleClick(100, 100);
+    ASSERT_EQ(asked.back(), 0x200u);
+    CObjectManager::FindObject(0x200)->Release();
+    under.clear();
+    pClientSock->sendLen = 0;
+    yesAction(0x200);
+    const std::vector<uint8_t> sent = Sent();
+    ASSERT_EQ(sent.size(), kTargetResponseLength);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 7, sent.begin() + 11), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST_F(MapGumpQuestionsTest, AttackingAnInnocentInWarModeAsksFirst) {
+    pPlayerObject->warMode = 1;
+    CMobile* innocent = MobileAt(100, 100, 0x300, 1);
+    CMobile* enemy = MobileAt(200, 100, 0x301, 5);
+    view->HandleDoubleClick(innocent);
+    EXPECT_EQ(askedAttack, std::vector<uint32_t>{0x300});
+    EXPECT_TRUE(Sent().empty());
+    view->HandleDoubleClick(enemy);
+    EXPECT_EQ(askedAttack.size(), 1u);
+    EXPECT_EQ(Sent(), (std::vector<uint8_t>{0x05, 0, 0, 0x03, 0x01}));
+    settings.NotorietyQuery = false;
+    pClientSock->sendLen = 0;
+    view->HandleDoubleClick(innocent);
+    EXPECT_EQ(askedAttack.size(), 1u);
+    EXPECT_EQ(Sent(), (std::vector<uint8_t>{0x05, 0, 0, 0x03, 0x00}));
+}
+
+TEST_F(MapGumpQuestionsTest, DraggingAMobilePullsItsStatusBarAndAsksForItsStatus) {
+    CMobile* m = MobileAt(100, 100, 0x400, 1);
+    std::vector<CMobile*> pulled;
+    bool takes = false;
+    GetGumpHooks().pullStatusBar = [&](CMobile* mobile) {
+        pulled.push_back(mobile);
+        return takes;
+    };
+    view->HandleLButtonDown(100, 100);
+    view->HandleMouseDrag(110, 100);
+    EXPECT_EQ(pulled, std::vector<CMobile*>{m});
+    EXPECT_TRUE(Sent().empty()); // no bar took it: nothing to ask for
+    EXPECT_TRUE(picked.empty()); // a mobile is never picked up
+    view->HandleLButtonUp(110, 100);
+    takes = true;
+    view->HandleLButtonDown(100, 100);
+    view->HandleMouseDrag(110, 100);
+    EXPECT_EQ(Sent(), (std::vector<uint8_t>{0x34, 0xED, 0xED, 0xED, 0xED, 4, 0, 0, 0x04, 0x00}));
 }
 
 TEST_F(CMapGumpTest, ARightDoubleClickPathfindsOnlyWhenAllowed) {

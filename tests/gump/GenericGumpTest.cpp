@@ -221,6 +221,24 @@ TEST_F(GenericGumpTest, NoReplyWithoutSerialOrConnectionButTheGumpStillCloses) {
     EXPECT_EQ(TakeSent(), Reply(0x01020304, 0x0A0B0C0D, 6, {}, {}));
 }
 
+TEST_F(GenericGumpTest, TheServerClosesEveryGumpOfAnIdWithItsButton) {
+    Open("{button 0 0 512 514 1 0 5}", {}, 1, 0x77);
+    GenericGump* other = Open("{button 0 0 512 514 1 0 5}", {}, 2, 0x88);
+    Open("{button 0 0 512 514 1 0 5}", {}, 3, 0x77);
+    auto* plain = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
+    CGumpManager::AddGump(plain, nullptr);
+    CGumpManager::CloseGenericGumps(0x77, 6);
+    std::vector<CGump*> left;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        left.push_back(g);
+    }
+    EXPECT_EQ(left, (std::vector<CGump*>{plain, other}));
+    std::vector<uint8_t> both = Reply(3, 0x77, 6, {}, {});
+    const std::vector<uint8_t> first = Reply(1, 0x77, 6, {}, {});
+    both.insert(both.end(), first.begin(), first.end());
+    EXPECT_EQ(TakeSent(), both); // front to back
+}
+
 TEST_F(GenericGumpTest, DraggingMovesAMovableGumpOnly) {
     GenericGump* gump = Open("{gumppic 0 0 17}");
     gump->HandleLButtonDown(10, 10);

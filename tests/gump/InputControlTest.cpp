@@ -3,8 +3,10 @@
 #include "ControlTestSupport.h"
 
 #include "gump/CInputControlGump.h"
+#include "gump/CUnicodeInputControlGump.h"
 #include "platform/Cursor.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -244,6 +246,55 @@ TEST_F(InputControlTest, ScrollFollowsTheCaretAndStepsBackByEight) {
     field->HandleKey(kHome);
     EXPECT_EQ(field->scroll, 0);
     EXPECT_EQ(field->caret, 0);
+}
+
+// The 8-bit and the Unicode field share their editing: one script gives both the same text,
+// caret, scroll and reports, also where the scroll-back rule and removal at the caret act.
+TEST_F(InputControlTest, BothFieldKindsEditAlike) {
+    const struct {
+        const char* what;
+        const char* text;
+        int caret;
+        int scroll;
+        std::vector<int> keys;
+    } cases[] = {
+        {"insert in the middle", "abcd", 2, 0, {'x', 'y'}},
+        {"backspace at the start does nothing", "abcd", 0, 0, {kBackspace}},
+        {"delete before the end", "abcd", 1, 0, {kDelete, kDelete}},
+        {"delete at the end does nothing", "abcd", 4, 0, {kDelete}},
+        {"backspace at the end", "abcd", 4, 0, {kBackspace, kBackspace}},
+        {"left past the scroll steps it back by eight", "abcdefghijklmnopqrst", 12, 12, {kLeft}},
+        {"backspace past the scroll steps it back", "abcdefghijklmnopqrst", 3, 3, {kBackspace}},
+        {"home then end", "abcdefghij", 5, 0, {kHome, kEnd, kLeft}},
+    };
+    for (const auto& c : cases) {
+        window->changed = 0;
+        CInputControlGump* ascii = Make({.text = c.text, .caret = c.caret, .width = 400});
+        ascii->scroll = c.scroll;
+        for (int k : c.keys) {
+            ascii->HandleKey(k);
+        }
+        const int asciiChanged = window->changed;
+        window->changed = 0;
+        auto* wide = new CUnicodeInputControlGump(
+            10, 40, window, 400, 24, CUnicodeInputControlGump::kKindText, 40, 1, kHue, true, false, false);
+        CGumpManager::AddGump(wide, window);
+        const std::u16string wideText(c.text, c.text + std::strlen(c.text));
+        wide->SetText(wideText.c_str());
+        wide->caret = c.caret;
+        wide->scroll = c.scroll;
+        CGumpManager::SetFocus(wide);
+        for (int k : c.keys) {
+            wide->HandleKey(k);
+        }
+        const std::u16string got = wide->GetText();
+        EXPECT_EQ(std::string(got.begin(), got.end()), ascii->GetText()) << c.what;
+        EXPECT_EQ(wide->caret, ascii->caret) << c.what;
+        EXPECT_EQ(wide->scroll, ascii->scroll) << c.what;
+        EXPECT_EQ(window->changed, asciiChanged) << c.what;
+        delete ascii;
+        delete wide;
+    }
 }
 
 TEST_F(InputControlTest, PressFocusesAndPutsTheCaretUnderThePoint) {

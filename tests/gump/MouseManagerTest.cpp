@@ -97,13 +97,39 @@ TEST_F(MouseManagerTest, HotSpotsComeFromTheMarkersInTheArt) {
     for (int x = 0; x < image->width; ++x) {
         EXPECT_EQ(image->main.At(x, 0), 0);
     }
-    // The mouse point is the image corner plus the hot spot, whatever the kind.
+    // The mouse point is the image corner plus the hot spot, whatever the kind: stored once the
+    // kind is chosen, it reads back as it was stored.
     KindAt(200, 200, true);
+    MouseManager::SetMousePos(200, 200);
     int x = 0;
     int y = 0;
     MouseManager::GetMousePos(x, y);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 200);
+}
+
+TEST_F(MouseManagerTest, ChoosingTheCursorChangesItsKindButNotTheStoredPosition) {
+    // The pointer (hot spot 1, 1) at (200, 200).
+    GetGumpHooks().playerInWarMode = [] { return true; };
+    MouseManager::PublishCursorState();
+    MouseManager::SetCursorKind(17);
+    MouseManager::ChooseCursor();
+    MouseManager::SetMousePos(200, 200);
+    // The target (hot spot 13, 13): the image keeps its corner, so until the next position is
+    // stored the point reads 12 pixels further on; nothing the chooser read before is written back.
+    MouseManager::SetCursorKind(19);
+    MouseManager::ChooseCursor();
+    ASSERT_EQ(MouseManager::CurrentKind(), 19);
+    int x = 0;
+    int y = 0;
+    MouseManager::GetMousePos(x, y);
+    EXPECT_EQ(x, 212);
+    EXPECT_EQ(y, 212);
+    int w = 0;
+    int h = 0;
+    MouseManager::GetCursorSize(w, h);
+    EXPECT_EQ(w, MouseManager::Record(19).width);
+    EXPECT_EQ(h, MouseManager::Record(19).height);
 }
 
 TEST_F(MouseManagerTest, TheSoftwareCursorIsDrawnIntoTheFrontImageAndTakenAway) {
@@ -114,8 +140,9 @@ TEST_F(MouseManagerTest, TheSoftwareCursorIsDrawnIntoTheFrontImageAndTakenAway) 
     GetGumpHooks().playerInWarMode = [] { return true; };
     MouseManager::SetCursorKind(17);
     MouseManager::PublishCursorState();
-    MouseManager::SetMousePos(50, 40);
+    // As the cursor thread does: the kind first, then the system position.
     MouseManager::ChooseCursor();
+    MouseManager::SetMousePos(50, 40);
     front.TakeDirty();
     MouseManager::DrawCursor(1);
     EXPECT_TRUE(front.TakeDirty());

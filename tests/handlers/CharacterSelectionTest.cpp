@@ -2,6 +2,7 @@
 // row's slot, the character password dialog, the refill after a delete (0x86), the removed
 // character (0x53 code 1), the delete road with its confirmation (0x83) and refusal (0x85), and
 // the ways back (Escape with its disconnect notice and its deadline, log-out, login confirmed).
+#include "app/CharData.h"
 #include "app/KVReport.h"
 #include "gump/CInputControlGump.h"
 #include "handlers/EnterWorldPackets.h"
@@ -36,6 +37,18 @@ Bytes Characters(uint8_t type, const std::vector<std::pair<std::string, std::str
     return Variable(type, body);
 }
 
+// The older combined list 0x81: count, key, the five slots, no servers and no starting places.
+Bytes CombinedList(const std::vector<std::string>& names) {
+    Bytes body{static_cast<uint8_t>(names.size()), 0x21};
+    for (size_t i = 0; i < 5; ++i) {
+        PutText(body, i < names.size() ? names[i] : "", 30);
+        PutText(body, "", 30);
+    }
+    body.push_back(0); // servers
+    body.push_back(0); // starting places
+    return Variable(0x81, body);
+}
+
 class CharacterSelectionTest : public LoginRoadTest {
 protected:
     void SetUp() override {
@@ -48,6 +61,7 @@ protected:
             [this](const std::string& caption, const std::string& text) { logged += caption + text; });
     }
     void TearDown() override {
+        ResetCharDataForTests();
         KVReport::SetObserver(nullptr);
         ResetWaysBackHooksForTests();
         LoginRoadTest::TearDown();
@@ -100,6 +114,51 @@ TEST_F(CharacterSelectionTest, RowsArePackedAndPlayUsesTheRowsSlot) {
     EXPECT_EQ(List()->visible, 0);
     ASSERT_NE(LoginFlow.waitingGump, nullptr);
     EXPECT_EQ(BoxText(LoginFlow.waitingGump).rfind("Entering", 0), 0u);
+}
+
+TEST_F(CharacterSelectionTest, PlayingASlotMakesItsSpeechAndEmoteHuesCurrent) {
+    for (int i = 0; i < CharacterHues::SLOTS; ++i) {
+        characterHues.speechHues[i] = static_cast<uint16_t>(100 + i);
+        characterHues.emoteHues[i] = static_cast<uint16_t>(200 + i);
+    }
+    // Straight from the list: row 1 holds slot 2.
+    Handle(Characters(0xA9, {{"Alden", ""}, {"", ""}, {"Brea", ""}, {"", ""}, {"Corin", "hush"}}));
+    List()->SelectRow(1);
+    PlayCharacterCallback(List());
+    EXPECT_EQ(characterHues.speechHue, 102);
+    EXPECT_EQ(characterHues.emoteHue, 202);
+    // Through the password dialog: row 2 holds slot 4.
+    List()->visible = 1;
+    List()->SelectRow(2);
+    PlayCharacterCallback(List());
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        if (auto* dialog = dynamic_cast<CPlayCharGump*>(g)) {
+            dialog->passwordField->SetText("hush");
+            dialog->HandleEnter();
+            break;
+        }
+    }
+    EXPECT_EQ(characterHues.speechHue, 104);
+    EXPECT_EQ(characterHues.emoteHue, 204);
+}
+
+TEST_F(CharacterSelectionTest, TheCombinedListPlaysTheSelectedRowAtOnceOnlyWithAutoLogIn) {
+    LoginFlow.gameConnection = 1;
+    for (const bool autoLogIn : {false, true}) {
+        settings.autoLogIn = autoLogIn;
+        const size_t before = Queued().size();
+        Handle(CombinedList({"Alden", "Brea"}));
+        ASSERT_NE(List(), nullptr);
+        const Bytes q = Queued();
+        const bool played = q.size() >= before + 73 && q[q.size() - 73] == 0x5D;
+        EXPECT_EQ(played, autoLogIn) << (autoLogIn ? "on" : "off");
+        EXPECT_EQ(List()->visible, autoLogIn ? 0 : 1);
+    }
+    // No character: character creation starts and nothing is played.
+    DeleteLoginWaitingGump();
+    const size_t before = Queued().size();
+    Handle(CombinedList({}));
+    EXPECT_EQ(Queued().size(), before);
 }
 
 TEST_F(CharacterSelectionTest, AnEmptyRowPlaysNothingAndADoubleClickOnItStartsANewCharacter) {

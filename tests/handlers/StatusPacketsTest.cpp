@@ -3,6 +3,7 @@
 // stat-change messages, the hits, mana and stamina updates, war mode, death, attack, swing,
 // follow and group.
 #include "handlers/StatusPackets.h"
+#include "handlers/ObjectPackets.h"
 
 #include "gump/CInputControlGump.h"
 #include "render/GraphicManager.h"
@@ -230,6 +231,51 @@ TEST_F(StatusPacketsTest, MobileStatusCopiesTheRecordIntoEveryWindowOfTheMobile)
     EXPECT_STREQ(GetCombatState().status.name, "Ghost");
     EXPECT_TRUE(targetBars.empty());
     EXPECT_EQ(std::string(bar->status.name), std::string(30, 'N'));
+}
+
+TEST_F(StatusPacketsTest, ThePlayersStatusWindowsAreRedrawnWhenItsFlagsChange) {
+    CStatusGump* full = Open(pPlayerObject);
+    ASSERT_NE(full, nullptr);
+    auto* bar = new CStatusGump(pPlayerObject, true);
+    CGumpManager::AddGump(bar, nullptr);
+    for (CStatusGump* w : {full, bar}) {
+        Named(w, "Me", 10, 40);
+    }
+    // The pictures the windows show, and the ones a redraw would draw now.
+    auto frames = [](CStatusGump* w) {
+        std::vector<uint16_t> out;
+        for (int i = 0; i < 3; ++i) {
+            const Bitmap16* f = w->Frame(i);
+            out.insert(out.end(), f->Pixels(), f->Pixels() + f->width * f->height);
+        }
+        return out;
+    };
+    auto redrawn = [&frames](CStatusGump* w) {
+        w->Redraw();
+        return frames(w);
+    };
+    // War mode changes the bar's art, poison its hits fill.
+    for (const uint8_t flags : {uint8_t{0x40}, uint8_t{0x04}, uint8_t{0x00}}) {
+        const std::vector<uint8_t> moved = Bytes(0x77)
+                                               .U32(kPlayerSerial)
+                                               .U16(400)
+                                               .U16(1000)
+                                               .U16(1000)
+                                               .U8(0)
+                                               .U8(0)
+                                               .U16(0)
+                                               .U8(flags)
+                                               .U8(1)
+                                               .Done();
+        const auto stale = frames(bar);
+        Dispatch(HandleMobileMovedPacket, moved);
+        ASSERT_EQ(pPlayerObject->statusFlags, flags);
+        const auto shown = frames(bar);
+        EXPECT_NE(shown, stale) << int(flags);
+        EXPECT_EQ(shown, redrawn(bar)) << int(flags);
+        const auto fullShown = frames(full);
+        EXPECT_EQ(fullShown, redrawn(full)) << int(flags);
+    }
 }
 
 TEST_F(StatusPacketsTest, StatChangesOfThePlayerAreReportedAfterTheFirstStatus) {

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "tests/net/NetTestSupport.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -472,6 +473,54 @@ TEST_F(BuilderTest, TheHardwareProfileIsNeutralAndSentOnlyWhenItChanged) {
     pClientSock->sendLen = 0;
     EXPECT_FALSE(SendHardwareProfileIfChanged()); // stored and unchanged
     EXPECT_TRUE(Queued().empty());
+    // A stored profile that differs only in its processor count is not sent again.
+    ASSERT_TRUE(platform::Registry::Set("SOFTWARE\\Quellbrook\\Korvane\\1.0\\HWProfile\\nProcessors", "16"));
+    EXPECT_FALSE(SendHardwareProfileIfChanged());
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST(HWProfilesDifferTest, OnlyTheComparedFieldsBeyondTheClockToleranceCount) {
+    HWProfile base;
+    base.processorType = 4;
+    base.processorClock = 2048; // 8 units of 256: a tolerance of 2
+    base.nProcessors = 1;
+    std::strcpy(base.szVideoCardDescrip1, "card");
+    base.totalRAMInMB = 64;
+    base.largestPartitionInMB = 900;
+    base.timeZoneBias = -60;
+    const struct {
+        const char* what;
+        void (*change)(HWProfile&);
+        bool differs;
+    } cases[] = {
+        {"the same", [](HWProfile&) {}, false},
+        {"another processor count", [](HWProfile& p) { p.nProcessors = 8; }, false},
+        {"a clock within its unit", [](HWProfile& p) { p.processorClock = 2048 + 255; }, false},
+        {"a clock two units up", [](HWProfile& p) { p.processorClock = 2560; }, false},
+        {"a clock three units up", [](HWProfile& p) { p.processorClock = 2816; }, true},
+        {"a clock one unit down", [](HWProfile& p) { p.processorClock = 1792; }, false},
+        // 6 and 8 units: the smaller one's quarter is 1, so 2 units apart already differ.
+        {"a clock two units down", [](HWProfile& p) { p.processorClock = 1536; }, true},
+        {"another processor type", [](HWProfile& p) { p.processorType = 3; }, true},
+        {"more memory", [](HWProfile& p) { p.totalRAMInMB = 128; }, true},
+        {"another disk", [](HWProfile& p) { p.largestPartitionInMB = 901; }, true},
+        {"another time zone", [](HWProfile& p) { p.timeZoneBias = 0; }, true},
+        {"another card", [](HWProfile& p) { p.szVideoCardDescrip1[0] = 'C'; }, true},
+        {"another modem", [](HWProfile& p) { std::strcpy(p.szModemDescrip, "modem"); }, true},
+        {"bytes after a text's end", [](HWProfile& p) { p.szVideoCardDescrip1[20] = 'x'; }, false},
+    };
+    for (const auto& c : cases) {
+        HWProfile current = base;
+        c.change(current);
+        EXPECT_EQ(HWProfilesDiffer(base, current), c.differs) << c.what;
+        EXPECT_EQ(HWProfilesDiffer(current, base), c.differs) << c.what << " (swapped)";
+    }
+    // Small clocks are all 0 units: any two of them are the same.
+    HWProfile slow = base;
+    slow.processorClock = 100;
+    HWProfile fast = base;
+    fast.processorClock = 255;
+    EXPECT_FALSE(HWProfilesDiffer(slow, fast));
 }
 
 TEST_F(BuilderTest, CpuClocksAboveTheFieldsRangeAreReportedAsZero) {
@@ -488,5 +537,8 @@ TEST_F(BuilderTest, CpuClocksAboveTheFieldsRangeAreReportedAsZero) {
     EXPECT_FALSE(LoadHWProfile(stored));
     ASSERT_TRUE(SaveHWProfile(p));
     EXPECT_TRUE(LoadHWProfile(stored));
-    EXPECT_TRUE(stored == p);
+    // Read back exactly, the fields the comparison leaves out or rounds included.
+    EXPECT_FALSE(HWProfilesDiffer(stored, p));
+    EXPECT_EQ(stored.processorClock, p.processorClock);
+    EXPECT_EQ(stored.nProcessors, p.nProcessors);
 }

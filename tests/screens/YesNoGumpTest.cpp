@@ -3,6 +3,8 @@
 #include "screens/CYesNoGump.h"
 #include "tests/gump/GumpTestSupport.h"
 
+#include "world/CObj.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -92,7 +94,7 @@ TEST_F(YesNoGumpTest, TheCriminalActionRunsOnTheRememberedSerialOnlyOnYes) {
 }
 
 TEST_F(YesNoGumpTest, TheAttackQuestionWarnsByTheCriminalFlag) {
-    criminalWarningFlag = true;
+    attackWarningWording = true;
     CYesNoGump* q = AskAttack(5);
     EXPECT_EQ(CGumpManager::pModal, q);
     CloseWindowCallback(q);

@@ -3,10 +3,13 @@
 #include "WindowsTestSupport.h"
 #include "tests/world/WorldFixture.h"
 
+#include "gump/GumpHooks.h"
 #include "gump/ToolTipGump.h"
+#include "net/TargetBuilders.h"
 #include "platform/Cursor.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/SpeechDisplay.h"
 
 namespace {
@@ -53,6 +56,37 @@ TEST_F(BarkGumpTest, LifetimesScaleWithTheLinesAndNeverDropToZero) {
         EXPECT_EQ(BarkLifetime(c.height, false), c.lifetime)
             << c.height << " " << c.scale << " " << c.modifier;
     }
+}
+
+TEST_F(BarkGumpTest, TheBarksOfAWindowMoveAndRiseWithIt) {
+    auto* window = new CGump(100, 100, nullptr, nullptr, 1, 200, 150);
+    CGumpManager::AddGump(window, nullptr);
+    CBarkGump* first = CBarkGump::Create(nullptr, "first", 0, 3, window, false);
+    CBarkGump* second = CBarkGump::Create(nullptr, "second", 0, 3, window, false);
+    CBarkGump* loose = CBarkGump::Create(nullptr, "loose", 0, 3, nullptr, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(loose, nullptr);
+    auto* other = new CGump(0, 0, nullptr, nullptr, 1, 40, 40);
+    CGumpManager::AddGump(other, nullptr);
+    // Raised: its two labels come in front of it in their order; the loose bark stays.
+    window->BringToFront(false);
+    std::vector<CGump*> order;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        order.push_back(g);
+    }
+    EXPECT_EQ(order, (std::vector<CGump*>{second, first, window, other, loose}));
+    // Moved, clamped or not: the labels move as far as the window did.
+    const Rect before{first->x, first->y, second->x, second->y};
+    const int looseX = loose->x;
+    window->Move(10, 5, false);
+    EXPECT_EQ(first->x, before.left + 10);
+    EXPECT_EQ(first->y, before.top + 5);
+    EXPECT_EQ(second->x, before.right + 10);
+    const int moved = window->Move(5000, 0, true);
+    EXPECT_LT(moved, 5000);
+    EXPECT_EQ(first->x, before.left + 10 + moved);
+    EXPECT_EQ(loose->x, looseX);
 }
 
 TEST_F(BarkGumpTest, ABarkExpiresAfterItsLifetimeOnTheClock) {
@@ -302,6 +336,37 @@ TEST_F(BarkClickTest, DoubleClicksAndHoverReachOnlyMobilesAndCorpses) {
     EXPECT_EQ(doubled, (std::vector<CObj*>{m, corpse}));
     chest->DeleteAllBarks();
     corpse->DeleteAllBarks();
+}
+
+TEST_F(BarkClickTest, AClickOnAnInnocentsBarkUnderAHarmfulCursorAsksFirst) {
+    std::vector<uint32_t> asked;
+    GetGumpHooks().askCriminalTarget = [&](uint32_t serial, std::function<void(uint32_t)>) {
+        asked.push_back(serial);
+    };
+    static std::vector<uint32_t> answered;
+    answered.clear();
+    ResetTargetStateForTests();
+    pendingTarget.flags = 1; // harmful
+    pendingTarget.answer = [](const TargetPick& pick) { answered.push_back(pick.serial); };
+    bool targeting = true;
+    GetSharedHandlerHooks().targeting = [&] { return targeting; };
+    settings.NotorietyQuery = true;
+    CMobile* innocent = MobileAt(0x10, Rect{300, 200, 340, 260});
+    innocent->notoriety = 1;
+    CMobile* enemy = MobileAt(0x11, Rect{100, 200, 140, 260});
+    enemy->notoriety = 5;
+    for (CMobile* m : {innocent, enemy}) {
+        CBarkGump* bark = m->AddBark("over", 0, 3, nullptr, false);
+        ASSERT_NE(bark, nullptr);
+        Click(bark);
+        clock.Advance(platform::DoubleClickTime() + 1);
+        bark->HandleMouseTick();
+    }
+    EXPECT_EQ(asked, std::vector<uint32_t>{0x10});
+    EXPECT_EQ(answered, std::vector<uint32_t>{0x11});
+    ResetTargetStateForTests();
+    ResetSharedHandlerHooks();
+    ResetGumpHooks();
 }
 
 TEST_F(BarkClickTest, ASingleClickResolvesAfterTheDoubleClickTimeAndAHeldButtonDoesNothing) {

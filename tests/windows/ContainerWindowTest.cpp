@@ -363,6 +363,35 @@ TEST_F(ContainerWindowTest, TheHoveredItemIsHighlightedAndAnItemThatLeavesIsWipe
     EXPECT_EQ(window->Frame(0)->At(px, py), well) << "the item's area shows the well again";
 }
 
+TEST_F(ContainerWindowTest, APressMovesTheHighlightWithoutLeavingTheOldOneBehind) {
+    CContainerObj* box = Chest();
+    CContainerGump* window = Open(box);
+    ASSERT_NE(window, nullptr);
+    int ox = 0;
+    int oy = 0;
+    FirstOpaque(kGold, ox, oy);
+    Put(kGoldSerial, kGold, 40, 100, box);
+    CDynamicObj* right = Put(kGoldSerial + 1, kGold, 100, 100, box);
+    const int lx = 40 + ox;
+    const int rx = 100 + ox;
+    const int y = 100 + oy;
+    const uint16_t plain = window->Frame(0)->At(lx, y);
+    ASSERT_EQ(window->Frame(0)->At(rx, y), plain);
+    window->HandleMouseMove(lx, y);
+    const uint16_t lit = window->Frame(0)->At(lx, y);
+    ASSERT_NE(lit, plain);
+    // A press on the other item with no move in between: the highlight moves with it.
+    window->HandleLButtonDown(rx, y);
+    EXPECT_EQ(window->hoverItem, right);
+    EXPECT_EQ(window->Frame(0)->At(lx, y), plain);
+    EXPECT_EQ(window->Frame(0)->At(rx, y), lit);
+    window->HandleLButtonUp(rx, y);
+    // A press on empty space takes it away.
+    window->HandleLButtonDown(5, 5);
+    EXPECT_EQ(window->hoverItem, nullptr);
+    EXPECT_EQ(window->Frame(0)->At(rx, y), plain);
+}
+
 TEST_F(ContainerWindowTest, APileThatLeavesTakesItsSecondCopyWithIt) {
     CContainerObj* box = Chest();
     CContainerGump* window = Open(box);

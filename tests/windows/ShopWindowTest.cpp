@@ -40,6 +40,18 @@ TEST_F(ShopWindowTest, BuyWindowOpensWithItsBillAndListsBothContainers) {
     EXPECT_EQ(ShopCount(), 2);
 }
 
+TEST_F(ShopWindowTest, RaisingTheShopRaisesItsBillAboveIt) {
+    StockTheVendor();
+    CShopGump* shop = OpenBuy();
+    ASSERT_NE(shop, nullptr);
+    auto* other = new CGump(0, 0, nullptr, nullptr, 1, 40, 40);
+    CGumpManager::AddGump(other, nullptr);
+    ASSERT_EQ(CGumpManager::pHead, other);
+    shop->BringToFront(false);
+    EXPECT_EQ(CGumpManager::pHead, shop->pBill);
+    EXPECT_EQ(shop->pBill->pNext, shop);
+}
+
 TEST_F(ShopWindowTest, AmountsStayWithinStockResaleLimitAndNineHundredNinetyNine) {
     StockTheVendor();
     CDynamicObj* pile = Ware(0x40000603, containertest::kGold, 3, stock, 5000, 1, "nails");

@@ -191,14 +191,13 @@ TEST_F(SkillGroupsTest, RenamingWithAnEmptyTextKeepsTheNameAndLongNamesAreCut) {
 }
 
 TEST_F(SkillGroupsTest, TwoCharactersOfOneAccountKeepTheirOwnFiles) {
+    // Neither character has a folder yet: the first save makes it.
     settings.AcctID = "account";
     CharacterFolder::setShardName("Shard");
     settings.PlayerName = "Alice";
-    std::filesystem::create_directories(*CharacterFolder::folder());
     AddSkillGroup();
     const auto alice = *CharacterFolder::path("skillgrp.mul");
     settings.PlayerName = "Bob";
-    std::filesystem::create_directories(*CharacterFolder::folder());
     LoadSkillGroups(); // Bob has no file of his own yet: the shared one (the install's) is read
     const int bobStart = skillGroups.count;
     AddSkillGroup();
@@ -210,6 +209,18 @@ TEST_F(SkillGroupsTest, TwoCharactersOfOneAccountKeepTheirOwnFiles) {
     LoadSkillGroups();
     EXPECT_EQ(skillGroups.count, 2);
     EXPECT_FALSE(std::filesystem::exists(UserFile()));
+}
+
+TEST_F(SkillGroupsTest, AFolderLinkOutOfTheConfigFolderIsNotFollowed) {
+    const auto outside = platform::ConfigDir().parent_path() / "elsewhere";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, platform::ConfigDir() / "Desktop");
+    settings.AcctID = "account";
+    CharacterFolder::setShardName("Shard");
+    settings.PlayerName = "Alice";
+    AddSkillGroup();
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_EQ(testsupport::ReadFileBytes(UserFile()).size(), SkillGroupFileSize(2)); // the shared file
 }
 
 // ---- The window ----

@@ -5,6 +5,10 @@
 
 #include "gump/CButtonGump.h"
 #include "gump/CInputControlGump.h"
+#include "gump/CMapGump.h"
+#include "gump/GumpHooks.h"
+#include "gump/MouseManager.h"
+#include "net/TargetBuilders.h"
 #include "render/BackBuffer.h"
 #include "render/GumpArt.h"
 #include "tests/support/ReportLog.h"
@@ -362,6 +366,57 @@ TEST_F(StatusTest, RenamingRefusesAnUnacceptableNameAndSendsAGoodOne) {
     field->SetText("Fido");
     pet->HandleEnter();
     EXPECT_EQ(renamed, (std::vector<std::pair<uint32_t, std::string>>{{0x200, "Fido"}}));
+}
+
+TEST_F(StatusTest, AMobileDraggedOffTheWorldBringsItsBarUnderTheMouse) {
+    CMobile* m = Mobile(0x200);
+    const auto& pull = GetGumpHooks().pullStatusBar;
+    ASSERT_TRUE(pull);
+    ASSERT_TRUE(pull(m));
+    CStatusGump* bar = FindStatusGump(m);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimized, 1);
+    EXPECT_EQ(MouseManager::GetCapture(), bar);
+    EXPECT_EQ(bar->grabX, bar->miniWidth / 2);
+    EXPECT_EQ(bar->grabY, bar->miniHeight / 2);
+    // The next drag tick puts the bar's centre on the mouse.
+    const int startX = bar->x;
+    bar->HandleMouseDrag(bar->grabX + 30, bar->grabY + 10);
+    EXPECT_EQ(bar->x, startX + 30);
+    // A second pull finds the same bar.
+    bar->HandleLButtonUp(bar->grabX, bar->grabY);
+    ASSERT_TRUE(pull(m));
+    int bars = 0;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        bars += g->IsStatusGump() && g->pOwner == m;
+    }
+    EXPECT_EQ(bars, 1);
+}
+
+TEST_F(StatusTest, APressAsATargetAsksBeforeHarmingAnInnocent) {
+    std::vector<uint32_t> asked;
+    GetGumpHooks().askCriminalTarget = [&](uint32_t serial, std::function<void(uint32_t)>) {
+        asked.push_back(serial);
+    };
+    ResetTargetStateForTests();
+    pendingTarget.flags = 1; // harmful
+    settings.NotorietyQuery = true;
+    CStatusGump* innocent = Open(Mobile(0x200, 1));
+    CStatusGump* criminal = Open(Mobile(0x201, 4));
+    static std::vector<uint32_t> picked;
+    picked.clear();
+    pendingTarget.answer = [](const TargetPick& pick) { picked.push_back(pick.serial); };
+    targeting = true;
+    innocent->HandleLButtonDown(5, 5);
+    innocent->HandleLButtonUp(5, 5);
+    EXPECT_EQ(asked, std::vector<uint32_t>{0x200});
+    EXPECT_TRUE(picked.empty());
+    targeting = true;
+    criminal->HandleLButtonDown(5, 5);
+    criminal->HandleLButtonUp(5, 5);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(picked, std::vector<uint32_t>{0x201}); // answered at once
+    ResetTargetStateForTests();
 }
 
 TEST_F(StatusTest, AGoneMobileLeavesItsBarWithoutAnOwner) {
