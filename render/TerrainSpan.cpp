@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KORVANE_TERRAIN_SPAN_X86 1
@@ -57,22 +55,18 @@ void PlainLoop(uint16_t* dst, size_t count, const TerrainSpanRow& row) {
 
 // Whether the row's values stay in the vector forms' lanes (the values are linear in the pixel,
 // so the two ends bound them).
-bool FitsLanes(size_t count, const TerrainSpanRow& row) {
+inline bool FitsLane(int64_t start, int64_t step, int64_t last) {
+    const int64_t end = start + step * last;
+    return step > -kStepLimit && step < kStepLimit && start > -kLaneLimit && start < kLaneLimit &&
+           end > -kLaneLimit && end < kLaneLimit;
+}
+
+inline bool FitsLanes(size_t count, const TerrainSpanRow& row) {
     if (row.grey || !row.texels || (row.size != 64 && row.size != 128) || count > kCountLimit) {
         return false;
     }
     const int64_t last = static_cast<int64_t>(count) - 1;
-    for (const auto& [start, step] :
-         {std::pair{row.u, row.du}, std::pair{row.v, row.dv}, std::pair{row.s, row.ds}}) {
-        if (step <= -kStepLimit || step >= kStepLimit || start <= -kLaneLimit || start >= kLaneLimit) {
-            return false;
-        }
-        const int64_t end = start + step * last;
-        if (end <= -kLaneLimit || end >= kLaneLimit) {
-            return false;
-        }
-    }
-    return true;
+    return FitsLane(row.u, row.du, last) && FitsLane(row.v, row.dv, last) && FitsLane(row.s, row.ds, last);
 }
 
 #ifdef KORVANE_TERRAIN_SPAN_X86
@@ -91,8 +85,8 @@ inline __m128i Shade8(__m128i c, __m128i level) {
 
 // Four consecutive values of a lane start and step: start, start + step, ...
 inline __m128i Ramp4(int64_t start, int64_t step) {
-    return _mm_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
-                          static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
+    const int32_t d = static_cast<int32_t>(step);
+    return _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(start)), _mm_setr_epi32(0, d, 2 * d, 3 * d));
 }
 
 // Whole texel coordinates of eight pixels, clamped to the texture, in 16-bit lanes (the signed
@@ -118,9 +112,10 @@ inline void Blocks8(uint16_t* dst, size_t from, size_t count, const TerrainSpanR
     const int64_t s = row.s + n * row.ds;
     const __m128i shift = _mm_cvtsi32_si128(row.size == 128 ? 7 : 6);
     const __m128i last = _mm_set1_epi16(static_cast<int16_t>(row.size - 1));
-    __m128i u0 = Ramp4(u, row.du), u1 = Ramp4(u + 4 * row.du, row.du);
-    __m128i v0 = Ramp4(v, row.dv), v1 = Ramp4(v + 4 * row.dv, row.dv);
-    __m128i s0 = Ramp4(s, row.ds), s1 = Ramp4(s + 4 * row.ds, row.ds);
+    // Lanes 4-7 are lanes 0-3 four steps on (exact: every value is inside 32 bits).
+    __m128i u0 = Ramp4(u, row.du), u1 = _mm_add_epi32(u0, _mm_set1_epi32(static_cast<int32_t>(4 * row.du)));
+    __m128i v0 = Ramp4(v, row.dv), v1 = _mm_add_epi32(v0, _mm_set1_epi32(static_cast<int32_t>(4 * row.dv)));
+    __m128i s0 = Ramp4(s, row.ds), s1 = _mm_add_epi32(s0, _mm_set1_epi32(static_cast<int32_t>(4 * row.ds)));
     const __m128i du = _mm_set1_epi32(static_cast<int32_t>(8 * row.du));
     const __m128i dv = _mm_set1_epi32(static_cast<int32_t>(8 * row.dv));
     const __m128i ds = _mm_set1_epi32(static_cast<int32_t>(8 * row.ds));
@@ -211,6 +206,10 @@ __attribute__((target("avx2"))) inline __m256i Gather8(const uint8_t* texels, __
 }
 
 __attribute__((target("avx2"))) bool Avx2Rows(uint16_t* dst, size_t count, const TerrainSpanRow& row) {
+    if (count < kGatherRow) {
+        Blocks8(dst, 0, count, row);
+        return true;
+    }
     const __m128i shift = _mm_cvtsi32_si128(row.size == 128 ? 7 : 6);
     const __m256i last = _mm256_set1_epi32(row.size - 1);
     const __m256i lastIndex = _mm256_set1_epi32(row.size * row.size - 1);
@@ -225,7 +224,7 @@ __attribute__((target("avx2"))) bool Avx2Rows(uint16_t* dst, size_t count, const
     // Long rows by blocks of sixteen through gathers, the rest by blocks of eight: the set-up of
     // a gather costs more than eight loads on some processors, which short rows would not repay.
     size_t i = 0;
-    for (; count >= kGatherRow && count - i >= 16; i += 16) {
+    for (; count - i >= 16; i += 16) {
         const __m256i index0 =
             _mm256_add_epi32(_mm256_sll_epi32(Clamp32(v0, last), shift), Clamp32(u0, last));
         const __m256i index1 =
