@@ -330,8 +330,11 @@ void CClientSock::GroupPacket(PacketSpan packet) {
         g.capacity = g.capacity == 0 ? GroupedPackets::kFirstCapacity : g.capacity * 2;
         g.entries.reserve(static_cast<size_t>(g.capacity));
     }
-    g.entries.push_back(
-        {static_cast<uint32_t>(packet.data() - region), static_cast<uint32_t>(packet.size())});
+    const ptrdiff_t offset = packet.data() - region;
+    if (offset > 0xFFFF || packet.size() > 0xFFFF) {
+        return;
+    }
+    g.entries.push_back({static_cast<uint16_t>(offset), static_cast<uint16_t>(packet.size())});
     ++g.count;
     heldBytes += static_cast<int>(packet.size());
 }
@@ -339,9 +342,18 @@ void CClientSock::GroupPacket(PacketSpan packet) {
 void CClientSock::ReleaseGroupedPackets() {
     GroupedPackets& g = groupedPackets;
     if (splitBuffer) {
+        const NetHooks& hooks = GetNetHooks();
         for (int i = 0; i < g.count; ++i) {
             const GroupedPackets::Entry e = g.entries[static_cast<size_t>(i)];
-            DispatchPacket(PacketSpan(splitBuffer + readOffset + e.offset, e.length));
+            const PacketSpan packet(splitBuffer + readOffset + e.offset, e.length);
+            // Only a pause changes how the rest is dispatched; the others go straight on.
+            if (packet[0] == 0x33 || dispatchPaused) {
+                DispatchPacket(packet);
+            } else if (hooks.packetDispatched || g_handlers[packet[0]]) {
+                Deliver(hooks, packet);
+            } else {
+                continue;
+            }
             if (retired) {
                 return; // a handler let this socket go: it is deleted as it stands
             }
