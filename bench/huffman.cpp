@@ -1,12 +1,17 @@
 // The receive decoder against a memcpy of the 64 KiB it produces, in the same run: a stream of
-// zero bytes (the shortest code, four to an input byte), packets of mixed bytes as a game server
-// sends them, and uniformly random bytes (the longest codes on average).
+// zero bytes (the shortest code, four to an input byte), the demo world's traffic (recorded by
+// record_demo_traffic.py and repeated), uniformly random bytes (the longest codes on average),
+// and made-up object packets of mostly small values.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "net/Huffman.h"
+#include "net/Packet.h"
 
 namespace {
 
@@ -42,6 +47,46 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& plain, size_t packetSize
     return coded;
 }
 
+enum Kind { kZeros, kDemoWorld, kRandom, kObjectPackets };
+
+// The recorded traffic's packets, repeated until 64 KiB are taken, the last one cut short.
+std::vector<std::vector<uint8_t>> DemoWorldPackets() {
+    std::ifstream in(KORVANE_BENCH_DATA_DIR "/demo-world-traffic.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<uint8_t>> recorded;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = PacketManager::TableLength(bytes[at]);
+        if (length == kPacketVariable) {
+            length = at + 3 <= bytes.size() ? static_cast<size_t>((bytes[at + 1] << 8) | bytes[at + 2]) : 0;
+        }
+        if (length == 0 || at + length > bytes.size()) {
+            break;
+        }
+        recorded.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(at),
+                              bytes.begin() + static_cast<ptrdiff_t>(at + length));
+        at += length;
+    }
+    std::vector<std::vector<uint8_t>> packets;
+    size_t total = 0;
+    for (size_t i = 0; !recorded.empty() && total < kOutput; ++i) {
+        std::vector<uint8_t> p = recorded[i % recorded.size()];
+        p.resize(std::min(p.size(), kOutput - total));
+        total += p.size();
+        packets.push_back(std::move(p));
+    }
+    return packets;
+}
+
+// Codes packets, each ended by the end-of-packet code and padded to a byte.
+std::vector<uint8_t> EncodePackets(const std::vector<std::vector<uint8_t>>& packets) {
+    std::vector<uint8_t> coded;
+    for (const auto& p : packets) {
+        const std::vector<uint8_t> one = Encode(p, p.size());
+        coded.insert(coded.end(), one.begin(), one.end());
+    }
+    return coded;
+}
+
 std::vector<uint8_t> Plain(int kind) {
     std::vector<uint8_t> plain(kOutput);
     uint32_t seed = 12345;
@@ -49,10 +94,10 @@ std::vector<uint8_t> Plain(int kind) {
         seed = seed * 1103515245u + 12345u;
         const uint8_t random = static_cast<uint8_t>(seed >> 16);
         switch (kind) {
-        case 0:
+        case kZeros:
             plain[i] = 0;
             break;
-        case 1: {
+        case kObjectPackets: {
             // Object and status packets: serials, coordinates and flags, mostly small values.
             const size_t at = i % 19;
             plain[i] =
@@ -68,20 +113,16 @@ std::vector<uint8_t> Plain(int kind) {
 }
 
 void BM_Memcpy64K(benchmark::State& state) {
-    std::vector<uint8_t> from(kOutput, 0x55), to(kOutput);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kOutput));
+    benchratio::MemcpyLoop(state, kOutput);
 }
 BENCHMARK(BM_Memcpy64K);
 
 // Decodes to a full 64 KiB output buffer; bytes/s count the output.
 void BM_HuffmanDecode64K(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    const std::vector<uint8_t> coded = Encode(Plain(kind), kind == 0 ? kOutput : 19);
+    const std::vector<uint8_t> coded = kind == kDemoWorld
+                                           ? EncodePackets(DemoWorldPackets())
+                                           : Encode(Plain(kind), kind == kZeros ? kOutput : 19);
     std::vector<uint8_t> out(kOutput);
     size_t produced = 0;
     for (auto _ : state) {
@@ -98,11 +139,16 @@ void BM_HuffmanDecode64K(benchmark::State& state) {
         return;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kOutput));
-    state.SetLabel(kind == 0 ? "zero bytes" : (kind == 1 ? "game packets" : "random bytes"));
+    static const char* const kLabels[] = {"zero bytes", "demo-world traffic", "random bytes",
+                                          "object packets"};
+    state.SetLabel(kLabels[kind]);
     state.counters["coded_bytes"] = static_cast<double>(coded.size());
 }
-BENCHMARK(BM_HuffmanDecode64K)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_HuffmanDecode64K)->DenseRange(kZeros, kObjectPackets);
+KORVANE_RATIO_GOAL("BM_HuffmanDecode64K/0", "BM_Memcpy64K", 50);
+KORVANE_RATIO_GOAL("BM_HuffmanDecode64K/1", "BM_Memcpy64K", 80);
+KORVANE_RATIO_GOAL("BM_HuffmanDecode64K/2", "BM_Memcpy64K", 120);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN_WITH_RATIOS()

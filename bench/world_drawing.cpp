@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KVReport.h"
+#include "bench/BenchRatios.h"
 #include "platform/UserFolders.h"
 #include "tests/world/DemoScene.h"
 
@@ -67,17 +68,11 @@ void BM_WalkingStepDirtyRects(benchmark::State& state) {
 BENCHMARK(BM_WalkingStepDirtyRects)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameMemcpy(benchmark::State& state) {
-    std::vector<uint16_t> a(static_cast<size_t>(kWidth) * kHeight, 1);
-    std::vector<uint16_t> b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    benchratio::MemcpyLoop(state, static_cast<size_t>(kWidth) * kHeight * sizeof(uint16_t));
 }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+KORVANE_RATIO_GOAL("BM_FullRedraw", "BM_FrameMemcpy", 40);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN_WITH_RATIOS()

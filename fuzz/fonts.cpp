@@ -1,6 +1,8 @@
 // A "fonts.mul" of any contents, then every present font measured, wrapped (with indents) and
 // drawn with and without hues and shading.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,7 +31,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static std::vector<uint8_t> buffer(FontManager::kFontCount + 2 * CFont::kGlyphCount * kMaxGlyphBytes);
         uint8_t* out = buffer.data();
         size_t at = 0;
-        auto next = [&]() -> uint8_t { return data[1 + at++ % (size - 1)]; };
+        // The input after its first byte, read round and round.
+        const uint8_t* const ring = data + 1;
+        const size_t ringSize = size - 1;
+        auto next = [&]() -> uint8_t {
+            const uint8_t b = ring[at];
+            at = at + 1 == ringSize ? 0 : at + 1;
+            return b;
+        };
+        // n bytes of the ring at once, as n calls of next() would give them.
+        auto copyNext = [&](uint8_t* to, size_t n) {
+            while (n > 0) {
+                const size_t run = std::min(n, ringSize - at);
+                std::memcpy(to, ring + at, run);
+                to += run;
+                n -= run;
+                at = at + run == ringSize ? 0 : at + run;
+            }
+        };
         for (int font = 0; font < FontManager::kFontCount; ++font) {
             const bool present =
                 font == 0 || ((data[0] & 0x40) && font == (data[0] & 0x3F) % FontManager::kFontCount);
@@ -45,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 *out++ = width;
                 *out++ = height;
                 *out++ = next();
-                for (int p = 0; p < width * height * 2; ++p) {
-                    *out++ = next();
-                }
+                const size_t pixelBytes = static_cast<size_t>(width) * height * 2;
+                copyNext(out, pixelBytes);
+                out += pixelBytes;
             }
         }
         const std::span<const uint8_t> file(buffer.data(), static_cast<size_t>(out - buffer.data()));

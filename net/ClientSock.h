@@ -35,9 +35,11 @@ public:
 // doubling, so holding stays linear in the number of held packets.
 struct GroupedPackets {
     static constexpr int kFirstCapacity = 16;
+    // Both fit in 16 bits: a held packet lies inside the 64 KiB buffer and is at most 65535
+    // bytes long (its length field's largest value).
     struct Entry {
-        uint32_t offset;
-        uint32_t length;
+        uint16_t offset;
+        uint16_t length;
     };
     int count = 0;
     int capacity = 0;

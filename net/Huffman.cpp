@@ -1,6 +1,7 @@
 #include "net/Huffman.h"
 
 #include <cstring>
+#include <vector>
 
 // The code of every byte value and of the end-of-packet symbol (the last entry).
 const HuffmanCode kHuffmanCodes[kHuffmanSymbols] = {
@@ -136,6 +137,107 @@ inline size_t NextByte(size_t pos) {
     return (pos + 7) & ~static_cast<size_t>(7);
 }
 
+// The fast path's bit buffer: the next `have` bits of the stream (first bit highest); the
+// bytes before `byte` have been loaded into it.
+struct BitState {
+    uint64_t buf;
+    int have;
+    size_t byte;
+    size_t Position() const { return byte * 8 - static_cast<size_t>(have); }
+};
+
+// One look-up: every code of the window at once, its bytes stored with one 8-byte copy (bytes
+// past the count are overwritten by the next store or left unused past the length).
+inline void Lookup(BitState& s, uint8_t* out, size_t& len) {
+    const MultiEntry e = g_multi[s.buf >> (64 - kFastBits)];
+    std::memcpy(out + len, &e, sizeof(e));
+    len += e.count & ~kEndOfPacketFlag;
+    s.buf <<= e.bits;
+    s.have -= e.bits;
+    if (e.count & kEndOfPacketFlag) {
+        const int pad = s.have & 7;
+        s.buf <<= pad;
+        s.have -= pad;
+    }
+}
+
+// Refills to 56 bits or more from the 8 bytes at `byte` (which must be there); the bits already
+// held past `have` are the same stream bits, so or-ing them again changes nothing.
+inline void Refill(BitState& s, const uint8_t* raw) {
+    s.buf |= Load64BE(raw + s.byte) >> s.have;
+    s.byte += static_cast<size_t>((63 - s.have) >> 3);
+    s.have |= 56;
+}
+
+// Long inputs are decoded from two places at once, so that the two chains of look-ups (each
+// waits for the one before it) overlap: from the start, and speculatively from the middle byte.
+// Where the first decode reaches a bit position that the second one passed through, the second
+// one's bytes from there on are the stream's own (a decode depends on nothing but its bit
+// position), and they are taken as they are. When the two never meet, or the bytes would not
+// fit, the second decode is dropped and the first goes on alone.
+constexpr size_t kTwoWayBytes = 2048;
+constexpr int kMeetingMarks = 512;
+
+struct Mark {
+    size_t position;
+    size_t length;
+};
+
+// Decodes with the second decode from the middle; `a` and `len` are the first decode's state,
+// left where it stands (with the second decode's bytes and state joined when they met).
+void DecodeTwoWays(const uint8_t* raw, size_t rawLen, BitState& a, uint8_t* out, size_t& len,
+                   size_t outCapacity) {
+    const size_t middle = rawLen / 2;
+    static thread_local std::vector<uint8_t> second;
+    static thread_local std::vector<Mark> marks;
+    const size_t room = outCapacity - len;
+    if (second.size() < room + kFastRoom) {
+        second.resize(room + kFastRoom);
+    }
+    marks.resize(kMeetingMarks);
+    BitState b{Load64BE(raw + middle), 64, middle + 8};
+    size_t bLen = 0;
+    int markCount = 0;
+    marks[markCount++] = Mark{b.Position(), 0};
+    const size_t meetFrom = middle * 8;
+    while (a.Position() < meetFrom && b.byte + 8 <= rawLen && outCapacity - len >= kFastRoom &&
+           room - bLen >= kFastRoom) {
+#pragma GCC unroll 3
+        for (int k = 0; k < kLookupsPerRefill; ++k) {
+            Lookup(a, out, len);
+            Lookup(b, second.data(), bLen);
+            if (markCount < kMeetingMarks) {
+                marks[static_cast<size_t>(markCount++)] = Mark{b.Position(), bLen};
+            }
+        }
+        Refill(a, raw);
+        Refill(b, raw);
+    }
+    // The first decode goes on one look-up at a time until it meets a mark or passes them all.
+    int j = 0;
+    const size_t lastMark = marks[static_cast<size_t>(markCount - 1)].position;
+    for (;;) {
+        const size_t at = a.Position();
+        while (j < markCount && marks[static_cast<size_t>(j)].position < at) {
+            ++j;
+        }
+        if (j < markCount && marks[static_cast<size_t>(j)].position == at) {
+            const size_t from = marks[static_cast<size_t>(j)].length;
+            if (bLen - from <= outCapacity - len) {
+                std::memcpy(out + len, second.data() + from, bLen - from);
+                len += bLen - from;
+                a = b;
+            }
+            return;
+        }
+        if (at > lastMark || a.byte + 8 > rawLen || outCapacity - len < kFastRoom) {
+            return;
+        }
+        Lookup(a, out, len);
+        Refill(a, raw);
+    }
+}
+
 } // namespace
 
 bool HuffmanTreeBuilt() {
@@ -170,34 +272,29 @@ size_t HuffmanDecode(const uint8_t* raw, size_t rawLen, int& bitPos, uint8_t* ou
         // store or left unused past outLen).
         // The entry and the output length are local copies: a store through `out` could alias
         // anything the compiler would otherwise have to read again.
-        uint64_t buf = Load64BE(raw) << pos;
-        int have = 64 - static_cast<int>(pos);
-        size_t byte = 8;
+        BitState a{Load64BE(raw) << pos, 64 - static_cast<int>(pos), 8};
         size_t len = outLen;
-        for (;;) {
+        if (rawLen >= kTwoWayBytes) {
+            // One look-up first, so that the refills of the two-way decode find fewer than 64
+            // bits held; then the buffer holds 56 bits or more again, as after every refill.
+            Lookup(a, out, len);
+            Refill(a, raw);
+            if (outCapacity - len >= kFastRoom) {
+                DecodeTwoWays(raw, rawLen, a, out, len, outCapacity);
+            }
+        }
+        // Three look-ups per round: the buffer holds at least 56 bits at its start.
+        while (outCapacity - len >= kFastRoom) {
 #pragma GCC unroll 3
             for (int k = 0; k < kLookupsPerRefill; ++k) {
-                const MultiEntry e = g_multi[buf >> (64 - kFastBits)];
-                std::memcpy(out + len, &e, sizeof(e));
-                len += e.count & ~kEndOfPacketFlag;
-                buf <<= e.bits;
-                have -= e.bits;
-                if (e.count & kEndOfPacketFlag) {
-                    const int pad = have & 7;
-                    buf <<= pad;
-                    have -= pad;
-                }
+                Lookup(a, out, len);
             }
-            if (byte + 8 > rawLen || outCapacity - len < kFastRoom) {
+            if (a.byte + 8 > rawLen) {
                 break;
             }
-            // Refill to 56 bits or more; the bits already held past `have` are the same stream
-            // bits, so or-ing them again changes nothing.
-            buf |= Load64BE(raw + byte) >> have;
-            byte += static_cast<size_t>((63 - have) >> 3);
-            have |= 56;
+            Refill(a, raw);
         }
-        pos = byte * 8 - static_cast<size_t>(have);
+        pos = a.Position();
         outLen = len;
     }
     // The last bytes of input or of room: one code at a time; a code not yet complete waits.

@@ -61,7 +61,11 @@ uint8_t ByteAt(PacketSpan packet, size_t i) {
     return i < packet.size() ? packet[i] : 0;
 }
 
-void CallHandler(PacketSpan packet) {
+// Hands a packet to the packet log and to its handler.
+inline void Deliver(const NetHooks& hooks, PacketSpan packet) {
+    if (hooks.packetDispatched) {
+        hooks.packetDispatched(packet);
+    }
     if (const PacketHandler handler = g_handlers[packet[0]]) {
         handler(packet);
     }
@@ -150,7 +154,62 @@ void CClientSock::SplitPackets(uint8_t* buffer, int& length) {
         ReleaseGroupedPackets();
         return !retired;
     };
+    const NetHooks& hooks = GetNetHooks();
     for (;;) {
+        // While dispatch runs and nothing is held, packets are cut and handed on with the cursor
+        // in locals; it is written back before anything outside the splitter runs and read
+        // again after, and everything else (a pause, an error, an unfinished packet) goes to
+        // the general path below.
+        if (dispatchPaused == 0 && heldBytes == 0 && removedBytes == 0) {
+            uint8_t* p = buffer + readOffset;
+            uint8_t* const end = buffer + length;
+            bool ranOutside = false;
+            while (p < end) {
+                const uint8_t type = p[0];
+                const uint16_t tableLength = PacketManager::TableLength(type);
+                const bool outside = hooks.packetDispatched || g_handlers[type];
+                if (tableLength == 1 && !outside) {
+                    // The shortest packets step by a constant, so the next one's type can be
+                    // read before this one's length arrives from the table.
+                    ++p;
+                    continue;
+                }
+                size_t packetLength = tableLength;
+                if (tableLength == kPacketVariable) {
+                    if (end - p < 3) {
+                        break;
+                    }
+                    packetLength = static_cast<size_t>((p[1] << 8) | p[2]);
+                    if (packetLength < 3) {
+                        break; // refused below
+                    }
+                } else if (tableLength == 0 || type == 0x33) {
+                    break; // an unknown type or a pause: below
+                }
+                if (static_cast<size_t>(end - p) < packetLength) {
+                    break;
+                }
+                if (tableLength == kPacketVariable) {
+                    const uint16_t hostLength = static_cast<uint16_t>(packetLength);
+                    std::memcpy(p + 1, &hostLength, 2);
+                }
+                if (outside) {
+                    readOffset = static_cast<int>(p - buffer);
+                    Deliver(hooks, PacketSpan(p, packetLength));
+                    if (splitFailed || retired) {
+                        return;
+                    }
+                    readOffset += static_cast<int>(packetLength);
+                    ranOutside = true;
+                    break;
+                }
+                p += packetLength;
+            }
+            if (ranOutside) {
+                continue;
+            }
+            readOffset = static_cast<int>(p - buffer);
+        }
         const int at = readOffset + heldBytes + removedBytes;
         if (at >= length) {
             if (heldFillBuffer()) {
@@ -255,10 +314,7 @@ void CClientSock::DispatchPacket(PacketSpan packet) {
         }
         return;
     }
-    if (GetNetHooks().packetDispatched) {
-        GetNetHooks().packetDispatched(packet);
-    }
-    CallHandler(packet);
+    Deliver(GetNetHooks(), packet);
 }
 
 void CClientSock::GroupPacket(PacketSpan packet) {
@@ -274,8 +330,11 @@ void CClientSock::GroupPacket(PacketSpan packet) {
         g.capacity = g.capacity == 0 ? GroupedPackets::kFirstCapacity : g.capacity * 2;
         g.entries.reserve(static_cast<size_t>(g.capacity));
     }
-    g.entries.push_back(
-        {static_cast<uint32_t>(packet.data() - region), static_cast<uint32_t>(packet.size())});
+    const ptrdiff_t offset = packet.data() - region;
+    if (offset > 0xFFFF || packet.size() > 0xFFFF) {
+        return;
+    }
+    g.entries.push_back({static_cast<uint16_t>(offset), static_cast<uint16_t>(packet.size())});
     ++g.count;
     heldBytes += static_cast<int>(packet.size());
 }
@@ -283,9 +342,18 @@ void CClientSock::GroupPacket(PacketSpan packet) {
 void CClientSock::ReleaseGroupedPackets() {
     GroupedPackets& g = groupedPackets;
     if (splitBuffer) {
+        const NetHooks& hooks = GetNetHooks();
         for (int i = 0; i < g.count; ++i) {
             const GroupedPackets::Entry e = g.entries[static_cast<size_t>(i)];
-            DispatchPacket(PacketSpan(splitBuffer + readOffset + e.offset, e.length));
+            const PacketSpan packet(splitBuffer + readOffset + e.offset, e.length);
+            // Only a pause changes how the rest is dispatched; the others go straight on.
+            if (packet[0] == 0x33 || dispatchPaused) {
+                DispatchPacket(packet);
+            } else if (hooks.packetDispatched || g_handlers[packet[0]]) {
+                Deliver(hooks, packet);
+            } else {
+                continue;
+            }
             if (retired) {
                 return; // a handler let this socket go: it is deleted as it stands
             }

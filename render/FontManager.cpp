@@ -1,6 +1,7 @@
 #include "render/FontManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -350,6 +351,8 @@ namespace {
 
 // Reads the 224 glyph records of one font; false (the font is incomplete) when they run past
 // the end of the bytes.
+static_assert(std::endian::native == std::endian::little, "glyph pixels are copied as they are stored");
+
 bool ReadGlyphs(ByteReader& reader, CFont& font, int& failedGlyph) {
     for (int g = 0; g < CFont::kGlyphCount; ++g) {
         const uint8_t width = reader.U8();
@@ -360,10 +363,13 @@ bool ReadGlyphs(ByteReader& reader, CFont& font, int& failedGlyph) {
             failedGlyph = g;
             return false;
         }
+        // The pixels are known to be there: little-endian 16-bit values, this machine's own
+        // order, copied in one piece and then stepped over.
         auto* glyph = new Bitmap16(width, height);
-        for (size_t p = 0; p < pixels; ++p) {
-            glyph->pixels[p] = reader.U16LE();
+        if (pixels > 0) {
+            std::memcpy(glyph->pixels.data(), reader.Current(), pixels * 2);
         }
+        reader.Skip(pixels * 2);
         font.glyphs[g] = glyph;
         font.descents[g] = descent;
     }

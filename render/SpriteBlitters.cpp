@@ -102,9 +102,17 @@ void DrawLandRows(int landGraphic, int x, int y, const Rect& clip, bool grey) {
         if (!dst) {
             continue;
         }
+        const uint8_t* from16 = art.data + 2 * start;
+        if (!grey) {
+            // Straight into the target: a plain loop, which the compiler turns into vector loads
+            // and stores of the row.
+            for (int i = 0; i < n; ++i) {
+                dst[i] = ReadU16(from16 + 2 * static_cast<size_t>(i));
+            }
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
-            const uint16_t c = ReadU16(art.data + 2 * (start + static_cast<size_t>(i)));
-            line[i] = grey ? greyTable[c & 0x7FFF] : c;
+            line[i] = greyTable[ReadU16(from16 + 2 * static_cast<size_t>(i)) & 0x7FFF];
         }
         SpanCopy(dst, line, n);
     }

@@ -7,6 +7,7 @@
 #include "render/CacheRecordSource.h"
 #include "render/GraphicManager.h"
 #include "render/StaticArt.h"
+#include "render/TerrainSpan.h"
 
 namespace {
 
@@ -65,23 +66,6 @@ EdgeValues At(const EdgeValues& a, const EdgeValues& step, int n) {
     return EdgeValues{a.x + step.x * n, a.u + step.u * n, a.v + step.v * n, a.s + step.s * n};
 }
 
-inline uint16_t ReadTexel(const TextureView& t, int64_t u, int64_t v) {
-    const int last = t.size - 1;
-    const int tu = std::clamp(static_cast<int>(u >> kFix), 0, last);
-    const int tv = std::clamp(static_cast<int>(v >> kFix), 0, last);
-    const uint8_t* p =
-        t.texels + 2 * (static_cast<size_t>(tv) * static_cast<size_t>(t.size) + static_cast<size_t>(tu));
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-inline uint16_t ShadePixel(uint16_t c, int s) {
-    const int k = 32 - std::clamp(s, 0, 31);
-    const int r = ((c >> 10) & 31) * k / 32;
-    const int g = ((c >> 5) & 31) * k / 32;
-    const int b = (c & 31) * k / 32;
-    return static_cast<uint16_t>((r << 10) | (g << 5) | b);
-}
-
 void Span(const TextureView& tex, bool grey, int rowY, const EdgeValues& left, const EdgeValues& right,
           const Rect& clip) {
     const int xl = static_cast<int>(left.x >> kFix);
@@ -105,21 +89,17 @@ void Span(const TextureView& tex, bool grey, int rowY, const EdgeValues& left, c
     if (!t.pixels || at < 0 || static_cast<size_t>(at) > t.limit || n > t.limit - static_cast<size_t>(at)) {
         return;
     }
-    uint16_t* dst = t.pixels + at;
-    const auto& greyTable = GraphicManager::GreyTable();
-    int64_t u = left.u + du * (from - xl);
-    int64_t v = left.v + dv * (from - xl);
-    int64_t s = left.s + ds * (from - xl);
-    for (int col = from; col < to; ++col) {
-        uint16_t c = ReadTexel(tex, u, v);
-        if (grey) {
-            c = greyTable[c & 0x7FFF];
-        }
-        *dst++ = ShadePixel(c, static_cast<int>(s >> kFix));
-        u += du;
-        v += dv;
-        s += ds;
-    }
+    TerrainSpanRow row;
+    row.texels = tex.texels;
+    row.size = tex.size;
+    row.u = left.u + du * (from - xl);
+    row.v = left.v + dv * (from - xl);
+    row.s = left.s + ds * (from - xl);
+    row.du = du;
+    row.dv = dv;
+    row.ds = ds;
+    row.grey = grey ? GraphicManager::GreyTable().data() : nullptr;
+    DrawTerrainSpan(t.pixels + at, n, row);
 }
 
 void Rasterise(const TextureView& tex, const TriangleVertex vertices[3], const int shades[3],
@@ -128,7 +108,12 @@ void Rasterise(const TextureView& tex, const TriangleVertex vertices[3], const i
         return;
     }
     int order[3] = {0, 1, 2};
-    std::stable_sort(order, order + 3, [&](int a, int b) { return vertices[a].y < vertices[b].y; });
+    // By row, ties kept in their given order (an insertion sort is stable, and needs no buffer).
+    for (int i = 1; i < 3; ++i) {
+        for (int j = i; j > 0 && vertices[order[j]].y < vertices[order[j - 1]].y; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
     const TriangleVertex& a = vertices[order[0]];
     const TriangleVertex& b = vertices[order[1]];
     const TriangleVertex& c = vertices[order[2]];

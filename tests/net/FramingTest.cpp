@@ -381,6 +381,36 @@ TEST_F(FramingTest, EachTypeReachesOnlyItsOwnHandler) {
     EXPECT_EQ(dispatched.size(), 2 * std::size(types));
 }
 
+TEST_F(FramingTest, WithoutAPacketLogOnlyHandledPacketsReachAHandlerAndPausesStillHold) {
+    // Without the packet log, packets of types with no handler are stepped over in place; the
+    // handled ones (one-byte, fixed and variable), a pause and an unknown type are found among
+    // them in order.
+    GetNetHooks().packetDispatched = nullptr;
+    g_handled.clear();
+    ASSERT_TRUE(SetPacketHandler(0x29, RecordPacket<0>)); // one byte
+    ASSERT_TRUE(SetPacketHandler(0xB0, RecordPacket<1>)); // variable
+    ASSERT_TRUE(SetPacketHandler(0x22, RecordPacket<2>)); // fixed, three bytes
+    Arrive({0x55, 0x55, 0x29, 0x55, 0xB0, 0x00, 0x04, 0x07, 0x16, 0x22, 0x01, 0x02,
+            0x55, 0x29, 0x29, 0x33, 0x01, 0x55, 0x29, 0x55, 0x22, 0x03, 0x04});
+    std::vector<int> slots;
+    for (const auto& h : g_handled) {
+        slots.push_back(h.first);
+    }
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 0, 0}));
+    ASSERT_EQ(g_handled[1].second.size(), 4u);
+    EXPECT_EQ(g_handled[1].second[3], 0x07);
+    EXPECT_EQ(g_handled[2].second, (Bytes{0x22, 0x01, 0x02}));
+    // The resume releases the held ones in order; then an unknown type closes the connection.
+    Arrive({0x33, 0x00, 0x55, 0x29, 0xC5, 0x29});
+    slots.clear();
+    for (const auto& h : g_handled) {
+        slots.push_back(h.first);
+    }
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(g_handled[6].second, (Bytes{0x22, 0x03, 0x04}));
+    EXPECT_FALSE(sock->IsOpen());
+}
+
 TEST_F(FramingTest, OnlyTheDispatchsCasesTakeAHandler) {
     // The pause packet, the types below 0x11, the client-only types and those without a row never
     // reach a handler, so none can be registered for them.

@@ -133,6 +133,84 @@ TEST(HuffmanDecode, MatchesABitByBitDecodeForEveryStartBitAndOutputRoom) {
     }
 }
 
+// Codes `plain` in packets of `packetSize` bytes, each ended by the end-of-packet code and
+// padded to a byte.
+std::vector<uint8_t> EncodePackets(const std::vector<uint8_t>& plain, size_t packetSize) {
+    std::vector<uint8_t> coded;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](const HuffmanCode& c) {
+        for (int i = static_cast<int>(c.bits) - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((c.code >> i) & 1);
+            if (++bits == 8) {
+                coded.push_back(static_cast<uint8_t>(acc));
+                acc = 0;
+                bits = 0;
+            }
+        }
+    };
+    for (size_t i = 0; i < plain.size(); ++i) {
+        put(kHuffmanCodes[plain[i]]);
+        if ((i + 1) % packetSize == 0 || i + 1 == plain.size()) {
+            put(kHuffmanCodes[kHuffmanEndOfPacket]);
+            if (bits != 0) {
+                coded.push_back(static_cast<uint8_t>(acc << (8 - bits)));
+                acc = 0;
+                bits = 0;
+            }
+        }
+    }
+    return coded;
+}
+
+TEST(HuffmanDecode, LongStreamsMatchABitByBitDecodeWhereverTheyStartAndStop) {
+    // Long inputs are decoded from their start and their middle at once: the joined bytes, the
+    // bytes consumed and the bit position must be those of one decode from the start, whether
+    // the middle byte begins a code or not, and wherever the output room ends.
+    uint32_t seed = 11;
+    auto random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> inputs;
+    std::vector<uint8_t> bytes(6000);
+    for (uint8_t& b : bytes) {
+        b = random();
+    }
+    inputs.emplace_back("random bytes as they come", bytes);
+    inputs.emplace_back("random packets of 19 bytes", EncodePackets(bytes, 19));
+    inputs.emplace_back("random packets of 600 bytes", EncodePackets(bytes, 600));
+    std::vector<uint8_t> mixed(12000);
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        mixed[i] = (i / 700) % 2 ? 0 : random();
+    }
+    inputs.emplace_back("stretches of zeros and random bytes", EncodePackets(mixed, 250));
+    inputs.emplace_back("zeros", std::vector<uint8_t>(4096, 0));
+    for (const auto& [what, input] : inputs) {
+        for (int start : {0, 3, 7}) {
+            int fullBit = start;
+            std::vector<uint8_t> full;
+            ReferenceDecode(input, fullBit, full, 1 << 20);
+            for (size_t capacity :
+                 {size_t{0}, size_t{30}, full.size() / 2, full.size() - 1, full.size(), full.size() + 100}) {
+                int wantBit = start;
+                std::vector<uint8_t> want;
+                const size_t wantConsumed = ReferenceDecode(input, wantBit, want, capacity);
+                int gotBit = start;
+                std::vector<uint8_t> got(capacity + 1, 0xA5);
+                size_t len = 0;
+                const size_t gotConsumed =
+                    HuffmanDecode(input.data(), input.size(), gotBit, got.data(), len, capacity);
+                ASSERT_EQ(got[capacity], 0xA5) << what << ": written past the room";
+                got.resize(len);
+                EXPECT_EQ(got, want) << what << " start " << start << " room " << capacity;
+                EXPECT_EQ(gotConsumed, wantConsumed) << what << " start " << start << " room " << capacity;
+                EXPECT_EQ(gotBit, wantBit) << what << " start " << start << " room " << capacity;
+            }
+        }
+    }
+}
+
 class HuffmanRoundTrip : public nettest::NetTest {};
 
 TEST_F(HuffmanRoundTrip, EverySymbolThroughTheServersEncoder) {
