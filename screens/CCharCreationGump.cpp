@@ -227,7 +227,7 @@ void DrawHued(int art, int hue, Bitmap16& picture) {
     }
     const int saved = GetSpanHue();
     SetSpanHue(hue - 1);
-    DrawGumpArtClipped(SpanHue, static_cast<uint32_t>(art), all, kPreviewX, kPreviewY, picture.Pixels(),
+    DrawGumpArtClipped(SpanHueOpaque, static_cast<uint32_t>(art), all, kPreviewX, kPreviewY, picture.Pixels(),
                        picture.width, picture.height);
     SetSpanHue(saved);
 }
