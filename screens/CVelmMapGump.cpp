@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "render/FontManager.h"
+#include "render/UnicodeFont.h"
 #include "screens/CCharCreationGump.h"
 #include "screens/CLoginGump.h"
 #include "screens/CharCreationInfo.h"
@@ -224,6 +225,11 @@ int CVelmMapGump::PlaceAt(int px, int py) const {
 }
 
 void CVelmMapGump::ShowDescription() {
+    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
+    // first text drawn with them, later than these screens.
+    if (!UnicodeFontsLoaded()) {
+        LoadUnicodeFont();
+    }
     if (chosen < 0) {
         return;
     }

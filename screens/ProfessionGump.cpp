@@ -10,6 +10,7 @@
 #include "gump/HTMLBox.h"
 #include "render/FontManager.h"
 #include "render/GumpArt.h"
+#include "render/UnicodeFont.h"
 #include "screens/CCharCreationGump.h"
 #include "screens/CLoginGump.h"
 #include "screens/CharCreationInfo.h"
@@ -455,6 +456,11 @@ std::u16string ProfessionGump::BuildDescription(int n) const {
 }
 
 void ProfessionGump::ShowDescription() {
+    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
+    // first text drawn with them, later than these screens.
+    if (!UnicodeFontsLoaded()) {
+        LoadUnicodeFont();
+    }
     int n = -1;
     if (currentNode >= 0) {
         n = records[static_cast<size_t>(currentNode)].Desc + 1;

@@ -163,6 +163,8 @@ TEST_F(CharacterCreationTest, TheProfessionTreeIsWalkedDownAndUp) {
     EXPECT_EQ(Titles(g), (std::vector<std::string>{"warrior", "mage", "craftsman", "(custom)"}));
     EXPECT_EQ(g->buttons[1]->y, 100 + 79);
     EXPECT_FALSE(g->statPanel);
+    ASSERT_NE(g->description, nullptr); // the introduction
+    EXPECT_EQ(g->description->Text().rfind(u"Choose a profession", 0), 0u);
     Press(g, "craftsman");
     EXPECT_EQ(Titles(g), (std::vector<std::string>{"blacksmith", "tailor"}));
     Press(g, "blacksmith");
