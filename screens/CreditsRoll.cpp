@@ -72,9 +72,8 @@ int FrameTimer::TakeSleep() {
 
 CreditsRoll::CreditsRoll() = default;
 
-bool CreditsRoll::Load(const uint8_t* bytes, size_t size) {
-    lines.clear();
-    songs.clear();
+CreditsText ParseCreditsText(const uint8_t* bytes, size_t size) {
+    CreditsText out;
     const std::string_view text(reinterpret_cast<const char*>(bytes), bytes ? size : 0);
     int colour = creditsDefaultColour;
     int font = creditsDefaultFont;
@@ -115,8 +114,8 @@ bool CreditsRoll::Load(const uint8_t* bytes, size_t size) {
                     font = FontNumber(value);
                 } else if (key == "defaultfont") {
                     font = creditsDefaultFont = FontNumber(value);
-                } else if (songs.size() < static_cast<size_t>(kMaxSongs)) {
-                    songs.push_back(std::atoi(valueText.c_str()));
+                } else if (out.songs.size() < static_cast<size_t>(CreditsRoll::kMaxSongs)) {
+                    out.songs.push_back(std::atoi(valueText.c_str()));
                 }
             }
             continue;
@@ -129,15 +128,29 @@ bool CreditsRoll::Load(const uint8_t* bytes, size_t size) {
         l.text = CUnicodeString(narrow.c_str());
         l.colour = colour;
         l.font = font;
-        const int saved = GetUnicodeFont();
-        SetUnicodeFont(font);
-        int zero = 0;
-        UnicodeCalcInfo(l.text.GetBuffer(), l.width, l.height, zero);
-        SetUnicodeFont(saved);
-        l.height = kLineHeight;
-        lines.push_back(std::move(l));
+        l.height = CreditsRoll::kLineHeight;
+        out.lines.push_back(std::move(l));
         colour = creditsDefaultColour;
         font = creditsDefaultFont;
+    }
+    return out;
+}
+
+bool CreditsRoll::Load(const uint8_t* bytes, size_t size) {
+    CreditsText text = ParseCreditsText(bytes, size);
+    lines = std::move(text.lines);
+    songs = std::move(text.songs);
+    // Each line measured in its own font.
+    for (CreditLine& l : lines) {
+        if (!l.text.GetBuffer()) {
+            continue;
+        }
+        const int saved = GetUnicodeFont();
+        SetUnicodeFont(l.font);
+        int zero = 0;
+        int height = 0;
+        UnicodeCalcInfo(l.text.GetBuffer(), l.width, height, zero);
+        SetUnicodeFont(saved);
     }
     return !lines.empty();
 }
@@ -163,6 +176,10 @@ void CreditsRoll::Draw(std::vector<uint16_t>& out) const {
     int y = kScreenHeight - scroll;
     for (size_t i = static_cast<size_t>(std::max(topLine, 0)); i < lines.size(); ++i) {
         const CreditLine& l = lines[i];
+        if (!l.text.GetBuffer()) {
+            y += l.height;
+            continue;
+        }
         const int saved = GetUnicodeFont();
         SetUnicodeFont(l.font);
         UnicodeDrawString(out.data(), kScreenWidth, l.text.GetBuffer(), (kScreenWidth - l.width) / 2, y,

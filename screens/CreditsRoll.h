@@ -54,6 +54,14 @@ struct CreditsHost {
     std::function<void()> restoreScreen;
 };
 
+// The text lines (with their colours and fonts, not yet measured) and song numbers of a credits
+// file held in memory. Directives change the defaults below as they are read.
+struct CreditsText {
+    std::vector<CreditLine> lines;
+    std::vector<int> songs;
+};
+CreditsText ParseCreditsText(const uint8_t* bytes, size_t size);
+
 class CreditsRoll {
 public:
     static constexpr int kScreenWidth = 640;

@@ -70,6 +70,8 @@ constexpr std::array<const char*, 3> kRefusedStartingSkills = {"stealth", "remov
 constexpr size_t kMaxLineCharacters = 254;
 constexpr int kMaxStatValue = 100;
 constexpr int kMaxSkillValue = 100;
+constexpr int32_t kMaxDescription = 10000;
+constexpr int32_t kMaxGumpArt = 0xFFFE; // the pressed picture is one higher
 
 bool SameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -154,6 +156,12 @@ void ReadField(ProfessionRecord& r, std::string_view line) {
 const char* RecordFault(const ProfessionRecord& r) {
     if (r.Name.empty()) {
         return "it has no name";
+    }
+    if (r.Desc < 0 || r.Desc > kMaxDescription) {
+        return "a description number out of range";
+    }
+    if (r.Gump < 0 || r.Gump > kMaxGumpArt) {
+        return "a picture out of range";
     }
     if (r.category) {
         return r.children.empty() ? "a category without children" : nullptr;

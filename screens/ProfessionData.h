@@ -40,10 +40,11 @@ const char* StartingSkillName(int skill);
 // False for the skills a new character may never start with.
 bool FilterStartingSkillName(std::string_view skillName);
 
-// Reads the records of a prof.txt held in memory, in file order, and links parents. A
-// profession (not a category) that names an unknown skill, fewer than three skills, a skill value
-// outside 0 to 100 or a stat outside 0 to 100 is refused with a log line; a category without
-// children too. Lines longer than 254 characters are cut there.
+// Reads the records of a prof.txt held in memory, in file order, and links parents. A record
+// without a name, with a description number outside 0 to 10000 or a picture outside the art ids
+// is refused with a log line, as is a category without children and a profession that names an
+// unknown skill, fewer than three skills, a skill value or a stat outside 0 to 100. Lines longer
+// than 254 characters are cut there.
 std::vector<ProfessionRecord> ParseProfessionFile(const uint8_t* bytes, size_t size);
 // Finds and reads prof.txt through the file search paths; an error in the log and no records
 // when it is missing.

@@ -427,8 +427,7 @@ void ProfessionGump::CopyCreationChoices() const {
     }
 }
 
-std::u16string ProfessionGump::BuildDescription(int n) const {
-    LanguageSection* section = ProfessionSection();
+std::u16string ProfessionDescription(LanguageSection* section, int n) {
     if (!section) {
         return {};
     }
@@ -446,13 +445,17 @@ std::u16string ProfessionGump::BuildDescription(int n) const {
     if (n == -1) {
         return Wide(section->getStr(e + 1, true));
     }
-    if (n < 0) {
+    if (n < 0 || n > section->getCount()) {
         return {};
     }
     std::u16string text = Wide(section->getStr(n, true));
     text += u'\n';
     text += Wide(section->getStr(e + 2 + n, true));
     return text;
+}
+
+std::u16string ProfessionGump::BuildDescription(int n) const {
+    return ProfessionDescription(ProfessionSection(), n);
 }
 
 void ProfessionGump::ShowDescription() {

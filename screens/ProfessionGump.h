@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CButtonGump;
@@ -68,6 +69,11 @@ private:
     void DeleteButtons();
     void HideSliders();
 };
+
+class LanguageSection;
+// Description n of the profession texts: entry n, a line feed and its text after the first empty
+// entry; the introduction for -1; empty without the texts or for entries they do not hold.
+std::u16string ProfessionDescription(LanguageSection* section, int n);
 
 void ProfessionOkCallback(CGump* window);
 // Back: the character list again (the main menu when there is none); the window goes.

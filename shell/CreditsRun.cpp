@@ -8,6 +8,7 @@
 #include "render/FramePresentation.h"
 #include "render/GumpArt.h"
 #include "screens/CreditsRoll.h"
+#include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ void ShowPicture(const uint16_t* pixels, int width, int height) {
     BlitToGumpScreen(nullptr, pixels, width, width, height, 0, 0, all);
     InvalidateAll();
     PresentFrame();
+    PresentMainWindow();
 }
 
 CreditsHost::Message TakeMessage() {

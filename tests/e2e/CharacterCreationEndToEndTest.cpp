@@ -29,11 +29,19 @@ constexpr int kFirstProfessionX = 500 + 35;
 constexpr int kFirstProfessionY = 100 + 28;
 constexpr int kNameX = 250 + 100;
 constexpr int kNameY = 63 + 15;
+constexpr int kHairX = 97 + 50;
+constexpr int kHairY = 154 + 12;
+constexpr int kHairListRow2Y = 154 + 2 * 14 + 7 + 4;
+constexpr int kCreditsX = 14 + 40;
+constexpr int kCreditsY = 410 + 11;
 constexpr int kForwardX = 610 + 13;
 constexpr int kForwardY = 445 + 13;
 
 bool Grass(uint32_t c) {
     return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
+}
+bool NightSky(uint32_t c) {
+    return R(c) < 60 && G(c) < 60 && B(c) < 140;
 }
 bool Sea(uint32_t c) {
     return B(c) > 100 && R(c) < 50 && G(c) < 90;
@@ -51,6 +59,20 @@ TEST(CharacterCreationEndToEndTest, ANewCharacterIsMadeAndEntersTheWorld) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
+
+    // The credits first: the roll takes the screen, a key ends it and the main menu is back.
+    ASSERT_TRUE(session.WaitForScreen("00-main-menu", e2e::MainMenuShown));
+    session.Click(kCreditsX, kCreditsY);
+    ASSERT_TRUE(session.WaitForScreen("00-credits", [](const Shot& s) {
+        return s.Count(0, 0, 640, 480, NightSky) > 250000 && s.Count(190, 170, 450, 230, e2e::Gold) < 100;
+    })) << session.ReportLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(session.WaitForScreen("00-credits-rolling", [](const Shot& s) {
+        return s.Count(200, 380, 440, 480, [](uint32_t c) { return R(c) > 150 && G(c) > 120; }) > 20;
+    })) << "no credit line has risen into view";
+    session.Key("space");
+    ASSERT_TRUE(session.WaitForScreen("00-after-credits", e2e::MainMenuShown)) << session.LogTail();
+
     e2e::ReachCharacterList(session, server);
 
     // New: the profession window, its parchment panel and the buttons on the right.
@@ -71,8 +93,15 @@ TEST(CharacterCreationEndToEndTest, ANewCharacterIsMadeAndEntersTheWorld) {
     })) << session.LogTail();
     session.Click(kNameX, kNameY);
     session.Type("Rowan");
+    // The hair list: a click opens it, a click on a row chooses ("Long", the third row).
+    session.Click(kHairX, kHairY);
+    ASSERT_TRUE(session.WaitForScreen("08-hair-list", [](const Shot& s) {
+        return s.Count(97, 170, 227, 300, e2e::Parchment) > 3000;
+    })) << session.LogTail();
+    session.Click(kHairX, kHairListRow2Y);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(session.WaitForScreen("08-named", [](const Shot&) { return true; }));
+    server.Collect(100);
     session.Click(kForwardX, kForwardY);
 
     // The starting-city map: sea and land; OK sends the request.

@@ -105,6 +105,8 @@ TEST(ProfessionFileTest, BadRecordsAreRefusedWithALogLine) {
         {"stat", "Name a\nSkill Alchemy 1\nSkill Anatomy 1\nSkill Camping 1\nStat Int 4000000000\n"},
         {"empty category", "Name a\nType Category\n"},
         {"no name", "Skill Alchemy 1\nSkill Anatomy 1\nSkill Camping 1\n"},
+        {"description", "Name a\nDesc 2147483647\nType Category\nChildren b\n"},
+        {"picture", "Name a\nGump -4\nType Category\nChildren b\n"},
     };
     for (const Case& c : cases) {
         testsupport::ReportLog log;

@@ -303,7 +303,7 @@ def add_created_character(characters, created):
 
 
 def describe_created_character(created):
-    return "CREATE %r slot %d stats %s skills %s place %d server %d %s" % (
+    return "CREATE %r slot %d stats %s skills %s place %d server %d %s hair %d beard %d" % (
         created["name"], created["slot"], "/".join(str(s) for s in created["stats"]),
         ",".join("%d:%d" % s for s in created["skills"]), created["place"], created["server"],
-        "female" if created["female"] else "male")
+        "female" if created["female"] else "male", created["hair"], created["beard"])
