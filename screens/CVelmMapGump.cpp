@@ -225,17 +225,17 @@ int CVelmMapGump::PlaceAt(int px, int py) const {
 }
 
 void CVelmMapGump::ShowDescription() {
-    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
-    // first text drawn with them, later than these screens.
-    if (!UnicodeFontsLoaded()) {
-        LoadUnicodeFont();
-    }
     if (chosen < 0) {
         return;
     }
     const std::u16string text = CityDescription(CitySection(), chosen);
     if (text.empty()) {
         return;
+    }
+    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
+    // first text drawn with them, later than these screens.
+    if (!UnicodeFontsLoaded()) {
+        LoadUnicodeFont();
     }
     if (description && IsLiveGump(description)) {
         delete description;

@@ -459,11 +459,6 @@ std::u16string ProfessionGump::BuildDescription(int n) const {
 }
 
 void ProfessionGump::ShowDescription() {
-    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
-    // first text drawn with them, later than these screens.
-    if (!UnicodeFontsLoaded()) {
-        LoadUnicodeFont();
-    }
     int n = -1;
     if (currentNode >= 0) {
         n = records[static_cast<size_t>(currentNode)].Desc + 1;
@@ -481,6 +476,11 @@ void ProfessionGump::ShowDescription() {
         return; // the custom choice shows its list in that place
     }
     const std::u16string text = BuildDescription(n);
+    // The box draws nothing until the Unicode fonts are mapped, which otherwise happens at the
+    // first text drawn with them, later than these screens.
+    if (!UnicodeFontsLoaded()) {
+        LoadUnicodeFont();
+    }
     description = new HTMLBox(this, 0, kDescriptionStyle, false, true);
     description->SetText(text.c_str(), 1);
     description->SetRect(kDescriptionX, kDescriptionY, kDescriptionWidth, kDescriptionHeight);

@@ -247,7 +247,10 @@ TEST_F(CharacterCreationTest, TheNameIsCheckedBeforeTheMapOpens) {
         looks->nameLine->HandleKey(static_cast<unsigned char>(c));
     }
     EXPECT_STREQ(looks->Name(), "Abc");
-    EXPECT_NE(ToMap(looks, "Ab"), nullptr); // two characters pass the length test
+    // Two characters pass the length test; Enter in the name line acts as Next.
+    looks->nameLine->SetText("Ab");
+    looks->nameLine->HandleKey(13);
+    EXPECT_NE(LiveCityMap(), nullptr);
 }
 
 TEST_F(CharacterCreationTest, GenderSwitchesKeepTheBeardButNotTheBuns) {
