@@ -11,6 +11,7 @@
 #include "render/FontManager.h"
 #include "render/GumpArt.h"
 #include "render/UnicodeFont.h"
+#include "render/UnicodeText.h"
 #include "screens/CCharCreationGump.h"
 #include "screens/CLoginGump.h"
 #include "screens/CharCreationInfo.h"
@@ -98,6 +99,8 @@ constexpr int kTitleWidth = 145;
 constexpr int kTitleBox = 85;
 constexpr int kTitleFont = 1;
 constexpr int kTitleHue = 1;
+constexpr uint32_t kTitleStyle = 18;
+constexpr uint16_t kTitleColour = 0x1882; // dark ink on the parchment
 // The stat panel.
 constexpr int kPanelFont = 1;
 constexpr int kPanelHue = 1;
@@ -486,6 +489,11 @@ void ProfessionGump::ShowDescription() {
     description->SetRect(kDescriptionX, kDescriptionY, kDescriptionWidth, kDescriptionHeight);
 }
 
+std::u16string ProfessionGump::TitleText(const ProfessionRecord* record) const {
+    return Wide(ProfessionSection() ? ProfessionSection()->getStr(record ? record->Desc + 1 : 0, true)
+                                    : nullptr);
+}
+
 std::string ProfessionGump::ButtonTitle(const ProfessionRecord* record) const {
     LanguageSection* section = ProfessionSection();
     if (!section) {
@@ -516,14 +524,37 @@ void ProfessionGump::Render() {
             DrawCut(number, kPanelValueX, kSkillRowY[k], kSkillValueRight, *picture);
         }
     }
-    // 3. The titles beside the buttons.
+    // 3. The titles beside the buttons, from the profession texts in the title style (without
+    // the texts, the record names in the plain font).
+    const bool texts = ProfessionSection() != nullptr;
+    if (texts && !UnicodeFontsLoaded()) {
+        LoadUnicodeFont();
+    }
     for (const ProfessionButton* b : buttons) {
+        const int tx = b->x - kTitleWidth;
+        if (texts) {
+            const std::u16string title = TitleText(b->record);
+            PushUnicodeStyle(kTitleStyle);
+            int largest = 0;
+            int total = 0;
+            int zero = 0;
+            UnicodeCalcInfoWrap(title.c_str(), kTitleWidth, largest, total, zero);
+            const int ty = b->y + (kTitleBox - total) / 2;
+            const Rect clip{std::max(tx, 0), std::max(ty, 0),
+                            std::min(b->x, static_cast<int>(picture->width)),
+                            std::min(ty + total, static_cast<int>(picture->height))};
+            if (!clip.IsEmpty()) {
+                UnicodeDrawStringWrap(picture->Pixels(), kTitleWidth, picture->width, title.c_str(), tx, ty,
+                                      kTitleColour, clip, false);
+            }
+            PopUnicodeStyle();
+            continue;
+        }
         const std::string title = ButtonTitle(b->record);
         int largest = 0;
         int total = 0;
         int baseline = 0;
         FontManager::CalcInfoWrap(kTitleFont, title.c_str(), kTitleWidth, largest, total, baseline, 0);
-        const int tx = b->x - kTitleWidth;
         const int ty = b->y + (kTitleBox - total) / 2;
         const Rect clip{std::max(tx, 0), std::max(ty, 0), std::min(b->x, static_cast<int>(picture->width)),
                         std::min(ty + kTitleBox, static_cast<int>(picture->height))};

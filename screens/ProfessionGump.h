@@ -46,6 +46,7 @@ public:
     std::u16string BuildDescription(int n) const;
     // The title of a button (its record's, or the custom button's).
     std::string ButtonTitle(const ProfessionRecord* record) const;
+    std::u16string TitleText(const ProfessionRecord* record) const;
 
     std::vector<ProfessionRecord> records;
     int currentNode = -1; // index into records, -1 at the top

@@ -493,6 +493,7 @@ TEST_F(CharacterCreationTest, AWomanWithHairAndBeardHuesSendsNoBeard) {
 
 TEST_F(CharacterCreationTest, TheScreensDrawAsTheirGoldenPictures) {
     ProfessionGump* g = StartCreation();
+    ExpectGolden("creation_profession_top.txt", Screen());
     Press(g, "craftsman");
     Press(g, "blacksmith");
     ExpectGolden("creation_profession.txt", Screen());
