@@ -19,6 +19,7 @@
 #include "screens/LoginFlow.h"
 #include "screens/LoginScreenButtons.h"
 #include "screens/LoginWaysBack.h"
+#include "screens/ProfessionGump.h"
 
 #include <string>
 #include <string_view>
@@ -107,12 +108,10 @@ CLoginGump* AsList(CGump* window) {
     return static_cast<CLoginGump*>(window);
 }
 
-// Character creation is a later screen: until it exists, New says so in the log and the list
-// stays on the screen, so the player is never left without a window.
+// New starts character creation with the profession window.
 CGump* OpenCharacterCreation(CLoginGump* list) {
     (void)list;
-    KVReport::print("NewCharacterCallback: character creation is not built yet; the character list stays.\n");
-    return nullptr;
+    return OpenProfessionGump();
 }
 
 } // namespace
@@ -395,8 +394,7 @@ void InstallCharacterListHooks() {
             CGumpManager::pFocus = list;
         }
     };
-    // With no character the list starts character creation; while that screen is not built the
-    // empty list is shown, so Back and New stay within reach.
+    // With no character the list starts character creation.
     hooks.startNewCharacter = [] {
         CLoginGump* list = LiveCharacterList();
         if (!list) {

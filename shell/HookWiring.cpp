@@ -52,6 +52,7 @@
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
+#include "shell/CreditsRun.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
@@ -279,6 +280,7 @@ void InstallLayerHooks() {
     login.setWindowTitle = [](const char* text) { SetWindowTitle(text); };
     login.drawScreenNow = [] { GraphicManager::DrawFrame(); };
     login.quitProgram = [] { PostQuitMessage(0); };
+    login.runCredits = [] { RunCreditsRoll(); };
     login.openWebPage = [](const char* address) { OpenWebPage(address); };
     login.leaveFullScreen = [] {
         if (settings.FullScreen) {

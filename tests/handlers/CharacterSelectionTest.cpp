@@ -173,10 +173,9 @@ TEST_F(CharacterSelectionTest, AnEmptyRowPlaysNothingAndADoubleClickOnItStartsAN
     EXPECT_EQ(List()->visible, 0);
     static_cast<CWaitingGump*>(LoginFlow.waitingGump)->Close();
     EXPECT_EQ(List()->visible, 1); // the message shows the list again
-    logged.clear();
     List()->HandleChildActivated(List()->rows[3]);
-    EXPECT_NE(logged.find("character creation is not built yet"), std::string::npos);
-    EXPECT_EQ(List()->visible, 1); // nothing opened, so the list stays
+    EXPECT_NE(LoginFlow.professionChoice, nullptr); // character creation starts
+    EXPECT_EQ(List()->visible, 0);
 }
 
 TEST_F(CharacterSelectionTest, ACharacterPasswordIsAskedForAndSentButNeverLogged) {

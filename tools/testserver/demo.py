@@ -2,7 +2,8 @@
 """The demo world: a login and game server on loopback for trying the client by hand.
 
 It accepts any account and password, lists two shards, relays the client to its own game
-role, lists two characters, and answers the road to entering the world (0x1B, then 0x55).
+role, lists two characters, and answers the road to entering the world (0x1B, then 0x55). A
+new character (0x00) joins the list and enters the world the same way.
 Deleting a character answers with the shorter list; the keep-alive is echoed; a new account
 login (the character list's Back arrow) gets the server list again. It reuses the test server's
 stream code (kvstreams, and the connection class of testserver.py).
@@ -101,6 +102,9 @@ class Demo(testserver.Server):
                 except OSError:
                     pass
                 return
+            elif p[0] == 0x00:
+                if self.create_character(c, p):
+                    return
             elif p[0] == 0x83:
                 slot = struct.unpack(">I", p[31:35])[0]
                 testserver.say("DELETE slot %d" % slot)
@@ -114,6 +118,28 @@ class Demo(testserver.Server):
             elif p[0] == 0x01:
                 testserver.say("LOGOUT game")
                 return
+
+    def create_character(self, c, p):
+        """A new character: added to the list and played at once, as after Play. True when the
+        world was entered (the connection then ends with it)."""
+        created = demoworld.read_created_character(p)
+        if created is None:
+            testserver.say("CREATE refused: malformed request")
+            c.send(bytes([0x53, 4]))
+            return False
+        if not demoworld.add_created_character(self.characters, created):
+            testserver.say("CREATE refused %r" % created["name"])
+            c.send(bytes([0x53, 4]))
+            return False
+        testserver.say(demoworld.describe_created_character(created))
+        c.send(login_confirm())
+        c.send(bytes([0x55]))
+        testserver.say("WORLD entered")
+        try:
+            demoworld.run(c, 3600.0, testserver.say, c.demo_speech)
+        except OSError:
+            pass
+        return True
 
     def send_characters(self, c, kind):
         body = struct.pack(">B", len(self.characters))

@@ -326,3 +326,43 @@ def world_state_words(text, player_at=None):
     if first == "music" and len(words) > 1 and words[1].isdigit():
         return [struct.pack(">BH", 0x6D, int(words[1]) & 0xFFFF)]
     return []
+
+
+# ---- character creation ----
+
+CREATE_LENGTH = 104
+MAX_CHARACTERS = 5
+
+
+def read_created_character(p):
+    """The fields of a create-character request (0x00) as a dict, or None when it is malformed."""
+    if len(p) != CREATE_LENGTH or p[0] != 0x00 or p[1:5] != b"\xed\xed\xed\xed":
+        return None
+    name = p[10:40].split(b"\0", 1)[0].decode("latin-1")
+    if not name or len(name) > 29:
+        return None
+    female, strength, dexterity, intelligence = p[70], p[71], p[72], p[73]
+    skills = [(p[74 + 2 * k], p[75 + 2 * k]) for k in range(3)]
+    skin, hair, hair_hue, beard, beard_hue = struct.unpack(">HHHHH", p[80:90])
+    server, place = p[90], p[91]
+    slot = struct.unpack(">I", p[92:96])[0]
+    shirt, pants = struct.unpack(">HH", p[100:104])
+    return {"name": name, "female": female, "stats": (strength, dexterity, intelligence), "skills": skills,
+            "skin": skin, "hair": hair, "hair_hue": hair_hue, "beard": beard, "beard_hue": beard_hue,
+            "server": server, "place": place, "slot": slot, "shirt": shirt, "pants": pants}
+
+
+def add_created_character(characters, created):
+    """Puts the new character into the account's list at the first free place (the list holds at
+    most five); False when the account is full or the name is taken."""
+    if len(characters) >= MAX_CHARACTERS or created["name"] in characters:
+        return False
+    characters.append(created["name"])
+    return True
+
+
+def describe_created_character(created):
+    return "CREATE %r slot %d stats %s skills %s place %d server %d %s hair %d beard %d" % (
+        created["name"], created["slot"], "/".join(str(s) for s in created["stats"]),
+        ",".join("%d:%d" % s for s in created["skills"]), created["place"], created["server"],
+        "female" if created["female"] else "male", created["hair"], created["beard"])

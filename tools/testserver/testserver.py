@@ -24,6 +24,8 @@ connection, and so on; a numbered section falls back to the plain one), one step
                                  ("-": a free slot, "NAME=PASSWORD": a character password)
   play-character NAME [SLOT [PASSWORD]]  expect 0x5D for this character and check it field by
                                  field (the password field empty unless given); send 0x1B and 0x55
+  create-character NAME          expect 0x00 creating this character, check its fields are well
+                                 formed, print them; send 0x1B and 0x55 (into the demo world's start)
   serve SECONDS                  read packets (answering 0x73 with 0x73) until closed or timed out
   demo-world SECONDS             play the demo world (demoworld.py) until closed or timed out; the
                                  player's speech (0x03, 0xAD) is echoed as 0xAE from the player, and
@@ -350,6 +352,8 @@ class Connection:
             self.character_list(args)
         elif command == "play-character":
             self.play_character(what, args)
+        elif command == "create-character":
+            self.create_character(what, args)
         elif command == "serve":
             self.serve(float(args[0]) if args else 30.0)
         elif command == "demo-world":
@@ -427,6 +431,19 @@ class Connection:
         say("PASS %s %s" % (what, name))
         confirm = struct.pack(">BIIHHHHBBIHHHH", 0x1B, 0x00001234, 0, 0x190, 1000, 1000, 0, 2, 0, 0,
                               0, 0, 6144, 4096) + b"\0" * 6
+        self.send(confirm)
+        self.send(bytes([0x55]))
+
+    def create_character(self, what, args):
+        p = self.expect_packet(0x00, "create-character")
+        created = demoworld.read_created_character(p)
+        if created is None:
+            raise Failure("%s: a malformed request of %d bytes" % (what, len(p)))
+        if created["name"] != args[0]:
+            raise Failure("%s: character %r, not %r" % (what, created["name"], args[0]))
+        say("PASS %s %s" % (what, demoworld.describe_created_character(created)))
+        confirm = struct.pack(">BIIHHHHBBIHHHH", 0x1B, demoworld.PLAYER_SERIAL, 0, 0x190, demoworld.START_X,
+                              demoworld.START_Y, demoworld.START_Z, 2, 0, 0, 0, 0, 6144, 4096) + b"\0" * 6
         self.send(confirm)
         self.send(bytes([0x55]))
 

@@ -1,0 +1,9 @@
+#include "screens/CharCreationInfo.h"
+
+CharCreationValuesState CharCreationInfo;
+bool customProfession = false;
+
+void ResetCharCreationInfo() {
+    CharCreationInfo = CharCreationValuesState{};
+    customProfession = false;
+}
