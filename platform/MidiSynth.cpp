@@ -4,6 +4,8 @@
 
 #include <fluidsynth.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -29,6 +31,20 @@ void SilenceFluidLog() {
         return true;
     }();
     (void)done;
+}
+
+// FluidSynth loads a soundfont's samples as OpenMP tasks, and the OpenMP runtime then keeps one
+// idle worker thread per core for the rest of the run, where the synth needs none. The calling
+// thread's team size is set to one before the load, so that the load runs on it alone. The
+// runtime is found among the loaded libraries; without it (a FluidSynth built without OpenMP)
+// nothing needs doing.
+void KeepSampleLoadingOnThisThread() {
+    using SetNumThreads = void (*)(int);
+    static const auto setNumThreads =
+        reinterpret_cast<SetNumThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setNumThreads) {
+        setNumThreads(1);
+    }
 }
 
 } // namespace
@@ -80,6 +96,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(const std::string& soundFontPath, u
         error = "FluidSynth could not be started";
         return nullptr;
     }
+    KeepSampleLoadingOnThisThread();
     if (fluid_synth_sfload(impl->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
         error = "the soundfont '" + soundFontPath + "' could not be loaded";
         return nullptr;
@@ -93,14 +110,18 @@ MidiSynth::MidiSynth(std::unique_ptr<Impl> synthImpl)
 MidiSynth::~MidiSynth() = default;
 
 void MidiSynth::Play(MidiSong newSong, std::function<void()> endCallback) {
-    std::lock_guard<std::mutex> hold(lock);
-    fluid_synth_system_reset(impl->synth);
-    song = std::move(newSong);
-    nextEvent = 0;
-    playedFrames = 0;
-    quietFrames = 0;
-    playing = true;
-    onEnd = std::move(endCallback);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        fluid_synth_system_reset(impl->synth);
+        song = std::move(newSong);
+        nextEvent = 0;
+        playedFrames = 0;
+        quietFrames = 0;
+        playing = true;
+        resting = false;
+        onEnd = std::move(endCallback);
+    }
+    NoteActivity();
 }
 
 bool MidiSynth::Stop() {
@@ -181,11 +202,13 @@ void MidiSynth::Render(float* mix, size_t frames) {
             }
             if (!playing && fluid_synth_get_active_voice_count(impl->synth) == 0) {
                 if (quietFrames >= static_cast<uint64_t>(TAIL_SECONDS) * impl->rate) {
+                    resting = true;
                     break; // resting: nothing to add
                 }
                 quietFrames += chunk;
             } else {
                 quietFrames = 0;
+                resting = false;
             }
             fluid_synth_write_float(impl->synth, static_cast<int>(chunk), left.data(), 0, 1, right.data(), 0,
                                     1);

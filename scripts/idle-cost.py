@@ -289,7 +289,7 @@ def verdict(figures, slack):
     return over, far
 
 
-def run_audio(build, audio, seconds, settle, slack):
+def run_audio(build, audio, seconds, settle, slack, places=("main-menu", "world"), hold=0.0):
     root = tempfile.mkdtemp(prefix="korvane-idle-")
     session = Session(build, root, audio)
     far_all = []
@@ -303,6 +303,8 @@ def run_audio(build, audio, seconds, settle, slack):
         for place in ("main-menu", "world"):
             if place == "world":
                 session.enter_world()
+            if place not in places:
+                continue
             time.sleep(settle)
             if session.client.poll() is not None:
                 raise Failure("the client ended; the log ends:\n" + session.report_tail())
@@ -314,6 +316,13 @@ def run_audio(build, audio, seconds, settle, slack):
                  "meets the goals" if not over else "; ".join(over)))
             busiest = ", ".join("%s %.2f%%" % (name, cpu) for cpu, name in f["per_thread"][:4])
             log("idle:   busiest threads: " + busiest)
+            names = {}
+            for _, name in f["per_thread"]:
+                names[name] = names.get(name, 0) + 1
+            log("idle:   threads: " + ", ".join("%s x%d" % (n, c) if c > 1 else n for n, c in sorted(names.items())))
+        if hold > 0:
+            log("idle: holding pid %d on display %s for %.0f s" % (session.client.pid, session.display, hold))
+            time.sleep(hold)
     finally:
         session.stop()
         shutil.rmtree(root, ignore_errors=True)
@@ -327,6 +336,9 @@ def main():
     ap.add_argument("--settle", type=float, default=3.0)
     ap.add_argument("--audio", default="default,dummy", help="comma-separated: default, dummy, disk...")
     ap.add_argument("--check", action="store_true", help="exit 1 when a figure is far over its goal")
+    ap.add_argument("--places", default="main-menu,world", help="comma-separated: main-menu, world")
+    ap.add_argument("--hold", type=float, default=0.0,
+                    help="keep the client running this many seconds after the last measurement (to look at it)")
     ap.add_argument("--slack", type=float, default=4.0, help="how many times a goal counts as far over it")
     a = ap.parse_args()
     for tool in ("Xvfb", "xdotool"):
@@ -336,7 +348,8 @@ def main():
     far = []
     try:
         for audio in a.audio.split(","):
-            far += run_audio(os.path.abspath(a.build), audio.strip(), a.seconds, a.settle, a.slack)
+            far += run_audio(os.path.abspath(a.build), audio.strip(), a.seconds, a.settle, a.slack,
+                             a.places.split(","), a.hold)
     except Failure as e:
         log("idle: failed: %s" % e)
         return 1

@@ -38,7 +38,7 @@ public:
         out = PixelTarget{pixels.data(), pitch, width, height, layout};
         return true;
     }
-    void EndFrontImage() override {
+    void EndFrontImage(const ChangedArea&) override {
         log.push_back("end");
         ++shown;
     }
