@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace platform {
@@ -15,12 +16,29 @@ namespace {
 constexpr size_t RENDER_FRAMES = 1024;
 constexpr int SYNTH_POLYPHONY = 64;
 constexpr float SAMPLE_SCALE = 32767.0f; // the mixer works in 16-bit sample units
+// FluidSynth's own default gain (0.2) leaves a song at full music volume some 24 dB under full
+// scale, far below the effects. This one brings a plain song to about -3 dBFS; a dense song
+// that would go past that is bent smoothly under full scale from the knee on instead of
+// clipping.
+constexpr double SYNTH_GAIN = 2.2;
+constexpr float LIMIT_KNEE = 0.75f;
 // Once no song plays and no note sounds, the reverb's tail is rendered this long and then the
 // synth rests, so an idle client costs no synth time.
 constexpr uint32_t TAIL_SECONDS = 3;
 
 uint64_t UsToFrames(uint64_t us, uint32_t rate) {
     return us * rate / 1000000u;
+}
+
+// A sample of the synth's output (1 is full scale) bent under full scale above the knee.
+float Limit(float s) {
+    const float size = std::fabs(s);
+    if (size <= LIMIT_KNEE) {
+        return s;
+    }
+    const float bent =
+        LIMIT_KNEE + (1.0f - LIMIT_KNEE) * std::tanh((size - LIMIT_KNEE) / (1.0f - LIMIT_KNEE));
+    return s < 0 ? -bent : bent;
 }
 
 void SilenceFluidLog() {
@@ -91,6 +109,7 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(const std::string& soundFontPath, u
     fluid_settings_setint(impl->settings, "synth.polyphony", SYNTH_POLYPHONY);
     fluid_settings_setint(impl->settings, "synth.chorus.active", 0);
     fluid_settings_setint(impl->settings, "synth.cpu-cores", 1);
+    fluid_settings_setnum(impl->settings, "synth.gain", SYNTH_GAIN);
     impl->synth = new_fluid_synth(impl->settings);
     if (!impl->synth) {
         error = "FluidSynth could not be started";
@@ -213,8 +232,8 @@ void MidiSynth::Render(float* mix, size_t frames) {
             fluid_synth_write_float(impl->synth, static_cast<int>(chunk), left.data(), 0, 1, right.data(), 0,
                                     1);
             for (size_t i = 0; i < chunk; ++i) {
-                mix[2 * (done + i)] += left[i] * level;
-                mix[2 * (done + i) + 1] += right[i] * level;
+                mix[2 * (done + i)] += Limit(left[i]) * level;
+                mix[2 * (done + i) + 1] += Limit(right[i]) * level;
             }
             playedFrames += chunk;
             done += chunk;
