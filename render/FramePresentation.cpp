@@ -82,19 +82,31 @@ void RecordRun(const RunPlace& place, size_t first, size_t end) {
 }
 
 // Copies a run of count pixels that is contiguous in both buffers. Without a conversion the run
-// goes block by block, and a block that already holds the frame is neither written nor recorded.
+// is compared block by block: a block that already holds the frame is neither written nor
+// recorded, and each stretch of blocks that differ goes as one copy.
 void CopyRun(uint16_t* dst, const uint16_t* src, size_t count, Conversion conversion, const RunPlace& place) {
     if (conversion != Conversion::None) {
         CopyPixels(dst, src, count, conversion);
         RecordRun(place, 0, count);
         return;
     }
+    size_t stretch = 0; // where the stretch of differing blocks began
+    bool inStretch = false;
     for (size_t at = 0; at < count; at += PRESENT_COMPARE_BLOCK) {
         const size_t n = std::min(PRESENT_COMPARE_BLOCK, count - at);
-        if (std::memcmp(dst + at, src + at, n * sizeof(uint16_t)) != 0) {
-            std::memcpy(dst + at, src + at, n * sizeof(uint16_t));
-            RecordRun(place, at, at + n);
+        const bool differs = std::memcmp(dst + at, src + at, n * sizeof(uint16_t)) != 0;
+        if (differs && !inStretch) {
+            stretch = at;
+            inStretch = true;
+        } else if (!differs && inStretch) {
+            std::memcpy(dst + stretch, src + stretch, (at - stretch) * sizeof(uint16_t));
+            RecordRun(place, stretch, at);
+            inStretch = false;
         }
+    }
+    if (inStretch) {
+        std::memcpy(dst + stretch, src + stretch, (count - stretch) * sizeof(uint16_t));
+        RecordRun(place, stretch, count);
     }
 }
 
