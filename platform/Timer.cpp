@@ -87,19 +87,26 @@ void PeriodicTimer::Run() {
 }
 
 void PeriodicTimer::RestUntilWoken() {
+    std::unique_lock<std::mutex> lock(restMutex);
+    if (woken || stopping.load()) {
+        woken = false;
+        return;
+    }
+    resting.store(true);
     {
-        std::lock_guard<std::mutex> lock(idleMutex);
+        std::lock_guard<std::mutex> idle(idleMutex);
         waitingFor.store(UINT64_MAX); // idle for as long as it rests
         idleChanged.notify_all();
     }
-    std::unique_lock<std::mutex> lock(restMutex);
-    if (!woken && !stopping.load()) {
-        resting.store(true);
-        restChanged.wait(lock, [&] { return woken || stopping.load(); });
-        resting.store(false);
-    }
+    restChanged.wait(lock, [&] { return woken || stopping.load(); });
     woken = false;
     nextDeadline = GetClock().MonotonicMs() + period;
+    {
+        std::lock_guard<std::mutex> idle(idleMutex);
+        waitingFor.store(nextDeadline);
+        idleChanged.notify_all();
+    }
+    resting.store(false);
 }
 
 void PeriodicTimer::Rest() {

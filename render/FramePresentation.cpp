@@ -330,7 +330,21 @@ void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed) {
     }
 }
 
+namespace {
+uint64_t presents = 0;
+uint64_t unchangedPresents = 0;
+} // namespace
+
+uint64_t PresentFrameCount() {
+    return presents;
+}
+
+uint64_t UnchangedPresentCount() {
+    return unchangedPresents;
+}
+
 uint16_t* PresentFrame() {
+    ++presents;
     DisplayDevice* device = displayDevice;
     if (device) {
         device->LockDisplay();
@@ -354,6 +368,9 @@ uint16_t* PresentFrame() {
         const bool linear = d.fullScreenActive && d.directDrawActive && !settings.GDIFullScreen;
         ChangedArea changed;
         PresentTo(target, linear, &changed);
+        if (changed.Empty()) {
+            ++unchangedPresents;
+        }
         device->EndFrontImage(changed);
     }
     if (hooks.RestoreUnderCursor) {

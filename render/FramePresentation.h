@@ -101,6 +101,9 @@ constexpr size_t PRESENT_COMPARE_BLOCK = 2048;
 void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed = nullptr);
 // The whole present step under the display lock. Returns the back buffer (null when none).
 uint16_t* PresentFrame();
+// PresentFrame calls so far, and those of them that changed nothing in the display's image.
+uint64_t PresentFrameCount();
+uint64_t UnchangedPresentCount();
 
 void CreatePrimarySurface();
 void ReleaseDirectDraw();

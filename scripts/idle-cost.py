@@ -16,9 +16,10 @@ it for the given number of seconds:
 and prints one line per place plus the threads that used the most time. With --check it exits 1
 when a figure is far over its goal (the goals are 0.5% of a core, 8 threads, 60 MB; far means
 the --slack multiple of the goal), so that a busy machine does not fail a run over noise while a
-client that spins or leaks still does.
+client that spins or leaks still does. The settling time lets the login song end: music that
+plays is not idle.
 
-  idle-cost.py --build build/release [--seconds 10] [--settle 3] [--audio default,dummy] [--check]
+  idle-cost.py --build build/release [--seconds 10] [--settle 12] [--audio default,dummy] [--check]
 """
 
 import argparse
@@ -333,7 +334,8 @@ def main():
     ap = argparse.ArgumentParser(description="The client's idle cost at the main menu and in the demo world.")
     ap.add_argument("--build", default=os.path.join(REPO, "build", "release"))
     ap.add_argument("--seconds", type=float, default=10.0)
-    ap.add_argument("--settle", type=float, default=3.0)
+    # Long enough for the login song and its tail to end: a song that plays is not idle.
+    ap.add_argument("--settle", type=float, default=12.0)
     ap.add_argument("--audio", default="default,dummy", help="comma-separated: default, dummy, disk...")
     ap.add_argument("--check", action="store_true", help="exit 1 when a figure is far over its goal")
     ap.add_argument("--places", default="main-menu,world", help="comma-separated: main-menu, world")

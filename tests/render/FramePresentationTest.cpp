@@ -151,6 +151,43 @@ TEST_F(FramePresentationTest, PresentShowsTheRingInBothLayoutsAndBothPaths) {
     }
 }
 
+// A present into a destination that already shows the frame writes nothing and records
+// nothing; one changed pixel is copied and recorded as the band of rows around it, and what
+// the destination shows is the frame, the ring at 0 or scrolled, through the runs (pitch equal
+// to the width) and through the rectangles (a wider pitch).
+TEST_F(FramePresentationTest, APresentWritesAndRecordsOnlyWhatChanged) {
+    MakeBuffer(640, 120);
+    for (size_t ring : {size_t{0}, size_t{640 * 50 + 17}}) {
+        for (int pitch : {640, 700}) {
+            BackBuffer::SetRingStart(ring);
+            const std::string what = "ring " + std::to_string(ring) + " pitch " + std::to_string(pitch);
+            std::vector<uint16_t> out(static_cast<size_t>(pitch) * 120, 0xEEEE);
+            const PixelTarget t{out.data(), pitch, 640, 120, PixelLayout::RGB555};
+            ChangedArea first;
+            PresentTo(t, false, &first);
+            EXPECT_FALSE(first.Empty()) << what;
+            ExpectShowsRing(t, false, what);
+
+            ChangedArea none;
+            PresentTo(t, false, &none);
+            EXPECT_TRUE(none.Empty()) << what;
+
+            // Screen pixel (100, 90) lives at ring element (s + 90 * 640 + 100) mod N.
+            const size_t element = (EffectiveRingStart() + 90 * 640 + 100) % BackBuffer::Size();
+            BackBuffer::Pixels()[element] ^= 0x1F;
+            ChangedArea one;
+            PresentTo(t, false, &one);
+            ASSERT_FALSE(one.all) << what;
+            ASSERT_EQ(one.count, 1) << what;
+            const Rect& r = one.rects[0];
+            EXPECT_TRUE(r.left <= 100 && r.right > 100 && r.top <= 90 && r.bottom > 90) << what;
+            EXPECT_LE(r.Height(), static_cast<int>(PRESENT_COMPARE_BLOCK / 640) + 2) << what;
+            ExpectShowsRing(t, false, what);
+            BackBuffer::Pixels()[element] ^= 0x1F;
+        }
+    }
+}
+
 TEST_F(FramePresentationTest, LinearPresentFollowsTheBufferWhileTheClientSizeChanges) {
     // The client size is set before the buffer is recreated: the present still copies rows of
     // the buffer's own width and stays inside the target.
