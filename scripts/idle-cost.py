@@ -194,15 +194,21 @@ class Session:
 
     def close_audio_error_box(self):
         # Without a sound card SDL's default driver may fail to open; a client that says so in a
-        # message box waits for it to be closed (one that runs silently shows none).
-        for _ in range(20):
-            box = self.xdotool(["search", "--onlyvisible", "--name", "DirectSound Error"], check=False)
-            if box.strip():
-                self.xdotool(["key", "--window", box.split()[0], "Return"], check=False)
+        # message box waits for it to be closed (one that runs silently shows none). The box
+        # comes within a few seconds of the window.
+        deadline = time.monotonic() + 6
+        while time.monotonic() < deadline and self.client.poll() is None:
+            # The box's title is a UTF-8 name that xdotool's name search does not match: the
+            # visible top-level windows are asked for theirs.
+            box = [w for w in self.xdotool(["search", "--onlyvisible", "--maxdepth", "1", "--class", ""],
+                                           check=False).split()
+                   if self.xdotool(["getwindowname", w], check=False).strip() == "DirectSound Error"]
+            if box:
+                self.xdotool(["key", "--window", box[0], "Return"], check=False)
                 log("idle: (the client said 'DirectSound Error' in a message box; it was closed)")
                 time.sleep(0.5)
-                return
-            time.sleep(0.1)
+                continue
+            time.sleep(0.2)
 
     def report_tail(self):
         try:
