@@ -26,12 +26,16 @@ SdlVideoRef::SdlVideoRef() {
     // A click that activates the window is also a click, and full screen stays up on Alt+Tab.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The window surface stays a plain image in memory: SDL would otherwise put it behind a
-    // renderer, which without a GPU is a software GL rasteriser with a pool of threads.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
         videoUsers.fetch_add(1);
+        // On X11 the window surface stays a plain shared image: SDL would otherwise put it
+        // behind a renderer, which without a GPU is a software GL rasteriser with a pool of
+        // threads. Drivers without a surface of their own (Wayland) keep SDL's renderer.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
 }
 
