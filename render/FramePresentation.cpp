@@ -81,6 +81,83 @@ void RecordRun(const RunPlace& place, size_t first, size_t end) {
     }
 }
 
+// A written stretch that spans at most this many rows is narrowed to the rows and columns that
+// differ, so that a small change (a figure walking) is shown as a small rectangle. Wider
+// stretches, and runs that differ in every block, are broad changes and are recorded by their
+// rows.
+constexpr size_t NARROW_ROWS = 128;
+
+// Pixels compared at a time while looking for the edges of a change.
+constexpr size_t EDGE_STEP = 8;
+
+bool SameStep(const uint16_t* a, const uint16_t* b) {
+    return std::memcmp(a, b, EDGE_STEP * sizeof(uint16_t)) == 0;
+}
+
+// The first and the last pixel of [from, to) where the two differ; there is one.
+size_t FirstDifference(const uint16_t* dst, const uint16_t* src, size_t from, size_t to) {
+    size_t at = from;
+    while (at + EDGE_STEP <= to && SameStep(dst + at, src + at)) {
+        at += EDGE_STEP;
+    }
+    while (dst[at] == src[at]) {
+        ++at;
+    }
+    return at;
+}
+
+size_t LastDifference(const uint16_t* dst, const uint16_t* src, size_t from, size_t to) {
+    size_t end = to;
+    while (end >= from + EDGE_STEP && SameStep(dst + end - EDGE_STEP, src + end - EDGE_STEP)) {
+        end -= EDGE_STEP;
+    }
+    size_t at = end - 1;
+    while (dst[at] == src[at]) {
+        --at;
+    }
+    return at;
+}
+
+// Records the stretch [first, end) of a run before it is written: narrowed where it spans a few
+// rows of a destination whose pitch is the picture's width, else by its rows.
+void RecordStretch(const RunPlace& place, const uint16_t* dst, const uint16_t* src, size_t first,
+                   size_t end) {
+    if (!place.changed || end <= first || place.pitch == 0) {
+        return;
+    }
+    const size_t pitch = place.pitch;
+    const size_t a = place.offset + first;
+    const size_t b = place.offset + end - 1;
+    const size_t rowA = a / pitch;
+    const size_t rowB = b / pitch;
+    if (rowA == rowB || rowB - rowA >= NARROW_ROWS || pitch != static_cast<size_t>(place.width)) {
+        RecordRun(place, first, end);
+        return;
+    }
+    size_t left = pitch;
+    size_t right = 0;
+    size_t top = rowB + 1;
+    size_t bottom = 0;
+    for (size_t row = rowA; row <= rowB; ++row) {
+        const size_t from = std::max(row * pitch, a) - place.offset;
+        const size_t to = std::min((row + 1) * pitch, b + 1) - place.offset;
+        if (std::memcmp(dst + from, src + from, (to - from) * sizeof(uint16_t)) == 0) {
+            continue;
+        }
+        const size_t l = FirstDifference(dst, src, from, to);
+        const size_t r = LastDifference(dst, src, from, to);
+        left = std::min(left, (place.offset + l) % pitch);
+        right = std::max(right, (place.offset + r) % pitch);
+        top = std::min(top, row);
+        bottom = row;
+    }
+    if (top > bottom) {
+        return;
+    }
+    place.changed->Add(Rect{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                            static_cast<int32_t>(right) + 1, static_cast<int32_t>(bottom) + 1});
+}
+
 // Copies a run of count pixels that is contiguous in both buffers. Without a conversion the run
 // is compared block by block: a block that already holds the frame is neither written nor
 // recorded, and each stretch of blocks that differ goes as one copy.
@@ -99,14 +176,19 @@ void CopyRun(uint16_t* dst, const uint16_t* src, size_t count, Conversion conver
             stretch = at;
             inStretch = true;
         } else if (!differs && inStretch) {
+            RecordStretch(place, dst, src, stretch, at);
             std::memcpy(dst + stretch, src + stretch, (at - stretch) * sizeof(uint16_t));
-            RecordRun(place, stretch, at);
             inStretch = false;
         }
     }
     if (inStretch) {
+        // A run that differs in every block is a broad change: recorded by its rows.
+        if (stretch == 0) {
+            RecordRun(place, 0, count);
+        } else {
+            RecordStretch(place, dst, src, stretch, count);
+        }
         std::memcpy(dst + stretch, src + stretch, (count - stretch) * sizeof(uint16_t));
-        RecordRun(place, stretch, count);
     }
 }
 

@@ -152,7 +152,7 @@ TEST_F(FramePresentationTest, PresentShowsTheRingInBothLayoutsAndBothPaths) {
 }
 
 // A present into a destination that already shows the frame writes nothing and records
-// nothing; one changed pixel is copied and recorded as the band of rows around it, and what
+// nothing; one changed pixel is copied and recorded as itself (or its row piece), and what
 // the destination shows is the frame, the ring at 0 or scrolled, through the runs (pitch equal
 // to the width) and through the rectangles (a wider pitch).
 TEST_F(FramePresentationTest, APresentWritesAndRecordsOnlyWhatChanged) {
@@ -180,10 +180,35 @@ TEST_F(FramePresentationTest, APresentWritesAndRecordsOnlyWhatChanged) {
             ASSERT_FALSE(one.all) << what;
             ASSERT_EQ(one.count, 1) << what;
             const Rect& r = one.rects[0];
-            EXPECT_TRUE(r.left <= 100 && r.right > 100 && r.top <= 90 && r.bottom > 90) << what;
-            EXPECT_LE(r.Height(), static_cast<int>(PRESENT_COMPARE_BLOCK / 640) + 2) << what;
+            if (pitch == 640) {
+                // The runs: narrowed to the pixel.
+                EXPECT_EQ(r, (Rect{100, 90, 101, 91})) << what;
+            } else {
+                // The rectangles: the row piece that holds it.
+                EXPECT_TRUE(r.left <= 100 && r.right > 100 && r.top == 90 && r.bottom == 91) << what;
+            }
             ExpectShowsRing(t, false, what);
             BackBuffer::Pixels()[element] ^= 0x1F;
+
+            // A figure-sized change over many rows: its own box where the runs show it.
+            ChangedArea back;
+            PresentTo(t, false, &back);
+            const size_t s = EffectiveRingStart();
+            for (int y = 30; y < 50; ++y) {
+                for (int x = 200; x < 210; ++x) {
+                    BackBuffer::Pixels()[(s + static_cast<size_t>(y) * 640 + x) % BackBuffer::Size()] ^=
+                        0x3E0;
+                }
+            }
+            ChangedArea box;
+            PresentTo(t, false, &box);
+            ExpectShowsRing(t, false, what);
+            if (pitch == 640) {
+                ASSERT_EQ(box.count, 1) << what;
+                EXPECT_EQ(box.rects[0], (Rect{200, 30, 210, 50})) << what;
+            } else {
+                ASSERT_FALSE(box.all) << what;
+            }
         }
     }
 }
