@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/TempUserFolders.h"
 #include "render/Bitmap16.h"
 #include "render/FontManager.h"
 #include "render/HueManager.h"
@@ -143,4 +144,4 @@ BENCHMARK(BM_CopyPicture);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN()

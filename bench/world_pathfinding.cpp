@@ -2,6 +2,7 @@
 // and a goal that cannot be reached, so the search takes its full 5000 nodes; beside it, a
 // reachable goal 60 tiles away. The baseline is the same number of step checks made directly.
 #include "app/KVReport.h"
+#include "bench/TempUserFolders.h"
 #include "render/CDrawItem.h"
 #include "world/CObj.h"
 #include "world/LandTiles.h"
@@ -93,4 +94,4 @@ BENCHMARK(BM_StepChecksOfAFullSearch)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include "gump/MouseState.h"
 #include "net/ActionBuilders.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "render/DrawManager.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
@@ -312,7 +313,7 @@ void MouseManager::SetCursorKind(int kind) {
     }
     const int set = s.waitCount.load() > 0 ? kKindWait : kind;
     if (s.forcedKind.exchange(set) != set) {
-        s.cursorChanged = true;
+        MarkCursorChanged(s);
     }
 }
 
@@ -344,13 +345,20 @@ void MouseManager::PublishCursorState() {
     } else if (pPlayerObject) {
         war = pPlayerObject->warMode != 0;
     }
-    s.warMode = war;
-    s.mapNumber = hooks.mapNumber ? hooks.mapNumber() : 0;
     const DisplayState& d = Display();
-    s.viewLeft = d.viewScrollX;
-    s.viewTop = d.viewScrollY;
-    s.viewWidth = GraphicManager::getGameplayWindowPixelWidth();
-    s.viewHeight = GraphicManager::getGameplayWindowPixelHeight();
+    // Each value the cursor's choice reads; a change wakes a resting cursor timer.
+    bool changed = s.warMode.exchange(war) != war;
+    const int map = hooks.mapNumber ? hooks.mapNumber() : 0;
+    changed |= s.mapNumber.exchange(map) != map;
+    changed |= s.viewLeft.exchange(d.viewScrollX) != d.viewScrollX;
+    changed |= s.viewTop.exchange(d.viewScrollY) != d.viewScrollY;
+    const int width = GraphicManager::getGameplayWindowPixelWidth();
+    const int height = GraphicManager::getGameplayWindowPixelHeight();
+    changed |= s.viewWidth.exchange(width) != width;
+    changed |= s.viewHeight.exchange(height) != height;
+    if (changed) {
+        platform::NoteCursorActivity();
+    }
 }
 
 int MouseManager::GetMouseDirection(bool anywhere) {

@@ -117,6 +117,9 @@ public:
 private:
     static void DrawCursorLocked();
     static void TakeCursorAway();
+    // Puts back the pixels under the drawn cursor; without markDirty (around a presented frame)
+    // the place is only marked when the cursor is not drawn there again the same way.
+    static void TakeCursorAway(bool markDirty);
 };
 
 // Forced kind 0 for the values 1-8 and 31-38, else the plain pointer 17.

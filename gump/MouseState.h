@@ -2,6 +2,7 @@
 // The mouse manager's shared state between its source files: what both threads read, under the
 // position, kind and image locks or as atomics.
 #include "gump/MouseManager.h"
+#include "platform/Geometry.h"
 
 #include <array>
 #include <atomic>
@@ -48,10 +49,18 @@ struct MouseState {
     int savedY = 0;
     int savedW = 0;
     int savedH = 0;
+    const Bitmap16* savedPicture = nullptr; // the picture drawn there
     std::vector<uint16_t> saveUnder;
+    // Taken away for a presented frame without being marked dirty yet: when it is drawn again
+    // at the same place with the same picture, nothing on the screen changed.
+    bool takenUnmarked = false;
+    platform::Rect taken;
+    const Bitmap16* takenPicture = nullptr;
 };
 
 MouseState& Mouse();
+// The cursor must be drawn again: the flag is set and a resting cursor timer is woken.
+void MarkCursorChanged(MouseState& s);
 // The cursor art ranges of MouseManager::startup.
 void FillCursorRecords();
 // The popup help hover machine back to state 0.

@@ -76,6 +76,11 @@ MouseState& Mouse() {
     return state;
 }
 
+void MarkCursorChanged(MouseState& s) {
+    s.cursorChanged = true;
+    platform::NoteCursorActivity();
+}
+
 void FillCursorRecords() {
     for (auto& r : state.records) {
         r = MouseManager::CursorRecord{};
@@ -205,7 +210,7 @@ void MouseManager::LoadCursors() {
 
 void MouseManager::EnableSoftwareCursor(bool on) {
     state.softwareCursor = on;
-    state.cursorChanged = true;
+    MarkCursorChanged(state);
 }
 
 bool MouseManager::IsSoftwareCursorEnabled() {
@@ -280,7 +285,7 @@ void MouseManager::ChooseCursor() {
     if (kind < -1 || kind >= kCursorKinds || kind == state.curKind) {
         return;
     }
-    state.cursorChanged = true;
+    MarkCursorChanged(state);
     {
         std::lock_guard<std::mutex> image(state.imageLock);
         // Kind -1 is no cursor: no record, no size, no image.
@@ -305,9 +310,26 @@ void MouseManager::SetCursorSurface(platform::FrontImage* image) {
     platform::DisplayGuard hold;
     state.surface = image;
     state.saved = false;
+    state.takenUnmarked = false;
 }
 
+namespace {
+
+// The cursor's place taken away for a frame that was never drawn again there: it changed.
+void MarkTakenPlace(platform::FrontImage* front) {
+    if (state.takenUnmarked && front) {
+        front->MarkDirty(state.taken);
+    }
+    state.takenUnmarked = false;
+}
+
+} // namespace
+
 void MouseManager::TakeCursorAway() {
+    TakeCursorAway(true);
+}
+
+void MouseManager::TakeCursorAway(bool markDirty) {
     platform::FrontImage* front = state.surface;
     if (!front || !state.saved) {
         state.saved = false;
@@ -329,7 +351,15 @@ void MouseManager::TakeCursorAway() {
             }
         }
     }
-    front->MarkDirty();
+    const platform::Rect place{state.savedX, state.savedY, state.savedW, state.savedH};
+    if (markDirty) {
+        front->MarkDirty(place);
+        return;
+    }
+    MarkTakenPlace(front);
+    state.takenUnmarked = true;
+    state.taken = place;
+    state.takenPicture = state.savedPicture;
 }
 
 void MouseManager::DrawCursorLocked() {
@@ -357,6 +387,7 @@ void MouseManager::DrawCursorLocked() {
     }
     CursorImage* image = const_cast<CursorImage*>(Image(art));
     if (kind < 0 || !image || image->width <= 0 || image->height <= 0) {
+        MarkTakenPlace(front);
         return;
     }
     const bool otherMap = !state.warMode.load() && state.mapNumber.load() != 0;
@@ -394,7 +425,16 @@ void MouseManager::DrawCursorLocked() {
     state.savedY = cy;
     state.savedW = image->width;
     state.savedH = image->height;
-    front->MarkDirty();
+    state.savedPicture = &picture;
+    // The same picture at the place it was taken from for a frame shows what the screen already
+    // shows: the frame's own changes under it are marked by the frame's copy.
+    const platform::Rect place{cx, cy, image->width, image->height};
+    if (state.takenUnmarked && state.taken == place && state.takenPicture == &picture) {
+        state.takenUnmarked = false;
+        return;
+    }
+    MarkTakenPlace(front);
+    front->MarkDirty(place);
 }
 
 void MouseManager::DrawCursor(int takeDisplayLock) {
@@ -431,14 +471,15 @@ void MouseManager::SyncCursorPos() {
     }
     // The frame about to be shown replaces the front image; the cursor goes on top afterwards.
     platform::DisplayGuard hold;
-    TakeCursorAway();
+    TakeCursorAway(false);
 }
 
 void MouseManager::RestoreUnderCursor() {
+    platform::DisplayGuard hold;
     if (!state.softwareCursor || quitting) {
+        MarkTakenPlace(state.surface);
         return;
     }
-    platform::DisplayGuard hold;
     DrawCursorLocked();
     state.cursorChanged = false;
 }
@@ -452,6 +493,7 @@ void MouseManager::ResetForTests() {
         platform::DisplayGuard hold;
         state.surface = nullptr;
         state.saved = false;
+        state.takenUnmarked = false;
     }
     pCapture = nullptr;
     {

@@ -66,23 +66,59 @@ AudioResult StreamBuffer::Lock(uint32_t offset, uint32_t count, LockedSpans& spa
     return AudioResult::Ok;
 }
 
+namespace {
+
+uint8_t SilenceByte(const AudioFormat& format) {
+    return format.bitsPerSample == 8 ? 0x80 : 0;
+}
+
+bool IsSilence(const uint8_t* bytes, size_t count, uint8_t silence) {
+    return std::all_of(bytes, bytes + count, [silence](uint8_t b) { return b == silence; });
+}
+
+} // namespace
+
+bool StreamBuffer::AllSilence() const {
+    return IsSilence(bytes.data(), bytes.size(), SilenceByte(format));
+}
+
 AudioResult StreamBuffer::Unlock(const LockedSpans& spans) {
-    std::lock_guard<std::mutex> hold(mixer.lock);
-    if (!locked || spans.first.data() != staging.data() ||
-        spans.first.size() + spans.second.size() != staging.size()) {
-        return AudioResult::InvalidCall;
+    bool heard = false;
+    {
+        std::lock_guard<std::mutex> hold(mixer.lock);
+        if (!locked || spans.first.data() != staging.data() ||
+            spans.first.size() + spans.second.size() != staging.size()) {
+            return AudioResult::InvalidCall;
+        }
+        const size_t firstCount = spans.first.size();
+        std::memcpy(bytes.data() + lockOffset, staging.data(), firstCount);
+        std::memcpy(bytes.data(), staging.data() + firstCount, staging.size() - firstCount);
+        locked = false;
+        const bool wroteSound = !IsSilence(staging.data(), staging.size(), SilenceByte(format));
+        if (wroteSound) {
+            silent = false;
+        } else if (!silent) {
+            silent = AllSilence();
+        }
+        heard = wroteSound && playing;
     }
-    const size_t firstCount = spans.first.size();
-    std::memcpy(bytes.data() + lockOffset, staging.data(), firstCount);
-    std::memcpy(bytes.data(), staging.data() + firstCount, staging.size() - firstCount);
-    locked = false;
+    if (heard) {
+        mixer.NoteActivity();
+    }
     return AudioResult::Ok;
 }
 
 AudioResult StreamBuffer::Play(bool loop) {
-    std::lock_guard<std::mutex> hold(mixer.lock);
-    playing = true;
-    looping = loop;
+    bool heard = false;
+    {
+        std::lock_guard<std::mutex> hold(mixer.lock);
+        heard = !playing && !silent;
+        playing = true;
+        looping = loop;
+    }
+    if (heard) {
+        mixer.NoteActivity();
+    }
     return AudioResult::Ok;
 }
 
@@ -212,16 +248,36 @@ bool MixFrames(const uint8_t* bytes, uint32_t frameCount, bool looping, uint64_t
 
 } // namespace
 
-void StreamBuffer::MixInto(float* out, size_t frames, uint32_t outputRate) {
-    if (!playing) {
+void StreamBuffer::Advance(size_t frames, uint64_t step, uint32_t frameCount) {
+    const uint64_t end = static_cast<uint64_t>(frameCount) << 32;
+    const uint64_t distance = step * frames; // frames is at most a render chunk: no overflow
+    if (looping) {
+        position = (position % end + distance % end) % end;
         return;
+    }
+    if (position + distance >= end) {
+        position = 0;
+        playing = false;
+        return;
+    }
+    position += distance;
+}
+
+bool StreamBuffer::MixInto(float* out, size_t frames, uint32_t outputRate) {
+    if (!playing) {
+        return false;
     }
     const uint32_t frameCount = Size() / format.BlockAlign();
     if (frameCount == 0) {
-        return;
+        return false;
     }
     const uint32_t rate = frequency != AUDIO_FREQUENCY_ORIGINAL ? frequency : format.samplesPerSecond;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / outputRate;
+    if (silent) {
+        // A free voice loops over silence: only its play position moves.
+        Advance(frames, step, frameCount);
+        return false;
+    }
     const float gain = AttenuationToGain(volume);
     float left = 0.0f;
     float right = 0.0f;
@@ -242,6 +298,7 @@ void StreamBuffer::MixInto(float* out, size_t frames, uint32_t outputRate) {
     if (!going) {
         playing = false;
     }
+    return true;
 }
 
 // --- Mixer ---
@@ -269,20 +326,58 @@ std::unique_ptr<StreamBuffer> Mixer::CreateBuffer(const AudioFormat& format, uin
 }
 
 void Mixer::AddSource(MixerSource* source) {
-    std::lock_guard<std::mutex> hold(sourceLock);
-    if (source && std::find(sources.begin(), sources.end(), source) == sources.end()) {
+    {
+        std::lock_guard<std::mutex> hold(sourceLock);
+        if (!source || std::find(sources.begin(), sources.end(), source) != sources.end()) {
+            return;
+        }
         sources.push_back(source);
+        source->owner = this;
     }
+    NoteActivity();
 }
 
 void Mixer::RemoveSource(MixerSource* source) {
     std::lock_guard<std::mutex> hold(sourceLock);
-    std::erase(sources, source);
+    if (source && std::find(sources.begin(), sources.end(), source) != sources.end()) {
+        source->owner = nullptr;
+        std::erase(sources, source);
+    }
+}
+
+void Mixer::NoteActivity() {
+    activity.fetch_add(1);
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(hookLock);
+        hook = wakeHook;
+    }
+    if (hook) {
+        hook();
+    }
+}
+
+void Mixer::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(hookLock);
+    wakeHook = std::move(hook);
+}
+
+void MixerSource::NoteActivity() {
+    if (owner) {
+        owner->NoteActivity();
+    }
 }
 
 void Mixer::SetBuffersAudible(bool on) {
-    std::lock_guard<std::mutex> hold(lock);
-    buffersAudible = on;
+    bool heard = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        heard = on && !buffersAudible;
+        buffersAudible = on;
+    }
+    if (heard) {
+        NoteActivity();
+    }
 }
 
 bool Mixer::BuffersAudible() const {
@@ -290,7 +385,8 @@ bool Mixer::BuffersAudible() const {
     return buffersAudible;
 }
 
-void Mixer::Render(int16_t* out, size_t frames) {
+bool Mixer::Render(int16_t* out, size_t frames) {
+    bool quiet = true;
     while (frames > 0) {
         const size_t chunk = std::min(frames, RENDER_CHUNK_FRAMES);
         float* m = mix.data();
@@ -299,7 +395,9 @@ void Mixer::Render(int16_t* out, size_t frames) {
             std::lock_guard<std::mutex> hold(lock);
             if (buffersAudible) {
                 for (StreamBuffer* buffer : buffers) {
-                    buffer->MixInto(m, chunk, outputRate);
+                    if (buffer->MixInto(m, chunk, outputRate)) {
+                        quiet = false;
+                    }
                 }
             }
         }
@@ -307,6 +405,9 @@ void Mixer::Render(int16_t* out, size_t frames) {
             std::lock_guard<std::mutex> hold(sourceLock);
             for (MixerSource* source : sources) {
                 source->Render(m, chunk);
+                if (!source->IsResting()) {
+                    quiet = false;
+                }
             }
         }
         for (size_t i = 0; i < chunk * 2; ++i) {
@@ -316,6 +417,7 @@ void Mixer::Render(int16_t* out, size_t frames) {
         out += chunk * 2;
         frames -= chunk;
     }
+    return quiet;
 }
 
 } // namespace platform

@@ -6,8 +6,10 @@
 // (the MIDI synth) and clips to 16 bits. The audio device calls Render on its own thread; the
 // buffer operations are for the main thread. Volumes and pans are attenuations in hundredths
 // of a decibel, as the game's sound code thinks in them.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -109,8 +111,14 @@ public:
 private:
     friend class Mixer;
     StreamBuffer(Mixer& mixer, const AudioFormat& format, uint32_t size);
-    // Mixes up to frames output frames into mix (interleaved stereo); mixer lock held.
-    void MixInto(float* mix, size_t frames, uint32_t outputRate);
+    // Mixes up to frames output frames into mix (interleaved stereo); mixer lock held. True
+    // when it added something that can be heard.
+    bool MixInto(float* mix, size_t frames, uint32_t outputRate);
+    // Moves the play position on by frames output frames without mixing (the buffer holds only
+    // silence); mixer lock held.
+    void Advance(size_t frames, uint64_t step, uint32_t frameCount);
+    // Whether every byte is silence; mixer lock held.
+    bool AllSilence() const;
 
     Mixer& mixer;
     AudioFormat format;
@@ -118,6 +126,7 @@ private:
     std::vector<uint8_t> staging; // the locked region while locked
     uint32_t lockOffset = 0;
     bool locked = false;
+    bool silent = true; // the bytes are all silence: mixing it adds nothing
     bool playing = false;
     bool looping = false;
     uint64_t position = 0; // in frames, 32.32 fixed point
@@ -133,6 +142,17 @@ public:
     virtual ~MixerSource() = default;
     // Adds frames frames of interleaved stereo to mix.
     virtual void Render(float* mix, size_t frames) = 0;
+    // Audio thread, after Render: true while the source adds nothing and will add nothing until
+    // it is told to play (it then calls NoteActivity).
+    virtual bool IsResting() const { return false; }
+
+protected:
+    // Main thread, with none of the source's own locks held: it is about to be heard again.
+    void NoteActivity();
+
+private:
+    friend class Mixer;
+    Mixer* owner = nullptr;
 };
 
 class Mixer {
@@ -156,9 +176,19 @@ public:
     bool BuffersAudible() const;
 
     // Writes frames frames of interleaved 16-bit stereo at the output rate (audio thread, or a
-    // test pulling by hand).
-    void Render(int16_t* out, size_t frames);
+    // test pulling by hand). True when what it wrote was silence and nothing will be heard until
+    // the next activity: every buffer that plays holds only silence (or the buffers are not
+    // audible) and every source rests.
+    bool Render(int16_t* out, size_t frames);
     uint32_t OutputRate() const { return outputRate; }
+
+    // Activity: something that can be heard was written into a playing buffer, a buffer holding
+    // sound started, the buffers became audible, or a source was added or told to play. Each
+    // one counts and then runs the wake hook, on the thread that caused it, with no mixer lock
+    // held (the audio device resumes a paused output there).
+    uint64_t ActivityCount() const { return activity.load(); }
+    void NoteActivity();
+    void SetWakeHook(std::function<void()> hook);
 
 private:
     friend class StreamBuffer;
@@ -169,6 +199,9 @@ private:
     std::mutex sourceLock;
     std::vector<MixerSource*> sources;
     std::vector<float> mix;
+    std::atomic<uint64_t> activity{0};
+    std::mutex hookLock;
+    std::function<void()> wakeHook;
 };
 
 } // namespace platform

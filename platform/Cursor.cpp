@@ -12,12 +12,25 @@ namespace {
 std::atomic<uint64_t> cursorPosition{0};
 std::atomic<bool> cursorInside{false};
 std::atomic<bool> systemCursorShown{true};
+std::atomic<CursorActivityHook> activityHook{nullptr};
 } // namespace
 
 void NoteCursorPosition(int x, int y) {
     const uint64_t packed = static_cast<uint64_t>(static_cast<uint32_t>(x)) |
                             (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
-    cursorPosition.store(packed, std::memory_order_relaxed);
+    if (cursorPosition.exchange(packed, std::memory_order_relaxed) != packed) {
+        NoteCursorActivity();
+    }
+}
+
+void SetCursorActivityHook(CursorActivityHook hook) {
+    activityHook.store(hook);
+}
+
+void NoteCursorActivity() {
+    if (CursorActivityHook hook = activityHook.load()) {
+        hook();
+    }
 }
 
 void NoteCursorInWindow(bool inside) {

@@ -91,12 +91,20 @@ bool SocketReady(const WaitSocket& socket) {
     return ready.readable || ready.exception || ready.failed || (socket.wantWrite && ready.writable);
 }
 
-// Sleeps up to ms on the wake-up descriptor and, when it is a real one, the socket.
-void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket) {
-    pollfd fds[2] = {};
+// The window system's connection, when the window has one that poll() can watch (X11); -1
+// otherwise.
+std::atomic<int> windowSystemDescriptor{-1};
+
+// Sleeps up to ms on the wake-up descriptor, the window system's connection when given (>= 0)
+// and, when it is a real one, the socket.
+void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
+    pollfd fds[3] = {};
     nfds_t count = 0;
     if (Wake().ReadEnd() >= 0) {
         fds[count++] = {Wake().ReadEnd(), POLLIN, 0};
+    }
+    if (windowFd >= 0) {
+        fds[count++] = {windowFd, POLLIN, 0};
     }
     if (watchSocket) {
         fds[count++] = {socket.handle,
@@ -442,6 +450,14 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         }
         int remaining = static_cast<int>(duration_cast<milliseconds>(deadline - now).count()) + 1;
         const WaitMode mode = CurrentWaitMode();
+        const int windowFd = windowSystemDescriptor.load();
+        if (mode == WaitMode::WindowSystem && windowFd >= 0 && (!hasSocket || realSocket)) {
+            // One sleep on the display's connection and the socket together: PollEvent above
+            // has taken everything the window system had queued, so what comes next arrives on
+            // the connection.
+            SleepOnOwnDescriptors(remaining, socket, realSocket, windowFd);
+            continue;
+        }
         if (mode == WaitMode::WindowSystem) {
             if (hasSocket) {
                 remaining = std::min(remaining, SOCKET_SLICE_MS);
@@ -460,6 +476,10 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         }
         SleepOnOwnDescriptors(remaining, socket, realSocket);
     }
+}
+
+void NoteWindowSystemDescriptor(int fd) {
+    windowSystemDescriptor.store(fd);
 }
 
 void PostEvent(const Event& event) {

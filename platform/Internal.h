@@ -10,8 +10,7 @@ namespace platform {
 
 struct SdlDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
 // Holds one reference to SDL's video subsystem (and with it the event queue).
@@ -27,20 +26,31 @@ private:
     bool ok = false;
 };
 
+// The picture goes to the window's own surface (no renderer, so no GL and no rasteriser threads
+// on a machine without a GPU): windowed, the dirty rectangles of the front image are converted
+// into it 1:1 and only they are sent to the display; full screen, the whole image is converted
+// and scaled to fit, letterboxed.
 struct Window::State {
     SdlVideoRef video; // first member: released last
     std::unique_ptr<SDL_Window, SdlDeleter> window;
-    std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
-    std::unique_ptr<SDL_Texture, SdlDeleter> texture;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    PixelFormat textureFormat = PixelFormat::RGB555;
+    // The front image's pixels seen as an SDL surface (made again when they move or change).
+    std::unique_ptr<SDL_Surface, SdlDeleter> image;
+    // Full screen: the image converted to the window surface's format before it is scaled.
+    std::unique_ptr<SDL_Surface, SdlDeleter> converted;
+    // The window surface drawn last, to see when SDL made a new one (a resize, a mode switch):
+    // a new surface gets the whole picture.
+    SDL_Surface* shownSurface = nullptr;
+    void* shownPixels = nullptr;
+    int shownWidth = 0;
+    int shownHeight = 0;
     bool fullScreen = false;
-    bool scaled = false; // the renderer's logical size is set (full screen)
 };
 
 // Whether SDL's event queue is running (a window exists).
 bool SdlEventsReady();
+
+// The window system's connection that the event wait sleeps on (-1: none it can watch).
+void NoteWindowSystemDescriptor(int fd);
 
 // Kept by the event translation; read by the cursor and key services.
 void NoteCursorPosition(int x, int y);

@@ -4,7 +4,10 @@
 
 #include <fluidsynth.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace platform {
@@ -13,12 +16,29 @@ namespace {
 constexpr size_t RENDER_FRAMES = 1024;
 constexpr int SYNTH_POLYPHONY = 64;
 constexpr float SAMPLE_SCALE = 32767.0f; // the mixer works in 16-bit sample units
+// FluidSynth's own default gain (0.2) leaves a song at full music volume some 24 dB under full
+// scale, far below the effects. This one brings a plain song to about -3 dBFS; a dense song
+// that would go past that is bent smoothly under full scale from the knee on instead of
+// clipping.
+constexpr double SYNTH_GAIN = 2.2;
+constexpr float LIMIT_KNEE = 0.75f;
 // Once no song plays and no note sounds, the reverb's tail is rendered this long and then the
 // synth rests, so an idle client costs no synth time.
 constexpr uint32_t TAIL_SECONDS = 3;
 
 uint64_t UsToFrames(uint64_t us, uint32_t rate) {
     return us * rate / 1000000u;
+}
+
+// A sample of the synth's output (1 is full scale) bent under full scale above the knee.
+float Limit(float s) {
+    const float size = std::fabs(s);
+    if (size <= LIMIT_KNEE) {
+        return s;
+    }
+    const float bent =
+        LIMIT_KNEE + (1.0f - LIMIT_KNEE) * std::tanh((size - LIMIT_KNEE) / (1.0f - LIMIT_KNEE));
+    return s < 0 ? -bent : bent;
 }
 
 void SilenceFluidLog() {
@@ -29,6 +49,20 @@ void SilenceFluidLog() {
         return true;
     }();
     (void)done;
+}
+
+// FluidSynth loads a soundfont's samples as OpenMP tasks, and the OpenMP runtime then keeps one
+// idle worker thread per core for the rest of the run, where the synth needs none. The calling
+// thread's team size is set to one before the load, so that the load runs on it alone. The
+// runtime is found among the loaded libraries; without it (a FluidSynth built without OpenMP)
+// nothing needs doing.
+void KeepSampleLoadingOnThisThread() {
+    using SetNumThreads = void (*)(int);
+    static const auto setNumThreads =
+        reinterpret_cast<SetNumThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setNumThreads) {
+        setNumThreads(1);
+    }
 }
 
 } // namespace
@@ -75,11 +109,13 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(const std::string& soundFontPath, u
     fluid_settings_setint(impl->settings, "synth.polyphony", SYNTH_POLYPHONY);
     fluid_settings_setint(impl->settings, "synth.chorus.active", 0);
     fluid_settings_setint(impl->settings, "synth.cpu-cores", 1);
+    fluid_settings_setnum(impl->settings, "synth.gain", SYNTH_GAIN);
     impl->synth = new_fluid_synth(impl->settings);
     if (!impl->synth) {
         error = "FluidSynth could not be started";
         return nullptr;
     }
+    KeepSampleLoadingOnThisThread();
     if (fluid_synth_sfload(impl->synth, soundFontPath.c_str(), 1) == FLUID_FAILED) {
         error = "the soundfont '" + soundFontPath + "' could not be loaded";
         return nullptr;
@@ -93,14 +129,18 @@ MidiSynth::MidiSynth(std::unique_ptr<Impl> synthImpl)
 MidiSynth::~MidiSynth() = default;
 
 void MidiSynth::Play(MidiSong newSong, std::function<void()> endCallback) {
-    std::lock_guard<std::mutex> hold(lock);
-    fluid_synth_system_reset(impl->synth);
-    song = std::move(newSong);
-    nextEvent = 0;
-    playedFrames = 0;
-    quietFrames = 0;
-    playing = true;
-    onEnd = std::move(endCallback);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        fluid_synth_system_reset(impl->synth);
+        song = std::move(newSong);
+        nextEvent = 0;
+        playedFrames = 0;
+        quietFrames = 0;
+        playing = true;
+        resting = false;
+        onEnd = std::move(endCallback);
+    }
+    NoteActivity();
 }
 
 bool MidiSynth::Stop() {
@@ -181,17 +221,19 @@ void MidiSynth::Render(float* mix, size_t frames) {
             }
             if (!playing && fluid_synth_get_active_voice_count(impl->synth) == 0) {
                 if (quietFrames >= static_cast<uint64_t>(TAIL_SECONDS) * impl->rate) {
+                    resting = true;
                     break; // resting: nothing to add
                 }
                 quietFrames += chunk;
             } else {
                 quietFrames = 0;
+                resting = false;
             }
             fluid_synth_write_float(impl->synth, static_cast<int>(chunk), left.data(), 0, 1, right.data(), 0,
                                     1);
             for (size_t i = 0; i < chunk; ++i) {
-                mix[2 * (done + i)] += left[i] * level;
-                mix[2 * (done + i) + 1] += right[i] * level;
+                mix[2 * (done + i)] += Limit(left[i]) * level;
+                mix[2 * (done + i) + 1] += Limit(right[i]) * level;
             }
             playedFrames += chunk;
             done += chunk;

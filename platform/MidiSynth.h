@@ -54,6 +54,8 @@ public:
     void SetGain(float gain);
 
     void Render(float* mix, size_t frames) override;
+    // No song plays and the last notes' tail has been rendered.
+    bool IsResting() const override { return resting.load(); }
 
 private:
     struct Impl;
@@ -69,6 +71,7 @@ private:
     bool playing = false;
     std::function<void()> onEnd;
     std::atomic<float> gain{1.0f};
+    std::atomic<bool> resting{false};
     std::vector<float> left;
     std::vector<float> right;
 };

@@ -3,6 +3,8 @@
 #include "platform/DisplayLock.h"
 #include "platform/Internal.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -10,82 +12,129 @@ Uint32 SdlFormat(PixelFormat format) {
     return format == PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
 }
 
-// Under the display lock: makes the texture fit the image and copies the image into it.
-bool Upload(Window::State& s, const FrontImage& image) {
-    if (!s.texture || s.textureWidth != image.Width() || s.textureHeight != image.Height() ||
-        s.textureFormat != image.Format()) {
-        s.texture.reset(SDL_CreateTexture(s.renderer.get(), SdlFormat(image.Format()),
-                                          SDL_TEXTUREACCESS_STREAMING, image.Width(), image.Height()));
-        if (!s.texture) {
-            return false;
-        }
-        s.textureWidth = image.Width();
-        s.textureHeight = image.Height();
-        s.textureFormat = image.Format();
+// The front image as an SDL surface over its own pixels.
+SDL_Surface* ImageSurface(Window::State& s, FrontImage& image) {
+    SDL_Surface* wrapped = s.image.get();
+    if (!wrapped || wrapped->pixels != image.Pixels() || wrapped->w != image.Width() ||
+        wrapped->h != image.Height() || wrapped->format->format != SdlFormat(image.Format())) {
+        s.image.reset(SDL_CreateRGBSurfaceWithFormatFrom(image.Pixels(), image.Width(), image.Height(), 16,
+                                                         image.Pitch() * 2, SdlFormat(image.Format())));
     }
-    return SDL_UpdateTexture(s.texture.get(), nullptr, image.Pixels(), image.Pitch() * 2) == 0;
+    return s.image.get();
 }
 
-// Draws the texture: 1:1 at the top left in a window, scaled to fit (letterboxed) full screen.
-bool Draw(Window::State& s) {
-    if (!s.texture) {
+// The window's surface; fresh when SDL made it since the last present (its contents are then
+// unknown and the whole picture goes into it).
+SDL_Surface* WindowSurface(Window::State& s, bool& fresh) {
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window.get());
+    if (!surface) {
+        return nullptr;
+    }
+    fresh = surface != s.shownSurface || surface->pixels != s.shownPixels || surface->w != s.shownWidth ||
+            surface->h != s.shownHeight;
+    s.shownSurface = surface;
+    s.shownPixels = surface->pixels;
+    s.shownWidth = surface->w;
+    s.shownHeight = surface->h;
+    return surface;
+}
+
+// Full screen: the image scaled by the largest factor that fits, centred.
+SDL_Rect Letterbox(int width, int height, int screenWidth, int screenHeight) {
+    const float scale = std::min(static_cast<float>(screenWidth) / static_cast<float>(width),
+                                 static_cast<float>(screenHeight) / static_cast<float>(height));
+    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+    return SDL_Rect{(screenWidth - w) / 2, (screenHeight - h) / 2, w, h};
+}
+
+bool ShowFullScreen(Window::State& s, SDL_Surface* picture, SDL_Surface* surface) {
+    SDL_Surface* converted = s.converted.get();
+    if (!converted || converted->w != picture->w || converted->h != picture->h ||
+        converted->format->format != surface->format->format) {
+        s.converted.reset(
+            SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 32, surface->format->format));
+        converted = s.converted.get();
+        if (!converted) {
+            return false;
+        }
+    }
+    if (SDL_BlitSurface(picture, nullptr, converted, nullptr) != 0) {
         return false;
     }
-    if (s.fullScreen != s.scaled) {
-        if (s.fullScreen) {
-            SDL_RenderSetLogicalSize(s.renderer.get(), s.textureWidth, s.textureHeight);
-        } else {
-            SDL_RenderSetLogicalSize(s.renderer.get(), 0, 0);
-            SDL_RenderSetViewport(s.renderer.get(), nullptr);
-            SDL_RenderSetScale(s.renderer.get(), 1.0f, 1.0f);
+    SDL_Rect where = Letterbox(picture->w, picture->h, surface->w, surface->h);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    return SDL_BlitScaled(converted, nullptr, surface, &where) == 0;
+}
+
+// Converts the rectangles of the image into the window's surface under the display lock, then
+// sends them to the display. whole: the entire image, whatever is dirty.
+bool Show(Window& window, FrontImage& image, bool whole) {
+    Window::State& s = window.Internal();
+    SDL_Rect rects[FrontImage::MAX_DIRTY_RECTS];
+    int count = 0;
+    bool all = false;
+    {
+        std::lock_guard<DisplayLock> lock(GetDisplayLock());
+        Rect dirty[FrontImage::MAX_DIRTY_RECTS];
+        count = image.TakeDirtyRects(dirty);
+        if (image.Width() <= 0 || image.Height() <= 0 || (count == 0 && !whole)) {
+            return false;
         }
-        s.scaled = s.fullScreen;
-    } else if (s.scaled) {
-        int w = 0, h = 0;
-        SDL_RenderGetLogicalSize(s.renderer.get(), &w, &h);
-        if (w != s.textureWidth || h != s.textureHeight) {
-            SDL_RenderSetLogicalSize(s.renderer.get(), s.textureWidth, s.textureHeight);
+        bool fresh = false;
+        SDL_Surface* surface = WindowSurface(s, fresh);
+        SDL_Surface* picture = ImageSurface(s, image);
+        if (!surface || !picture) {
+            return false;
+        }
+        if (s.fullScreen) {
+            if (!ShowFullScreen(s, picture, surface)) {
+                return false;
+            }
+            all = true;
+        } else {
+            if (whole || fresh) {
+                if (fresh) {
+                    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+                }
+                dirty[0] = Rect{0, 0, image.Width(), image.Height()};
+                count = 1;
+                all = fresh;
+            }
+            for (int i = 0; i < count; ++i) {
+                rects[i] = SDL_Rect{dirty[i].x, dirty[i].y, dirty[i].width, dirty[i].height};
+                SDL_Rect to = rects[i];
+                if (SDL_BlitSurface(picture, &rects[i], surface, &to) != 0) {
+                    return false;
+                }
+            }
         }
     }
-    SDL_SetRenderDrawColor(s.renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer.get());
-    const SDL_Rect where{0, 0, s.textureWidth, s.textureHeight};
-    return SDL_RenderCopy(s.renderer.get(), s.texture.get(), nullptr, &where) == 0;
+    const int shown = all ? SDL_UpdateWindowSurface(s.window.get())
+                          : SDL_UpdateWindowSurfaceRects(s.window.get(), rects, count);
+    return shown == 0;
 }
 
 } // namespace
 
 bool Present(Window& window, FrontImage& image) {
-    Window::State& s = window.Internal();
-    {
-        std::lock_guard<DisplayLock> lock(GetDisplayLock());
-        image.TakeDirty();
-        if (image.Width() <= 0 || image.Height() <= 0 || !Upload(s, image)) {
-            return false;
-        }
-    }
-    if (!Draw(s)) {
-        return false;
-    }
-    SDL_RenderPresent(s.renderer.get());
-    return true;
+    return Show(window, image, true);
 }
 
 bool PresentIfDirty(Window& window, FrontImage& image) {
-    return image.IsDirty() && Present(window, image);
+    return image.IsDirty() && Show(window, image, false);
 }
 
 bool ReadBackPixels(Window& window, PixelFormat format, std::vector<uint16_t>& pixels, Size& size) {
     Window::State& s = window.Internal();
-    if (!Draw(s)) {
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window.get());
+    if (!surface) {
         return false;
     }
-    if (SDL_GetRendererOutputSize(s.renderer.get(), &size.width, &size.height) != 0) {
-        return false;
-    }
+    size = Size{surface->w, surface->h};
     pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
-    return SDL_RenderReadPixels(s.renderer.get(), nullptr, SdlFormat(format), pixels.data(),
-                                size.width * 2) == 0;
+    return SDL_ConvertPixels(size.width, size.height, surface->format->format, surface->pixels,
+                             surface->pitch, SdlFormat(format), pixels.data(), size.width * 2) == 0;
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
-// Showing the front image in the main window, windowed or full screen. Main thread only: the
-// image is uploaded to a streaming texture of its pixel format under the display lock, then
-// shown.
+// Showing the front image in the main window, windowed or full screen. Main thread only. The
+// image is converted into the window's surface under the display lock: windowed only its dirty
+// rectangles, 1:1 at the top left, and only they are sent to the display; full screen all of it,
+// scaled to fit and letterboxed.
 #include "platform/FrontImage.h"
 #include "platform/Window.h"
 
@@ -9,13 +10,14 @@
 
 namespace platform {
 
-// Uploads and shows the image; clears its dirty flag. False when nothing could be shown.
+// Shows the whole image; clears its dirty area. False when nothing could be shown.
 bool Present(Window& window, FrontImage& image);
-// Presents only a dirty image; true when it presented.
+// Shows the dirty part of the image (all of it when the window's surface is new); true when it
+// showed something. Nothing happens while nothing is dirty.
 bool PresentIfDirty(Window& window, FrontImage& image);
 
-// Tests: draws the last presented image again and reads the window's pixels back in the given
-// format (width x height pixels, no padding).
+// Tests: reads the window's pixels back in the given format (width x height pixels, no
+// padding).
 bool ReadBackPixels(Window& window, PixelFormat format, std::vector<uint16_t>& pixels, Size& size);
 
 } // namespace platform

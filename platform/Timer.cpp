@@ -69,8 +69,16 @@ void PeriodicTimer::Run() {
         if (stopping.load()) {
             break;
         }
+        {
+            // A wake from here on may come after the callback looked: it ends a rest.
+            std::lock_guard<std::mutex> lock(restMutex);
+            woken = false;
+        }
         callback();
         fired.fetch_add(1);
+        if (restRequested.exchange(false)) {
+            RestUntilWoken();
+        }
     }
     timerStopFlag = nullptr;
     running.store(false);
@@ -78,11 +86,48 @@ void PeriodicTimer::Run() {
     idleChanged.notify_all();
 }
 
+void PeriodicTimer::RestUntilWoken() {
+    std::unique_lock<std::mutex> lock(restMutex);
+    if (woken || stopping.load()) {
+        woken = false;
+        return;
+    }
+    resting.store(true);
+    {
+        std::lock_guard<std::mutex> idle(idleMutex);
+        waitingFor.store(UINT64_MAX); // idle for as long as it rests
+        idleChanged.notify_all();
+    }
+    restChanged.wait(lock, [&] { return woken || stopping.load(); });
+    woken = false;
+    nextDeadline = GetClock().MonotonicMs() + period;
+    {
+        std::lock_guard<std::mutex> idle(idleMutex);
+        waitingFor.store(nextDeadline);
+        idleChanged.notify_all();
+    }
+    resting.store(false);
+}
+
+void PeriodicTimer::Rest() {
+    restRequested.store(true);
+}
+
+void PeriodicTimer::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(restMutex);
+        woken = true;
+    }
+    restChanged.notify_all();
+}
+
 void PeriodicTimer::Kill() {
     if (!thread.joinable()) {
         return;
     }
     stopping.store(true);
+    { std::lock_guard<std::mutex> lock(restMutex); }
+    restChanged.notify_all();
     NotifyClockWaiters();
     GetDisplayLock().WakeWaiters(); // a callback waiting for the display lock gives up
     if (std::this_thread::get_id() == thread.get_id()) {

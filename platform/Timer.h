@@ -31,6 +31,14 @@ public:
     void Kill();
     bool IsRunning() const { return running.load(); }
 
+    // From the callback: once it returns the timer rests, with no ticks and no wake-ups, until
+    // Wake is called; it then ticks again one period after the wake. A Wake that came while
+    // the callback ran ends the rest at once.
+    void Rest();
+    // Any thread: a resting timer ticks again.
+    void Wake();
+    bool IsResting() const { return resting.load(); }
+
     // Number of callbacks run since Start.
     uint64_t TicksFired() const { return fired.load(); }
     // Tests: waits (at most realTimeoutMs of real time) until the timer thread has acted on the
@@ -39,6 +47,7 @@ public:
 
 private:
     void Run();
+    void RestUntilWoken();
 
     Callback callback;
     uint32_t period = 0;
@@ -50,6 +59,11 @@ private:
     std::atomic<uint64_t> waitingFor{0}; // the deadline the thread waits for (0 while busy)
     std::mutex idleMutex;
     std::condition_variable idleChanged;
+    std::atomic<bool> restRequested{false};
+    std::atomic<bool> resting{false};
+    std::mutex restMutex;
+    std::condition_variable restChanged;
+    bool woken = false; // under restMutex
 };
 
 } // namespace platform

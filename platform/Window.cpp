@@ -4,6 +4,8 @@
 #include "platform/Events.h"
 #include "platform/Internal.h"
 
+#include <SDL_syswm.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,13 @@ SdlVideoRef::SdlVideoRef() {
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
         videoUsers.fetch_add(1);
+        // On X11 the window surface stays a plain shared image: SDL would otherwise put it
+        // behind a renderer, which without a GPU is a software GL rasteriser with a pool of
+        // threads. Drivers without a surface of their own (Wayland) keep SDL's renderer.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
 }
 
@@ -93,13 +102,38 @@ std::string LastError() {
     return SDL_GetError();
 }
 
+namespace {
+
+// The X display connection's descriptor of the window, for the event wait to sleep on; -1 on
+// other window systems.
+int X11ConnectionOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) {
+        return -1;
+    }
+    // SDL loaded the X library; its own copy is asked.
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) {
+        return -1;
+    }
+    using ConnectionNumber = int (*)(Display*);
+    auto connectionNumber = reinterpret_cast<ConnectionNumber>(::dlsym(x11, "XConnectionNumber"));
+    const int fd = connectionNumber ? connectionNumber(info.info.x11.display) : -1;
+    ::dlclose(x11);
+    return fd;
+}
+
+} // namespace
+
 Window::Window(std::unique_ptr<State> s) : state(std::move(s)) {}
 
 Window::~Window() {
+    NoteWindowSystemDescriptor(-1);
     // Nothing may be drawing into the picture while the window goes away.
     std::lock_guard<DisplayLock> lock(GetDisplayLock());
-    state->texture.reset();
-    state->renderer.reset();
+    state->converted.reset();
+    state->image.reset();
     state->window.reset();
 }
 
@@ -110,17 +144,11 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
     }
     state->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                          clientWidth, clientHeight, SDL_WINDOW_HIDDEN));
-    if (!state->window) {
-        return nullptr;
-    }
-    state->renderer.reset(SDL_CreateRenderer(state->window.get(), -1, 0));
-    if (!state->renderer) {
-        state->renderer.reset(SDL_CreateRenderer(state->window.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
-    if (!state->renderer) {
+    if (!state->window || !SDL_GetWindowSurface(state->window.get())) {
         return nullptr;
     }
     SDL_StartTextInput();
+    NoteWindowSystemDescriptor(X11ConnectionOf(state->window.get()));
     Event created;
     created.kind = EventKind::Create;
     PostEvent(created);

@@ -54,11 +54,156 @@ void CopyPixels(uint16_t* dst, const uint16_t* src, size_t count, Conversion con
     }
 }
 
+// Where a run of pixels lands in the destination (its first pixel's offset there, the
+// destination's pitch and the width of the picture) and where to record what it changed.
+struct RunPlace {
+    size_t offset;
+    size_t pitch;
+    int width;
+    ChangedArea* changed;
+};
+
+// Records that pixels [first, end) of a run were written: within one row the row piece, across
+// rows the rows' whole width.
+void RecordRun(const RunPlace& place, size_t first, size_t end) {
+    if (!place.changed || end <= first || place.pitch == 0) {
+        return;
+    }
+    const size_t a = place.offset + first;
+    const size_t b = place.offset + end - 1;
+    const int rowA = static_cast<int>(a / place.pitch);
+    const int rowB = static_cast<int>(b / place.pitch);
+    if (rowA == rowB) {
+        place.changed->Add(Rect{static_cast<int32_t>(a % place.pitch), rowA,
+                                static_cast<int32_t>(b % place.pitch) + 1, rowA + 1});
+    } else {
+        place.changed->Add(Rect{0, rowA, place.width, rowB + 1});
+    }
+}
+
+// A written stretch that spans at most this many rows is narrowed to the rows and columns that
+// differ, so that a small change (a figure walking) is shown as a small rectangle. Wider
+// stretches, and runs that differ in every block, are broad changes and are recorded by their
+// rows.
+constexpr size_t NARROW_ROWS = 128;
+
+// Pixels compared at a time while looking for the edges of a change.
+constexpr size_t EDGE_STEP = 8;
+
+bool SameStep(const uint16_t* a, const uint16_t* b) {
+    return std::memcmp(a, b, EDGE_STEP * sizeof(uint16_t)) == 0;
+}
+
+// The first and the last pixel of [from, to) where the two differ; there is one.
+size_t FirstDifference(const uint16_t* dst, const uint16_t* src, size_t from, size_t to) {
+    size_t at = from;
+    while (at + EDGE_STEP <= to && SameStep(dst + at, src + at)) {
+        at += EDGE_STEP;
+    }
+    while (dst[at] == src[at]) {
+        ++at;
+    }
+    return at;
+}
+
+size_t LastDifference(const uint16_t* dst, const uint16_t* src, size_t from, size_t to) {
+    size_t end = to;
+    while (end >= from + EDGE_STEP && SameStep(dst + end - EDGE_STEP, src + end - EDGE_STEP)) {
+        end -= EDGE_STEP;
+    }
+    size_t at = end - 1;
+    while (dst[at] == src[at]) {
+        --at;
+    }
+    return at;
+}
+
+// Records the stretch [first, end) of a run before it is written: narrowed where it spans a few
+// rows of a destination whose pitch is the picture's width, else by its rows.
+void RecordStretch(const RunPlace& place, const uint16_t* dst, const uint16_t* src, size_t first,
+                   size_t end) {
+    if (!place.changed || end <= first || place.pitch == 0) {
+        return;
+    }
+    const size_t pitch = place.pitch;
+    const size_t a = place.offset + first;
+    const size_t b = place.offset + end - 1;
+    const size_t rowA = a / pitch;
+    const size_t rowB = b / pitch;
+    if (rowA == rowB || rowB - rowA >= NARROW_ROWS || pitch != static_cast<size_t>(place.width)) {
+        RecordRun(place, first, end);
+        return;
+    }
+    size_t left = pitch;
+    size_t right = 0;
+    size_t top = rowB + 1;
+    size_t bottom = 0;
+    for (size_t row = rowA; row <= rowB; ++row) {
+        const size_t from = std::max(row * pitch, a) - place.offset;
+        const size_t to = std::min((row + 1) * pitch, b + 1) - place.offset;
+        if (std::memcmp(dst + from, src + from, (to - from) * sizeof(uint16_t)) == 0) {
+            continue;
+        }
+        const size_t l = FirstDifference(dst, src, from, to);
+        const size_t r = LastDifference(dst, src, from, to);
+        left = std::min(left, (place.offset + l) % pitch);
+        right = std::max(right, (place.offset + r) % pitch);
+        top = std::min(top, row);
+        bottom = row;
+    }
+    if (top > bottom) {
+        return;
+    }
+    place.changed->Add(Rect{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                            static_cast<int32_t>(right) + 1, static_cast<int32_t>(bottom) + 1});
+}
+
+// Copies a run of count pixels that is contiguous in both buffers. Without a conversion the run
+// is compared block by block: a block that already holds the frame is neither written nor
+// recorded, and each stretch of blocks that differ goes as one copy.
+void CopyRun(uint16_t* dst, const uint16_t* src, size_t count, Conversion conversion, const RunPlace& place) {
+    if (conversion != Conversion::None) {
+        CopyPixels(dst, src, count, conversion);
+        RecordRun(place, 0, count);
+        return;
+    }
+    size_t stretch = 0; // where the stretch of differing blocks began
+    bool inStretch = false;
+    for (size_t at = 0; at < count; at += PRESENT_COMPARE_BLOCK) {
+        const size_t n = std::min(PRESENT_COMPARE_BLOCK, count - at);
+        const bool differs = std::memcmp(dst + at, src + at, n * sizeof(uint16_t)) != 0;
+        if (differs && !inStretch) {
+            stretch = at;
+            inStretch = true;
+        } else if (!differs && inStretch) {
+            RecordStretch(place, dst, src, stretch, at);
+            std::memcpy(dst + stretch, src + stretch, (at - stretch) * sizeof(uint16_t));
+            inStretch = false;
+        }
+    }
+    if (inStretch) {
+        // A run that differs in every block is a broad change: recorded by its rows.
+        if (stretch == 0) {
+            RecordRun(place, 0, count);
+        } else {
+            RecordStretch(place, dst, src, stretch, count);
+        }
+        std::memcpy(dst + stretch, src + stretch, (count - stretch) * sizeof(uint16_t));
+    }
+}
+
 // The linear ring copy: destination index k from dstStart on lands at row k / width and column
-// k % width of the surface; the copy is cut at every row end.
+// k % width of the surface. Where the surface's pitch is the width the run is contiguous there
+// too and goes as one; otherwise it is cut at every row end.
 void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart, int surfacePitch,
-              size_t count, size_t width, Conversion conversion) {
-    if (!surface || !back || width == 0 || surfacePitch <= 0) {
+              size_t count, size_t width, Conversion conversion, ChangedArea* changed) {
+    if (!surface || !back || width == 0 || surfacePitch <= 0 || count == 0) {
+        return;
+    }
+    const size_t pitch = static_cast<size_t>(surfacePitch);
+    if (pitch == width) {
+        CopyRun(surface + dstStart, back + srcStart, count, conversion,
+                RunPlace{dstStart, pitch, static_cast<int>(width), changed});
         return;
     }
     size_t k = dstStart;
@@ -67,7 +212,9 @@ void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t s
         const size_t row = k / width;
         const size_t col = k % width;
         const size_t run = std::min(count, width - col);
-        CopyPixels(surface + row * static_cast<size_t>(surfacePitch) + col, back + s, run, conversion);
+        const size_t at = row * pitch + col;
+        CopyRun(surface + at, back + s, run, conversion,
+                RunPlace{at, pitch, static_cast<int>(width), changed});
         k += run;
         s += run;
         count -= run;
@@ -199,15 +346,37 @@ size_t EffectiveRingStart() {
 
 void CopyRingToSurface(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
                        int surfacePitch, size_t count) {
-    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::None);
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::None,
+             nullptr);
 }
 
 void CopyRingToSurface565(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
                           int surfacePitch, size_t count) {
-    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::To565);
+    CopyRing(surface, back, dstStart, srcStart, surfacePitch, count, ClientWidth(), Conversion::To565,
+             nullptr);
 }
 
-void PresentTo(const PixelTarget& target, bool linear) {
+void ChangedArea::Add(const Rect& rect) {
+    if (all || rect.IsEmpty()) {
+        return;
+    }
+    if (count > 0) {
+        Rect& last = rects[count - 1];
+        if (last.left == rect.left && last.right == rect.right && rect.top <= last.bottom &&
+            rect.bottom >= last.top) {
+            last.top = std::min(last.top, rect.top);
+            last.bottom = std::max(last.bottom, rect.bottom);
+            return;
+        }
+    }
+    if (count == MAX_RECTS) {
+        all = true;
+        return;
+    }
+    rects[count++] = rect;
+}
+
+void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed) {
     const uint16_t* back = BackBuffer::Pixels();
     const int width = BackBuffer::Pitch();
     const int height = BackBuffer::Rows();
@@ -215,30 +384,49 @@ void PresentTo(const PixelTarget& target, bool linear) {
         return;
     }
     const Conversion conversion = ConversionFor(target.layout);
+    if (conversion != Conversion::None && changed) {
+        changed->all = true;
+        changed = nullptr;
+    }
     const size_t s = EffectiveRingStart();
-    if (linear) {
+    if (linear || target.pitch == width) {
         // Rows of the buffer's own width, so that the copy stays inside the checked target even
         // while the client size has changed and the buffer is not yet recreated.
         const size_t size = BackBuffer::Size();
         const size_t rowWidth = static_cast<size_t>(width);
-        CopyRing(target.pixels, back, 0, s, target.pitch, size - s, rowWidth, conversion);
-        CopyRing(target.pixels, back, size - s, 0, target.pitch, s, rowWidth, conversion);
+        CopyRing(target.pixels, back, 0, s, target.pitch, size - s, rowWidth, conversion, changed);
+        CopyRing(target.pixels, back, size - s, 0, target.pitch, s, rowWidth, conversion, changed);
         return;
     }
     RingCopy copies[4];
     const int n = RingUnwrapCopies(width, height, s, copies);
+    const size_t pitch = static_cast<size_t>(target.pitch);
     for (int i = 0; i < n; ++i) {
         const RingCopy& c = copies[i];
         for (int row = 0; row < c.height; ++row) {
-            CopyPixels(target.pixels + static_cast<size_t>(c.dstY + row) * static_cast<size_t>(target.pitch) +
-                           c.dstX,
-                       back + static_cast<size_t>(c.srcY + row) * static_cast<size_t>(width) + c.srcX,
-                       static_cast<size_t>(c.width), conversion);
+            const size_t at = static_cast<size_t>(c.dstY + row) * pitch + static_cast<size_t>(c.dstX);
+            CopyRun(target.pixels + at,
+                    back + static_cast<size_t>(c.srcY + row) * static_cast<size_t>(width) + c.srcX,
+                    static_cast<size_t>(c.width), conversion, RunPlace{at, pitch, width, changed});
         }
     }
 }
 
+namespace {
+uint64_t presents = 0;
+uint64_t unchangedPresents = 0;
+} // namespace
+
+uint64_t PresentFrameCount() {
+    return presents;
+}
+
+uint64_t UnchangedPresentCount() {
+    return unchangedPresents;
+}
+
 uint16_t* PresentFrame() {
+    ++presents;
     DisplayDevice* device = displayDevice;
     if (device) {
         device->LockDisplay();
@@ -260,8 +448,12 @@ uint16_t* PresentFrame() {
         // Full screen through the surface copies the ring in two linear runs; the windowed and
         // device-context paths unwrap it into rectangles. Both show the same picture.
         const bool linear = d.fullScreenActive && d.directDrawActive && !settings.GDIFullScreen;
-        PresentTo(target, linear);
-        device->EndFrontImage();
+        ChangedArea changed;
+        PresentTo(target, linear, &changed);
+        if (changed.Empty()) {
+            ++unchangedPresents;
+        }
+        device->EndFrontImage(changed);
     }
     if (hooks.RestoreUnderCursor) {
         hooks.RestoreUnderCursor();

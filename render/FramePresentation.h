@@ -17,6 +17,20 @@ struct PixelTarget {
     PixelLayout layout = PixelLayout::RGB555;
 };
 
+// The parts of a destination that a present changed, in its coordinates: bands of rows (or of
+// row pieces) that the copy wrote. When more bands than fit were written, all is set.
+struct ChangedArea {
+    static constexpr int MAX_RECTS = 16;
+    Rect rects[MAX_RECTS];
+    int count = 0;
+    bool all = false;
+
+    // Adds a rectangle; one that continues the last band straight down (or overlaps it with the
+    // same columns) grows that band.
+    void Add(const Rect& rect);
+    bool Empty() const { return count == 0 && !all; }
+};
+
 // The display the frames go to (the platform's window and front image).
 class DisplayDevice {
 public:
@@ -26,8 +40,9 @@ public:
     // The front image at the given size, with the display lock held; false when it cannot be
     // had (a lost surface): the frame is skipped.
     virtual bool BeginFrontImage(int width, int height, PixelTarget& out) = 0;
-    // Done writing: the image is marked for presentation.
-    virtual void EndFrontImage() = 0;
+    // Done writing: what the present changed is marked for presentation (nothing when nothing
+    // changed).
+    virtual void EndFrontImage(const ChangedArea& changed) = 0;
     // Exclusive full screen at width x height; false when the mode cannot be set.
     virtual bool SetFullScreenMode(int width, int height) = 0;
     // A framed window with the given client size.
@@ -74,11 +89,21 @@ void CopyRingToSurface(uint16_t* surface, const uint16_t* back, size_t dstStart,
 void CopyRingToSurface565(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t srcStart,
                           int surfacePitch, size_t count);
 
+// Pixels compared at a time: a present leaves a block of the destination that already shows the
+// frame alone, so that an unchanged picture is neither written nor shown again.
+constexpr size_t PRESENT_COMPARE_BLOCK = 2048;
+
 // Shows the back buffer in a destination: windowed (rectangle copies) or full screen (two linear
-// runs), converting to the destination's layout.
-void PresentTo(const PixelTarget& target, bool linear);
+// runs), converting to the destination's layout. Where the destination's pitch equals the
+// buffer's width both paths are the same two linear runs (one when the ring is not scrolled).
+// Without a conversion, blocks that already hold the frame are not written; what was written is
+// added to changed (when given; a converting copy changes all).
+void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed = nullptr);
 // The whole present step under the display lock. Returns the back buffer (null when none).
 uint16_t* PresentFrame();
+// PresentFrame calls so far, and those of them that changed nothing in the display's image.
+uint64_t PresentFrameCount();
+uint64_t UnchangedPresentCount();
 
 void CreatePrimarySurface();
 void ReleaseDirectDraw();

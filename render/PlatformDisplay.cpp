@@ -36,8 +36,15 @@ bool PlatformDisplay::BeginFrontImage(int width, int height, PixelTarget& out) {
     return out.pixels != nullptr;
 }
 
-void PlatformDisplay::EndFrontImage() {
-    image.MarkDirty();
+void PlatformDisplay::EndFrontImage(const ChangedArea& changed) {
+    if (changed.all) {
+        image.MarkDirty();
+        return;
+    }
+    for (int i = 0; i < changed.count; ++i) {
+        const Rect& r = changed.rects[i];
+        image.MarkDirty(platform::Rect{r.left, r.top, r.Width(), r.Height()});
+    }
 }
 
 bool PlatformDisplay::SetFullScreenMode(int width, int height) {

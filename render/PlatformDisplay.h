@@ -16,7 +16,7 @@ public:
     void LockDisplay() override;
     void UnlockDisplay() override;
     bool BeginFrontImage(int width, int height, PixelTarget& out) override;
-    void EndFrontImage() override;
+    void EndFrontImage(const ChangedArea& changed) override;
     bool SetFullScreenMode(int width, int height) override;
     void SetWindowedMode(int clientWidth, int clientHeight) override;
     bool IsHiddenOrMinimised() override;

@@ -32,6 +32,11 @@ wait $release_tests || status=1
 wait $asan_tests || status=1
 [ $status -eq 0 ] || { echo "test: tests failed"; exit 1; }
 
+# What the client costs while nobody plays (main menu, standing in the demo world; SDL's default
+# audio and the dummy driver), printed for the log. It fails only when a figure is five times
+# its goal or more, so that a loaded machine does not fail the run over noise.
+/usr/bin/python3 scripts/idle-cost.py --build build/release --check --slack 5 || { echo "test: the idle cost is far over its goals"; exit 1; }
+
 if ls fuzz/*.cpp >/dev/null 2>&1; then
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs"

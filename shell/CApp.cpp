@@ -24,6 +24,7 @@
 #include "render/BackBuffer.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
+#include "shell/IdleFrames.h"
 #include "windows/CBarkGump.h"
 #include "windows/SpeechQueue.h"
 #include "world/AnimationLists.h"
@@ -212,7 +213,14 @@ void CApp::Update(int noDraw) {
         if (noDraw == 0) {
             // The mobiles' action animations step once per drawn frame.
             UpdateAnimations();
-            GraphicManager::DrawFrame();
+            if (IdleFrames::ShouldDraw()) {
+                const uint64_t presents = PresentFrameCount();
+                const uint64_t unchanged = UnchangedPresentCount();
+                GraphicManager::DrawFrame();
+                // A frame that presented nothing measurable counts as a change.
+                IdleFrames::NoteDrawn(PresentFrameCount() == presents ||
+                                      UnchangedPresentCount() == unchanged);
+            }
             ++drawFrameCount;
         }
 

@@ -2,6 +2,7 @@
 
 #include "net/ClientSock.h"
 #include "platform/Events.h"
+#include "shell/IdleFrames.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWndProc.h"
 
@@ -29,6 +30,7 @@ public:
             PostQuitMessage(event.code);
             return true;
         }
+        IdleFrames::NoteActivity();
         MainWndProc(event);
         return true;
     }

@@ -163,6 +163,22 @@ TEST_F(MouseManagerTest, TheSoftwareCursorIsDrawnIntoTheFrontImageAndTakenAway) 
     ASSERT_TRUE(p.x >= 0 && p.x < 200 && p.y >= 0 && p.y < 100);
     EXPECT_NE(front.Row(p.y)[p.x], 0x0421);
     EXPECT_EQ(front.Row(80)[150], 0x0421);
+    // The next frame with the mouse where it was: the cursor goes back where it was taken from,
+    // and nothing on the screen needs showing again.
+    front.TakeDirty();
+    MouseManager::SyncCursorPos();
+    MouseManager::RestoreUnderCursor();
+    EXPECT_FALSE(front.IsDirty());
+    EXPECT_NE(front.Row(p.y)[p.x], 0x0421);
+    // Moved by the cursor thread: its old and its new place are dirty, and only they.
+    MouseManager::SetMousePos(p.x + 40, p.y);
+    MouseManager::DrawCursor(1);
+    platform::Rect dirty[platform::FrontImage::MAX_DIRTY_RECTS];
+    const int n = front.TakeDirtyRects(dirty);
+    ASSERT_EQ(n, 2);
+    EXPECT_LE(dirty[0].width, 64);
+    EXPECT_LE(dirty[1].width, 64);
+    EXPECT_EQ(front.Row(p.y)[p.x], 0x0421);
     MouseManager::SetCursorSurface(nullptr);
 }
 

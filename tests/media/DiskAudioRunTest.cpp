@@ -1,5 +1,6 @@
 // The real client under SDL's disk audio driver: what it plays goes to a file, which holds the
-// login song when music is on and only silence with sound and music off.
+// login song when music is on, at full music volume near full scale without clipping, and only
+// silence with sound and music off.
 #include "app/CDHDCache.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,8 +63,10 @@ int PeakOfARun(const std::string& kvCfg, std::string& report) {
 
 TEST(DiskAudioRunTest, TheLoginSongIsHeardAndNothingWithSoundAndMusicOff) {
     std::string report;
-    const int playing = PeakOfARun("Sound=on\nMusic=on\n", report);
-    EXPECT_GT(playing, 1000) << report;
+    const int playing = PeakOfARun("Sound=on\nMusic=on\nMusicVol=255\n", report);
+    // Within 6 dB of full scale, and never at it.
+    EXPECT_GT(playing, 16384) << report;
+    EXPECT_LT(playing, 32767) << report;
     const int off = PeakOfARun("Sound=off\nMusic=off\n", report);
     EXPECT_EQ(off, 0) << report;
 }

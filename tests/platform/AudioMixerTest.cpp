@@ -336,3 +336,66 @@ TEST(AudioMixerTest, FakeDeviceRendersItsMixer) {
 }
 
 } // namespace
+
+namespace {
+
+class RestingSource : public platform::MixerSource {
+public:
+    void Render(float*, size_t) override {}
+    bool IsResting() const override { return true; }
+};
+
+// A playing buffer that holds only silence (a free voice) adds nothing and lets the output
+// rest, though its play position moves on; a sound written into it is activity, which runs the
+// wake hook, and it is heard until silence is written over it again. Buffers that are not
+// audible rest too; a source that does not rest keeps the output going.
+TEST(AudioMixerTest, RenderTellsWhenNothingCanBeHeardAndASoundIsActivity) {
+    Mixer mixer;
+    int wakes = 0;
+    mixer.SetWakeHook([&] { ++wakes; });
+    RestingSource resting;
+    mixer.AddSource(&resting);
+    EXPECT_EQ(wakes, 1); // a new source may be heard
+    AudioResult result = AudioResult::Generic;
+    auto voice = mixer.CreateBuffer(Mono16(48000), 4800, result);
+    ASSERT_TRUE(voice);
+    voice->Play(true);
+    EXPECT_EQ(wakes, 1); // silence starting is nothing to hear
+
+    std::vector<int16_t> out(2 * 1400);
+    EXPECT_TRUE(mixer.Render(out.data(), 1000));
+    uint32_t play = 0;
+    uint32_t write = 0;
+    voice->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, 2000u);         // 1000 frames of 2 bytes
+    mixer.Render(out.data(), 1400); // past the end of the loop
+    voice->GetCurrentPosition(play, write);
+    EXPECT_EQ(play, 0u);
+
+    const uint64_t before = mixer.ActivityCount();
+    WriteSamples(*voice, std::vector<int16_t>(2400, 900));
+    EXPECT_EQ(mixer.ActivityCount(), before + 1);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_FALSE(mixer.Render(out.data(), 10));
+    EXPECT_EQ(out[0], 900);
+
+    mixer.SetBuffersAudible(false);
+    EXPECT_TRUE(mixer.Render(out.data(), 10));
+    mixer.SetBuffersAudible(true);
+    EXPECT_EQ(wakes, 3);
+    EXPECT_FALSE(mixer.Render(out.data(), 10));
+
+    WriteSamples(*voice, std::vector<int16_t>(2400, 0));
+    EXPECT_EQ(wakes, 3);
+    EXPECT_TRUE(mixer.Render(out.data(), 10));
+    EXPECT_EQ(out[0], 0);
+
+    ConstantSource sounding;
+    mixer.AddSource(&sounding);
+    EXPECT_FALSE(mixer.Render(out.data(), 10));
+    mixer.RemoveSource(&sounding);
+    mixer.RemoveSource(&resting);
+    mixer.SetWakeHook(nullptr);
+}
+
+} // namespace

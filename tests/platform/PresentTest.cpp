@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,71 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PresentTest,
                          ::testing::Values(PixelFormat::RGB555, PixelFormat::RGB565), [](const auto& info) {
                              return info.param == PixelFormat::RGB555 ? "RGB555" : "RGB565";
                          });
+
+TEST(FrontImageDirtyArea, RectanglesAreClippedJoinedAndTakenOnce) {
+    using platform::Rect;
+    FrontImage image(100, 50);
+    Rect got[FrontImage::MAX_DIRTY_RECTS];
+    EXPECT_EQ(image.TakeDirtyRects(got), 1); // a new image is dirty all over
+    EXPECT_EQ(got[0], (Rect{0, 0, 100, 50}));
+    EXPECT_FALSE(image.IsDirty());
+
+    struct Case {
+        const char* what;
+        std::vector<Rect> marked;
+        std::vector<Rect> taken;
+    } const cases[] = {
+        {"outside or empty marks nothing", {{100, 0, 5, 5}, {-10, -10, 10, 10}, {3, 3, 0, 4}}, {}},
+        {"clipped to the image", {{90, 45, 20, 20}}, {{90, 45, 10, 5}}},
+        {"a band continued straight down grows", {{0, 4, 100, 3}, {0, 7, 100, 5}}, {{0, 4, 100, 8}}},
+        {"inside another adds nothing", {{10, 10, 30, 20}, {12, 12, 4, 4}}, {{10, 10, 30, 20}}},
+        {"covering others replaces them",
+         {{12, 12, 4, 4}, {40, 5, 2, 2}, {10, 0, 40, 30}},
+         {{10, 0, 40, 30}}},
+    };
+    for (const Case& c : cases) {
+        for (const Rect& r : c.marked) {
+            image.MarkDirty(r);
+        }
+        EXPECT_EQ(image.IsDirty(), !c.taken.empty()) << c.what;
+        const int n = image.TakeDirtyRects(got);
+        EXPECT_EQ(std::vector<Rect>(got, got + n), c.taken) << c.what;
+        EXPECT_EQ(image.TakeDirtyRects(got), 0) << c.what;
+    }
+
+    // More rectangles than are kept become the one that holds them all.
+    for (int i = 0; i <= FrontImage::MAX_DIRTY_RECTS; ++i) {
+        image.MarkDirty(Rect{i * 5, i % 3, 2, 2});
+    }
+    ASSERT_EQ(image.TakeDirtyRects(got), 1);
+    EXPECT_EQ(got[0], (Rect{0, 0, FrontImage::MAX_DIRTY_RECTS * 5 + 2, 4}));
+}
+
+TEST(PresentDirtyArea, OnlyTheDirtyRectanglesReachTheWindow) {
+    auto window = platform::Window::Create("Korvane", 64, 48);
+    ASSERT_TRUE(window) << platform::LastError();
+    FrontImage image(64, 48);
+    std::fill(image.Pixels(), image.Pixels() + 64 * 48, uint16_t{0x0010});
+    ASSERT_TRUE(platform::PresentIfDirty(*window, image));
+    // Two pixels change; only one of them is marked.
+    image.Row(5)[7] = 0x7C00;
+    image.Row(30)[40] = 0x03E0;
+    image.MarkDirty(platform::Rect{7, 5, 1, 1});
+    ASSERT_TRUE(platform::PresentIfDirty(*window, image));
+    EXPECT_FALSE(platform::PresentIfDirty(*window, image));
+    std::vector<uint16_t> shown;
+    platform::Size size;
+    ASSERT_TRUE(platform::ReadBackPixels(*window, PixelFormat::RGB555, shown, size));
+    EXPECT_EQ(shown[5 * 64 + 7], 0x7C00);
+    EXPECT_EQ(shown[30 * 64 + 40], 0x0010);
+    EXPECT_EQ(shown[0], 0x0010);
+    // Present shows the whole image whatever is marked.
+    ASSERT_TRUE(platform::Present(*window, image));
+    ASSERT_TRUE(platform::ReadBackPixels(*window, PixelFormat::RGB555, shown, size));
+    EXPECT_EQ(shown[30 * 64 + 40], 0x03E0);
+    window.reset();
+    platform::ResetEventsForTests();
+}
 
 TEST(PresentWhileDrawing, PresentWaitsForADrawerHoldingTheDisplayLock) {
     auto window = platform::Window::Create("Korvane", 64, 64);

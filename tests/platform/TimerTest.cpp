@@ -59,6 +59,54 @@ TEST_F(TimerTest, ALateTickFiresOnceAndKeepsThePhase) {
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(TimerTest, ARestingTimerTicksNoMoreUntilItIsWoken) {
+    std::atomic<int> ticks{0};
+    std::atomic<bool> rest{true};
+    std::atomic<bool> wakeWhileRunning{false};
+    ASSERT_TRUE(timer.Start(25, [&] {
+        ++ticks;
+        if (rest) {
+            timer.Rest();
+        }
+        if (wakeWhileRunning) {
+            timer.Wake();
+        }
+    }));
+    clock.Advance(25);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(timer.IsResting());
+    clock.Advance(500);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 1);
+
+    // Woken, it ticks again one period later.
+    rest = false;
+    timer.Wake();
+    for (int i = 0; i < 10000 && timer.IsResting(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(timer.IsResting());
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 1);
+    clock.Advance(25);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 2);
+
+    // A wake that comes while the callback runs ends the rest it asked for at once.
+    rest = true;
+    wakeWhileRunning = true;
+    clock.Advance(25);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(timer.IsResting());
+    wakeWhileRunning = false;
+    clock.Advance(25);
+    ASSERT_TRUE(timer.WaitUntilIdle(WAIT));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_TRUE(timer.IsResting());
+}
+
 TEST_F(TimerTest, KillStopsTheTimerAndItCanStartAgain) {
     std::atomic<int> ticks{0};
     ASSERT_TRUE(timer.Start(25, [&] { ++ticks; }));

@@ -38,7 +38,7 @@ public:
         out = PixelTarget{pixels.data(), pitch, width, height, layout};
         return true;
     }
-    void EndFrontImage() override {
+    void EndFrontImage(const ChangedArea&) override {
         log.push_back("end");
         ++shown;
     }
@@ -146,6 +146,68 @@ TEST_F(FramePresentationTest, PresentShowsTheRingInBothLayoutsAndBothPaths) {
                                     "ring " + std::to_string(st.ring) + (linear ? " linear" : " rects") +
                                         " pitch " + std::to_string(pitch) + (l.converted ? " 565" : ""));
                 }
+            }
+        }
+    }
+}
+
+// A present into a destination that already shows the frame writes nothing and records
+// nothing; one changed pixel is copied and recorded as itself (or its row piece), and what
+// the destination shows is the frame, the ring at 0 or scrolled, through the runs (pitch equal
+// to the width) and through the rectangles (a wider pitch).
+TEST_F(FramePresentationTest, APresentWritesAndRecordsOnlyWhatChanged) {
+    MakeBuffer(640, 120);
+    for (size_t ring : {size_t{0}, size_t{640 * 50 + 17}}) {
+        for (int pitch : {640, 700}) {
+            BackBuffer::SetRingStart(ring);
+            const std::string what = "ring " + std::to_string(ring) + " pitch " + std::to_string(pitch);
+            std::vector<uint16_t> out(static_cast<size_t>(pitch) * 120, 0xEEEE);
+            const PixelTarget t{out.data(), pitch, 640, 120, PixelLayout::RGB555};
+            ChangedArea first;
+            PresentTo(t, false, &first);
+            EXPECT_FALSE(first.Empty()) << what;
+            ExpectShowsRing(t, false, what);
+
+            ChangedArea none;
+            PresentTo(t, false, &none);
+            EXPECT_TRUE(none.Empty()) << what;
+
+            // Screen pixel (100, 90) lives at ring element (s + 90 * 640 + 100) mod N.
+            const size_t element = (EffectiveRingStart() + 90 * 640 + 100) % BackBuffer::Size();
+            BackBuffer::Pixels()[element] ^= 0x1F;
+            ChangedArea one;
+            PresentTo(t, false, &one);
+            ASSERT_FALSE(one.all) << what;
+            ASSERT_EQ(one.count, 1) << what;
+            const Rect& r = one.rects[0];
+            if (pitch == 640) {
+                // The runs: narrowed to the pixel.
+                EXPECT_EQ(r, (Rect{100, 90, 101, 91})) << what;
+            } else {
+                // The rectangles: the row piece that holds it.
+                EXPECT_TRUE(r.left <= 100 && r.right > 100 && r.top == 90 && r.bottom == 91) << what;
+            }
+            ExpectShowsRing(t, false, what);
+            BackBuffer::Pixels()[element] ^= 0x1F;
+
+            // A figure-sized change over many rows: its own box where the runs show it.
+            ChangedArea back;
+            PresentTo(t, false, &back);
+            const size_t s = EffectiveRingStart();
+            for (int y = 30; y < 50; ++y) {
+                for (int x = 200; x < 210; ++x) {
+                    BackBuffer::Pixels()[(s + static_cast<size_t>(y) * 640 + x) % BackBuffer::Size()] ^=
+                        0x3E0;
+                }
+            }
+            ChangedArea box;
+            PresentTo(t, false, &box);
+            ExpectShowsRing(t, false, what);
+            if (pitch == 640) {
+                ASSERT_EQ(box.count, 1) << what;
+                EXPECT_EQ(box.rects[0], (Rect{200, 30, 210, 50})) << what;
+            } else {
+                ASSERT_FALSE(box.all) << what;
             }
         }
     }
