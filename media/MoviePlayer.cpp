@@ -632,6 +632,40 @@ void SetMovieTextDrawCallback(MovieTextDraw draw) {
     Subtitles().draw = std::move(draw);
 }
 
+int MovieDecodeAll(const std::string& fileName, MovieParams& params) {
+    auto* state = new MovieState();
+    state->pParams = &params;
+    params.frameCounter.store(0);
+    if (MovieOpenFile(fileName, *state) != 0) {
+        delete state;
+        return 0;
+    }
+    params.pState = state;
+    OpenDecoder(*state);
+    int frames = 0;
+    for (;;) {
+        MovieReadAhead(*state);
+        while (state->audioQueued.load() > 0) {
+            MovieAudioSlot& slot = state->audioSlots[state->audioReadCount.load() % MOVIE_SLOTS];
+            slot.used.store(false);
+            state->audioReadCount.fetch_add(1);
+            state->audioQueued.fetch_sub(1);
+        }
+        if (state->videoQueued.load() > 0) {
+            ++frames;
+        }
+        if (!StepFrame(*state)) {
+            break;
+        }
+        params.frameCounter.fetch_add(1);
+        if (state->videoQueued.load() == 0 && state->readState == MOVIE_READ_END) {
+            break;
+        }
+    }
+    FreeState(state);
+    return frames;
+}
+
 MovieParams* PlayMovie(const std::string& fileName, MovieParams& params) {
     auto* state = new MovieState();
     state->pParams = &params;

@@ -91,6 +91,11 @@ struct MovieParams {
 // or the thread cannot be started.
 MovieParams* PlayMovie(const std::string& fileName, MovieParams& params);
 
+// Reads and decodes a whole movie as fast as it goes, on the caller's thread: no pacing, no
+// sound output (sound chunks are decoded and dropped), no presentation. For the benchmark and
+// the fuzz target; params as for PlayMovie with MOVIE_CALLER_MEMORY. The frames decoded.
+int MovieDecodeAll(const std::string& fileName, MovieParams& params);
+
 // The subtitles: the language section whose frame ranges give the text of each frame, the text
 // measurer (text, width, height, extra) and the drawer (destination pixels, pitch in pixels,
 // text, x, y, colour, clip rectangle left, top, right, bottom).

@@ -46,8 +46,9 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
     if (!r.Ok() || size > limit) {
         return false;
     }
-    out.clear();
-    out.reserve(size);
+    out.resize(size);
+    uint8_t* dst = out.data();
+    size_t written = 0;
     for (;;) {
         const uint8_t b0 = r.U8();
         size_t literals = 0;
@@ -78,22 +79,25 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             literals = b0 & 3;
             end = true;
         }
-        if (!r.Ok() || !r.Has(literals) || out.size() + literals + count > size) {
+        if (!r.Ok() || !r.Has(literals) || written + literals + count > size) {
             return false;
         }
-        out.insert(out.end(), r.Current(), r.Current() + literals);
+        std::memcpy(dst + written, r.Current(), literals);
         r.Skip(literals);
+        written += literals;
         if (count > 0) {
-            if (distance > out.size()) {
+            if (distance > written) {
                 return false;
             }
             // Byte by byte: the source may overlap what is being written.
-            size_t from = out.size() - distance;
+            const uint8_t* from = dst + written - distance;
             for (size_t i = 0; i < count; ++i) {
-                out.push_back(out[from + i]);
+                dst[written + i] = from[i];
             }
+            written += count;
         }
         if (end) {
+            out.resize(written);
             return true;
         }
     }
@@ -103,15 +107,22 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
 class LowBitReader {
 public:
     LowBitReader(const uint8_t* data, size_t size) : p(data), n(size) {}
+    // bits is at most 24.
     uint32_t Read(int bits) {
-        uint32_t v = 0;
-        for (int i = 0; i < bits; ++i, ++pos) {
-            const size_t byte = pos >> 3;
-            if (byte >= n) {
-                ok = false;
-                return 0;
+        const size_t byte = pos >> 3;
+        uint32_t window = 0;
+        if (byte + 4 <= n) {
+            window = static_cast<uint32_t>(p[byte]) | (static_cast<uint32_t>(p[byte + 1]) << 8) |
+                     (static_cast<uint32_t>(p[byte + 2]) << 16) | (static_cast<uint32_t>(p[byte + 3]) << 24);
+        } else {
+            for (size_t i = 0; i < 4; ++i) {
+                window |= static_cast<uint32_t>(byte + i < n ? p[byte + i] : 0) << (8 * i);
             }
-            v |= static_cast<uint32_t>((p[byte] >> (pos & 7)) & 1) << i;
+        }
+        const uint32_t v = (window >> (pos & 7)) & ((1u << bits) - 1);
+        pos += static_cast<size_t>(bits);
+        if (pos > n * 8) {
+            ok = false;
         }
         return v;
     }
@@ -125,19 +136,28 @@ private:
 };
 
 void ConvertIndexFrame(const ZkDecoder& zk, ZkFrame current) {
+    const uint16_t* table = zk.paletteToPixel;
+    const int width = zk.frameWidth;
     for (int y = 0; y < zk.frameHeight; ++y) {
         const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
         uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
         if (zk.doubleWidth) {
-            for (int x = 0; x < zk.frameWidth; ++x) {
-                const uint16_t p = zk.paletteToPixel[src[x]];
+            for (int x = 0; x < width; ++x) {
+                const uint16_t p = table[src[x]];
                 dst[2 * x] = p;
                 dst[2 * x + 1] = p;
             }
-        } else {
-            for (int x = 0; x < zk.frameWidth; ++x) {
-                dst[x] = zk.paletteToPixel[src[x]];
-            }
+            continue;
+        }
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            dst[x] = table[src[x]];
+            dst[x + 1] = table[src[x + 1]];
+            dst[x + 2] = table[src[x + 2]];
+            dst[x + 3] = table[src[x + 3]];
+        }
+        for (; x < width; ++x) {
+            dst[x] = table[src[x]];
         }
     }
 }
@@ -194,17 +214,23 @@ bool DecodeKeyFrame(ZkDecoder& zk, std::span<const uint8_t> payload, ZkFrame cur
     zk.indexPitch = (width + 3) & ~3;
     zk.indexRows = (height + 3) & ~3;
     const size_t padded = static_cast<size_t>(zk.indexPitch) * zk.indexRows;
-    zk.indexFrame.assign(padded, 0);
-    zk.prevIndexFrame.assign(padded, 0);
-    for (int y = 0; y < height; ++y) {
-        const size_t from = static_cast<size_t>(y) * width;
-        if (from >= zk.unpacked.size()) {
-            break;
+    if (zk.indexPitch == width && zk.unpacked.size() == frameBytes) {
+        // The unpacked frame is the index frame as it is.
+        std::swap(zk.indexFrame, zk.unpacked);
+        zk.indexFrame.resize(padded, 0);
+    } else {
+        zk.indexFrame.assign(padded, 0);
+        for (int y = 0; y < height; ++y) {
+            const size_t from = static_cast<size_t>(y) * width;
+            if (from >= zk.unpacked.size()) {
+                break;
+            }
+            const size_t n = std::min<size_t>(width, zk.unpacked.size() - from);
+            std::memcpy(zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch,
+                        zk.unpacked.data() + from, n);
         }
-        const size_t n = std::min<size_t>(width, zk.unpacked.size() - from);
-        std::memcpy(zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch, zk.unpacked.data() + from,
-                    n);
     }
+    zk.prevIndexFrame.resize(padded, 0);
     const Channels ch = ChannelsOf(zk.layout);
     for (int i = 0; i < 256; ++i) {
         zk.paletteToPixel[i] = static_cast<uint16_t>(Field(zk.palette[i][0], ch.redBits, ch.redShift) |

@@ -85,22 +85,29 @@ void FillQuarter(const ZkDecoder& zk, Tile& tile, int qx, int qy, uint16_t pixel
     }
 }
 
-// The six blocks' samples in the compact tables.
+// The six blocks' samples in the compact tables: the colour differences' part is worked out
+// once for the four pixels that share it.
 void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
                    Tile& tile) {
     const ZkColorTables& t = zk.tables;
+    int32_t chroma[64];
+    for (int c = 0; c < 64; ++c) {
+        chroma[c] = t.cbToPixel[ClampSample7(cb[c])] + t.crToPixel[ClampSample7(cr[c])];
+    }
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const int block = (y / 8) * 2 + x / 8;
-            const int c = (y / 2) * 8 + x / 2;
-            const uint16_t p =
-                static_cast<uint16_t>(t.lumaToPixel[ClampSample7(luma[block][(y % 8) * 8 + x % 8])] +
-                                      t.cbToPixel[ClampSample7(cb[c])] + t.crToPixel[ClampSample7(cr[c])]);
-            if (zk.doubleWidth) {
-                tile.pixels[y][2 * x] = p;
-                tile.pixels[y][2 * x + 1] = p;
-            } else {
-                tile.pixels[y][x] = p;
+        const int32_t* shared = chroma + (y / 2) * 8;
+        uint16_t* out = tile.pixels[y];
+        for (int half = 0; half < 2; ++half) {
+            const int32_t* row = luma[(y / 8) * 2 + half] + (y % 8) * 8;
+            for (int x = 0; x < 8; ++x) {
+                const uint16_t p =
+                    static_cast<uint16_t>(t.lumaToPixel[ClampSample7(row[x])] + shared[half * 4 + x / 2]);
+                if (zk.doubleWidth) {
+                    out[(half * 8 + x) * 2] = p;
+                    out[(half * 8 + x) * 2 + 1] = p;
+                } else {
+                    out[half * 8 + x] = p;
+                }
             }
         }
     }
@@ -110,48 +117,66 @@ int ClampEntry(int32_t k) {
     return std::clamp(k, 0, 511);
 }
 
-// The six blocks' samples through the range tables.
+// The six blocks' samples through the range tables: the colour differences' offsets into the
+// three clamp tables are worked out once for the four pixels that share them.
 void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
                  Tile& tile) {
     const ZkColorTables& t = zk.tables;
+    int32_t redOffset[64];
+    int32_t greenOffset[64];
+    int32_t blueOffset[64];
+    for (int c = 0; c < 64; ++c) {
+        const int b = cb[c] & 255;
+        const int r = cr[c] & 255;
+        redOffset[c] = 96 + t.redOfCr[r];
+        greenOffset[c] = 250 + t.greenOfCr[r] - t.greenOfCb[b];
+        blueOffset[c] = 73 + t.blueOfCb[b];
+    }
     for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const int block = (y / 8) * 2 + x / 8;
-            const int c = (y / 2) * 8 + x / 2;
-            const int32_t Y = luma[block][(y % 8) * 8 + x % 8];
-            const int b = cb[c] & 255;
-            const int r = cr[c] & 255;
-            const uint32_t p = t.clampRed[ClampEntry(96 + Y + t.redOfCr[r])] +
-                               t.clampGreen[ClampEntry(250 + Y + t.greenOfCr[r] - t.greenOfCb[b])] +
-                               t.clampBlue[ClampEntry(73 + Y + t.blueOfCb[b])];
-            if (zk.doubleWidth) {
-                tile.pixels[y][2 * x] = static_cast<uint16_t>(p);
-                tile.pixels[y][2 * x + 1] = static_cast<uint16_t>(p >> 16);
-            } else {
-                tile.pixels[y][x] = static_cast<uint16_t>(p);
+        const int base = (y / 2) * 8;
+        uint16_t* out = tile.pixels[y];
+        for (int half = 0; half < 2; ++half) {
+            const int32_t* row = luma[(y / 8) * 2 + half] + (y % 8) * 8;
+            for (int x = 0; x < 8; ++x) {
+                const int c = base + half * 4 + x / 2;
+                const int32_t Y = row[x];
+                const uint32_t p = t.clampRed[ClampEntry(Y + redOffset[c])] +
+                                   t.clampGreen[ClampEntry(Y + greenOffset[c])] +
+                                   t.clampBlue[ClampEntry(Y + blueOffset[c])];
+                if (zk.doubleWidth) {
+                    out[(half * 8 + x) * 2] = static_cast<uint16_t>(p);
+                    out[(half * 8 + x) * 2 + 1] = static_cast<uint16_t>(p >> 16);
+                } else {
+                    out[half * 8 + x] = static_cast<uint16_t>(p);
+                }
             }
         }
     }
 }
 
-// Bits from the lowest bit of each byte upward (kind 3).
+// Bits from the lowest bit of each byte upward (kind 3). Reads past the end give zero bits and
+// are seen by Overrun.
 class LowBits {
 public:
     LowBits(const uint8_t* data, size_t size) : p(data), n(size) {}
     uint32_t Peek(int bits) const {
-        uint32_t v = 0;
-        for (int i = 0; i < bits; ++i) {
-            const size_t at = pos + i;
-            if ((at >> 3) < n) {
-                v |= static_cast<uint32_t>((p[at >> 3] >> (at & 7)) & 1) << i;
+        const size_t byte = pos >> 3;
+        uint64_t window = 0;
+        if (byte + 8 <= n) {
+            for (int i = 7; i >= 0; --i) {
+                window = (window << 8) | p[byte + i];
+            }
+        } else {
+            for (size_t i = 8; i-- > 0;) {
+                window = (window << 8) | (byte + i < n ? p[byte + i] : 0);
             }
         }
-        return v;
+        return static_cast<uint32_t>((window >> (pos & 7)) & ((uint64_t{1} << bits) - 1));
     }
-    void Skip(int bits) { pos += bits; }
+    void Skip(int bits) { pos += static_cast<size_t>(bits); }
     uint32_t Read(int bits) {
         const uint32_t v = Peek(bits);
-        pos += bits;
+        pos += static_cast<size_t>(bits);
         return v;
     }
     bool Overrun() const { return pos > n * 8; }
@@ -162,34 +187,36 @@ private:
     size_t pos = 0;
 };
 
-// Bits of 32-bit little-endian words, each from its most significant bit down (kind 4).
+// Bits of 32-bit little-endian words, each from its most significant bit down (kind 4). Reads
+// past the end give zero bits and are seen by Overrun.
 class WordBits {
 public:
     WordBits(const uint8_t* data, size_t size) : p(data), n(size) {}
     uint32_t Peek(int bits) const {
-        uint32_t v = 0;
-        for (int i = 0; i < bits; ++i) {
-            v = (v << 1) | Bit(pos + i);
-        }
-        return v;
+        const size_t word = pos >> 5;
+        const uint64_t window = (static_cast<uint64_t>(Word(word)) << 32) | Word(word + 1);
+        return static_cast<uint32_t>((window << (pos & 31)) >> (64 - bits));
     }
-    void Skip(int bits) { pos += bits; }
+    void Skip(int bits) { pos += static_cast<size_t>(bits); }
     uint32_t Read(int bits) {
         const uint32_t v = Peek(bits);
-        pos += bits;
+        pos += static_cast<size_t>(bits);
         return v;
     }
     bool Overrun() const { return pos > n * 8; }
 
 private:
-    uint32_t Bit(size_t at) const {
-        const size_t word = at >> 5;
-        const int bit = 31 - static_cast<int>(at & 31);
-        const size_t byte = word * 4 + bit / 8;
-        if (byte >= n) {
-            return 0;
+    uint32_t Word(size_t index) const {
+        const size_t at = index * 4;
+        if (at + 4 <= n) {
+            return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
+                   (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
         }
-        return (p[byte] >> (bit & 7)) & 1;
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            v |= static_cast<uint32_t>(at + i < n ? p[at + i] : 0) << (8 * i);
+        }
+        return v;
     }
     const uint8_t* p;
     size_t n;
@@ -528,7 +555,27 @@ void ZkBuildDequantTable(ZkDecoder& zk, int kind) {
     }
 }
 
+namespace {
+
+int32_t Round(float v) {
+    return static_cast<int32_t>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
+
+} // namespace
+
 void ZkInverseTransform(float c[64], int32_t samples[64]) {
+    bool acZero = true;
+    for (int k = 1; k < 64 && acZero; ++k) {
+        acZero = c[k] == 0;
+    }
+    if (acZero) {
+        // A flat block: every sample is the DC.
+        const int32_t dc = Round(c[0]);
+        for (int k = 0; k < 64; ++k) {
+            samples[k] = dc;
+        }
+        return;
+    }
     float work[64];
     // Rows.
     for (int r = 0; r < 8; ++r) {
@@ -578,7 +625,7 @@ void ZkInverseTransform(float c[64], int32_t samples[64]) {
         const float o6 = t12o - o7, o5 = t11o - o6, o4 = t10o - o5;
         const float out[8] = {e0 + o7, e1 + o6, e2 + o5, e3 + o4, e3 - o4, e2 - o5, e1 - o6, e0 - o7};
         for (int k = 0; k < 8; ++k) {
-            samples[k * 8 + col] = static_cast<int32_t>(std::lrintf(out[k]));
+            samples[k * 8 + col] = Round(out[k]);
         }
     }
 }

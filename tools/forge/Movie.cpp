@@ -18,8 +18,10 @@
 namespace forge {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+// The size of the pictures being encoded: the intro's 320 x 240, or 640 x 480 for the
+// benchmark's frames.
+int kWidth = 320;
+int kHeight = 240;
 constexpr int kFrames = 150;
 constexpr int kRate = 22050;
 constexpr int kFramesPerSecond = 15;
@@ -128,7 +130,7 @@ std::vector<uint8_t> SoundHeader() {
 // ---- Palette frames (kinds 1 and 2).
 
 struct IndexImage {
-    std::vector<uint8_t> px = std::vector<uint8_t>(kWidth * kHeight, 0);
+    std::vector<uint8_t> px = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight, 0);
     uint8_t& At(int x, int y) { return px[static_cast<size_t>(y) * kWidth + x]; }
 };
 
@@ -442,14 +444,22 @@ std::array<int, 64> ScanOrder() {
 
 // The forward transform of 8 x 8 values: coefficient [v * 8 + u], v vertical.
 std::array<double, 64> ForwardDct(const double* t) {
+    static const auto basis = [] {
+        std::array<double, 64> b{};
+        for (int x = 0; x < 8; ++x) {
+            for (int u = 0; u < 8; ++u) {
+                b[x * 8 + u] = std::cos((2 * x + 1) * u * M_PI / 16);
+            }
+        }
+        return b;
+    }();
     std::array<double, 64> f{};
     for (int v = 0; v < 8; ++v) {
         for (int u = 0; u < 8; ++u) {
             double sum = 0;
             for (int y = 0; y < 8; ++y) {
                 for (int x = 0; x < 8; ++x) {
-                    sum += t[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) *
-                           std::cos((2 * y + 1) * v * M_PI / 16);
+                    sum += t[y * 8 + x] * basis[x * 8 + u] * basis[y * 8 + v];
                 }
             }
             const double cu = u == 0 ? M_SQRT1_2 : 1.0;
@@ -816,6 +826,26 @@ FORGE_WRITER(IntroMovie, 30) {
     Chunk(file, "SCEl", {});
     install.File("music/intro.wve") = file.data;
     install.File("music/intro-reference.bin") = reference.data;
+}
+
+// For the decoder's benchmark: one frame of each kind at 640 x 480 (and a kind 4 frame with
+// copied macroblocks), no sound.
+FORGE_WRITER(BenchmarkMovie, 31) {
+    kWidth = 640;
+    kHeight = 480;
+    Bytes file;
+    const std::vector<Rgb8> palette = LandscapePalette();
+    const IndexImage first = LandscapeFrame(0);
+    Chunk(file, "TGVk", KeyFrame(first, palette));
+    Chunk(file, "TGVf", DeltaFrame(first, LandscapeFrame(1)));
+    Chunk(file, "MZKf", CompactDctFrame(DuskFrame(0), 85));
+    const Image night = NightFrame(0);
+    Chunk(file, "ZK2f", MpegDctFrame(night, nullptr, 90, true));
+    Chunk(file, "ZK2f", MpegDctFrame(NightFrame(1), &night, 90, true));
+    Chunk(file, "SCEl", {});
+    install.File("music/bench640.wve") = file.data;
+    kWidth = 320;
+    kHeight = 240;
 }
 
 } // namespace forge
