@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.hmmio = &in;
     params.pFrameMemory = a.data();
     params.pPrevFrameMemory = b.data();
-    params.screenWidth = 640;
-    params.screenHeight = 480;
+    params.screenWidth = 320;
+    params.screenHeight = 240;
     MovieDecodeAll("", params);
     return 0;
 }

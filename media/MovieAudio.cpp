@@ -68,7 +68,7 @@ void MovieAudioThread(MovieState* statePointer) {
             if (state.audioQueued.load() > 0) {
                 MovieAudioSlot& slot = state.audioSlots[state.audioReadCount.load() % MOVIE_SLOTS];
                 if (free >= slot.length && slot.used.load()) {
-                    WriteToBuffer(state, state.audioRing.data() + slot.offset, slot.length);
+                    WriteToBuffer(state, state.audioRing.get() + slot.offset, slot.length);
                     state.soundWritePos = (state.soundWritePos + slot.length) % state.soundBufferSize;
                     const int sequence = slot.sequence;
                     slot.used.store(false);
@@ -107,7 +107,7 @@ int MovieQueueSoundChunk(MovieState& state, uint32_t payloadSize) {
     const std::streampos start = state.file->tellg();
     state.file->read(reinterpret_cast<char*>(state.chunkBuffer.data()), payloadSize);
     if (static_cast<uint32_t>(state.file->gcount()) != payloadSize) {
-        return state.file->eof() ? MOVIE_READ_END : MOVIE_READ_ERROR;
+        return state.file->bad() ? MOVIE_READ_ERROR : MOVIE_READ_END;
     }
     const int64_t length = MovieSoundDecodedLength(state.soundCodec, state.channels, payload);
     if (length < 0 || static_cast<uint64_t>(length) >= MOVIE_AUDIO_RING) {
@@ -125,7 +125,7 @@ int MovieQueueSoundChunk(MovieState& state, uint32_t payloadSize) {
         return MOVIE_READ_HOLD;
     }
     state.audioWrite = where;
-    auto* out = reinterpret_cast<int16_t*>(state.audioRing.data() + where);
+    auto* out = reinterpret_cast<int16_t*>(state.audioRing.get() + where);
     state.decodedSound.resize(static_cast<size_t>(length) / 2 + 2);
     DecodeMovieSound(state.soundCodec, state.channels, payload, state.decodedSound.data(), state.ima);
     std::memcpy(out, state.decodedSound.data(), static_cast<size_t>(length));

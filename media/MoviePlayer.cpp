@@ -59,10 +59,8 @@ int ReadBytes(MovieState& state, void* out, size_t size) {
     if (static_cast<size_t>(state.file->gcount()) == size) {
         return 0;
     }
-    if (state.file->eof()) {
-        return MOVIE_READ_END;
-    }
-    return MOVIE_READ_ERROR;
+    // A short read is the end of the file (or a skip past it); only a failing device is an error.
+    return state.file->bad() ? MOVIE_READ_ERROR : MOVIE_READ_END;
 }
 
 void SkipBytes(MovieState& state, size_t size) {
@@ -85,7 +83,7 @@ int MovieQueueVideoChunk(MovieState& state, uint32_t payloadSize, int kind) {
         return MOVIE_READ_HOLD;
     }
     state.videoWrite = where;
-    const int read = ReadBytes(state, state.videoRing.data() + where, payloadSize);
+    const int read = ReadBytes(state, state.videoRing.get() + where, payloadSize);
     if (read != 0) {
         return read;
     }
@@ -200,8 +198,8 @@ int MovieOpenFile(const std::string& fileName, MovieState& state) {
     state.file->seekg(start);
     p.hasSound = gotFirst && AnyOf(first, {"SEAD", "SCHl", "1SNh"}) ? 1 : 0;
 
-    state.videoRing.assign(MOVIE_VIDEO_RING, 0);
-    state.audioRing.assign(MOVIE_AUDIO_RING, 0);
+    state.videoRing.reset(new uint8_t[MOVIE_VIDEO_RING]);
+    state.audioRing.reset(new uint8_t[MOVIE_AUDIO_RING]);
     state.chunkBuffer.assign(MOVIE_CHUNK_BUFFER, 0);
     state.readState = MOVIE_READ_SKIPPED;
     if (p.hasSound) {
@@ -259,8 +257,8 @@ void MovieCloseFile(MovieState& state) {
         state.ownFile.close();
     }
     state.file = nullptr;
-    state.videoRing = {};
-    state.audioRing = {};
+    state.videoRing.reset();
+    state.audioRing.reset();
     for (MovieVideoSlot& s : state.videoSlots) {
         s.used = false;
     }
@@ -292,7 +290,7 @@ void OpenDecoder(MovieState& state) {
 // The frame the slot holds, into the current frame.
 void DecodeSlot(MovieState& state, const MovieVideoSlot& slot) {
     MovieParams& p = *state.pParams;
-    const std::span<const uint8_t> payload(state.videoRing.data() + slot.offset, slot.length);
+    const std::span<const uint8_t> payload(state.videoRing.get() + slot.offset, slot.length);
     if (state.zk.frameWidth == 0) {
         int width = 0;
         int height = 0;

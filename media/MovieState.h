@@ -47,8 +47,9 @@ struct MovieState {
     MovieParams* pParams = nullptr;
     ZkDecoder zk;
 
-    std::vector<uint8_t> videoRing;
-    std::vector<uint8_t> audioRing;
+    // Not cleared: a slot only ever points at bytes that were read into it.
+    std::unique_ptr<uint8_t[]> videoRing;
+    std::unique_ptr<uint8_t[]> audioRing;
     size_t videoWrite = 0;
     size_t audioWrite = 0;
     int channels = 1;

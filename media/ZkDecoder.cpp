@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -276,7 +277,9 @@ bool DecodeDeltaBlocks(ZkDecoder& zk, std::span<const uint8_t> payload) {
     }
     const size_t explicitBlocks = static_cast<size_t>(zk.rawBlockCount) + zk.quadBlockCount;
     zk.blockList.resize(explicitBlocks * 16);
-    raw.Bytes(zk.blockList.data(), raw.Size());
+    if (raw.Size() > 0) {
+        raw.Bytes(zk.blockList.data(), raw.Size());
+    }
     uint8_t* quad = zk.blockList.data() + raw.Size();
     for (int q = 0; q < zk.quadBlockCount; ++q, quad += 16) {
         uint8_t colours[4];
@@ -337,6 +340,8 @@ bool DecodeDeltaBlocks(ZkDecoder& zk, std::span<const uint8_t> payload) {
     return true;
 }
 
+void BuildTables(ZkDecoder& zk);
+
 bool DecodeDeltaFrame(ZkDecoder& zk, std::span<const uint8_t> payload, ZkFrame current) {
     if (!zk.haveKeyFrame) {
         KVReport::warning("ZkDecodeFrame: a delta frame before any key frame; frame skipped.\n");
@@ -381,6 +386,30 @@ void ZkClose(ZkDecoder& zk) {
 }
 
 void ZkBuildColorTables(ZkDecoder& zk) {
+    // Movies are opened again and again with the same screen: the last tables are kept.
+    static std::mutex lastLock;
+    static bool haveLast = false;
+    static PixelLayout lastLayout;
+    static int lastBrightness;
+    static ZkColorTables last;
+    {
+        std::lock_guard<std::mutex> hold(lastLock);
+        if (haveLast && lastLayout == zk.layout && lastBrightness == zk.brightness) {
+            zk.tables = last;
+            return;
+        }
+    }
+    BuildTables(zk);
+    std::lock_guard<std::mutex> hold(lastLock);
+    haveLast = true;
+    lastLayout = zk.layout;
+    lastBrightness = zk.brightness;
+    last = zk.tables;
+}
+
+namespace {
+
+void BuildTables(ZkDecoder& zk) {
     const Channels ch = ChannelsOf(zk.layout);
     ZkColorTables& t = zk.tables;
     for (int s = -64; s < 64; ++s) {
@@ -415,6 +444,8 @@ void ZkBuildColorTables(ZkDecoder& zk) {
         t.greenOfCr[i] = static_cast<int32_t>(static_cast<float>(s) * -0.813f * q);
     }
 }
+
+} // namespace
 
 bool ZkFrameSize(int kind, std::span<const uint8_t> payload, int& width, int& height) {
     ByteReader r(payload);

@@ -79,6 +79,8 @@ struct ZkDecoder {
     ZkColorTables tables;
     int32_t dequant[64] = {};
     float transformScale[64] = {};
+    // dequant x transformScale: a level times this is the transform's input.
+    float levelScale[64] = {};
 };
 
 // Prepares the decoder for a movie on a screen of the given layout.

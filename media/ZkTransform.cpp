@@ -453,7 +453,7 @@ bool ReadMpegCoefficients(WordBits& bits, const ZkDecoder& zk, float coefficient
             return false;
         }
         const int at = kScan[position];
-        coefficients[at] = static_cast<float>(level * zk.dequant[at]) * zk.transformScale[at];
+        coefficients[at] = static_cast<float>(level) * zk.levelScale[at];
         ++position;
         if (position > 63) {
             // A full block needs no end code; the one that follows is taken when it is there.
@@ -519,7 +519,7 @@ bool ReadCompactCoefficients(LowBits& bits, const ZkDecoder& zk, float coefficie
             continue;
         }
         const int at = kScan[position];
-        coefficients[at] = static_cast<float>(level * zk.dequant[at]) * zk.transformScale[at];
+        coefficients[at] = static_cast<float>(level) * zk.levelScale[at];
         ++position;
     }
     return true;
@@ -552,6 +552,7 @@ void ZkBuildDequantTable(ZkDecoder& zk, int kind) {
     }
     for (int k = 0; k < 64; ++k) {
         zk.transformScale[k] = s.flowGraph[k];
+        zk.levelScale[k] = static_cast<float>(zk.dequant[k]) * s.flowGraph[k];
     }
 }
 
@@ -675,7 +676,7 @@ bool ZkDecodeCompactDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame cu
             for (int b = 0; b < 6 && ok; ++b) {
                 float coefficients[64] = {};
                 const int dc = static_cast<int8_t>(bits.Read(8));
-                coefficients[0] = static_cast<float>(dc * zk.dequant[0]) * zk.transformScale[0];
+                coefficients[0] = static_cast<float>(dc) * zk.levelScale[0];
                 ok = ReadCompactCoefficients(bits, zk, coefficients);
                 ZkInverseTransform(coefficients, blocks[b]);
             }
@@ -741,8 +742,7 @@ bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame curre
                     predictors[chroma ? b - 3 : 0] += v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
                 }
                 float coefficients[64] = {};
-                coefficients[0] = static_cast<float>(predictors[chroma ? b - 3 : 0]) *
-                                  static_cast<float>(zk.dequant[0]) * zk.transformScale[0];
+                coefficients[0] = static_cast<float>(predictors[chroma ? b - 3 : 0]) * zk.levelScale[0];
                 ok = ok && ReadMpegCoefficients(bits, zk, coefficients) && !bits.Overrun();
                 if (!ok) {
                     KVReport::warning(
