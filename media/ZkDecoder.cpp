@@ -90,10 +90,17 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             if (distance > written) {
                 return false;
             }
-            // Byte by byte: the source may overlap what is being written.
+            // Byte by byte where the source overlaps what is being written (a distance of 1
+            // repeats one byte).
             const uint8_t* from = dst + written - distance;
-            for (size_t i = 0; i < count; ++i) {
-                dst[written + i] = from[i];
+            if (distance == 1) {
+                std::memset(dst + written, *from, count);
+            } else if (distance >= count) {
+                std::memcpy(dst + written, from, count);
+            } else {
+                for (size_t i = 0; i < count; ++i) {
+                    dst[written + i] = from[i];
+                }
             }
             written += count;
         }
