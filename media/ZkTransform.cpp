@@ -113,15 +113,15 @@ void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t
     }
 }
 
-int ClampEntry(int32_t k) {
-    return std::clamp(k, 0, 511);
+inline int ClampEntry(int32_t k) {
+    return k < 0 ? 0 : (k > 511 ? 511 : k);
 }
 
 // The six blocks' samples through the range tables: the colour differences' offsets into the
 // three clamp tables are worked out once for the four pixels that share them.
-void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
-                 Tile& tile) {
-    const ZkColorTables& t = zk.tables;
+template <bool Doubled>
+void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
+                   const int32_t cr[64], Tile& tile) {
     int32_t redOffset[64];
     int32_t greenOffset[64];
     int32_t blueOffset[64];
@@ -143,7 +143,7 @@ void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t c
                 const uint32_t p = t.clampRed[ClampEntry(Y + redOffset[c])] +
                                    t.clampGreen[ClampEntry(Y + greenOffset[c])] +
                                    t.clampBlue[ClampEntry(Y + blueOffset[c])];
-                if (zk.doubleWidth) {
+                if constexpr (Doubled) {
                     out[(half * 8 + x) * 2] = static_cast<uint16_t>(p);
                     out[(half * 8 + x) * 2 + 1] = static_cast<uint16_t>(p >> 16);
                 } else {
@@ -151,6 +151,15 @@ void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t c
                 }
             }
         }
+    }
+}
+
+void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
+                 Tile& tile) {
+    if (zk.doubleWidth) {
+        RangePixelsOf<true>(zk.tables, luma, cb, cr, tile);
+    } else {
+        RangePixelsOf<false>(zk.tables, luma, cb, cr, tile);
     }
 }
 
