@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/KVReport.h"
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -596,6 +597,8 @@ void PlayIntroMovie() {
     const std::string movie = FindMovie("music/intro.wve");
     const std::string mpeg = FindMovie("music/intro.mpg");
     if (movie.empty() && mpeg.empty()) {
+        KVReport::message(
+            "PlayIntroMovie: no \"music/intro.wve\" under the install or CD path; intro skipped.\n");
         return;
     }
     RenderHooks& hooks = Hooks();

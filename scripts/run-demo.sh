@@ -12,6 +12,8 @@ demo="$PWD/build/demo"
 rm -rf "$demo/install"
 mkdir -p "$demo"
 build/release/tools/forge/forge --out "$demo/install"
+# The demo's first launch plays the intro movie (the tests' forged settings leave it off).
+sed -i 's/^ClientFirstLaunch=no/ClientFirstLaunch=yes/' "$demo/install/kv.cfg"
 
 # The demo world, on loopback only; its first line names its ports.
 log="$demo/server.log"

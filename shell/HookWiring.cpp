@@ -53,6 +53,7 @@
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/CreditsRun.h"
+#include "shell/IntroMovie.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
@@ -178,6 +179,7 @@ void InstallLayerHooks() {
     render.GetCDPath = [] { return std::string(FileManager::getCDPath()); };
     render.MusicOn = [] { return MusicManager::IsMusicEnabled(); };
     render.SetMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    render.PlayMovie = [](const std::string& path) { PlayIntroMovieFile(path); };
     // The world's drawing: each dirty rect through the draw grid; replaced art redrawn.
     render.DrawRect = [](const Rect& clip) {
         DrawManager::DrawRect(clip);
