@@ -15,6 +15,7 @@
 #include "gump/GameAreaEdgeGump.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
+#include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
 #include "handlers/ContainerPackets.h"
@@ -47,7 +48,9 @@
 #include "screens/CShardChoiceGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
+#include "screens/OptionKeys.h"
 #include "shell/CApp.h"
+#include "shell/MacroActions.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
@@ -444,6 +447,18 @@ void InstallLayerHooks() {
     };
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
+    // --- Macros: the runner hands each action to the shell; LastTarget waits for a cursor.
+    GetMacroHooks().RunAction = [](const MacroAction& action) { return RunMacroAction(action); };
+    GetMacroHooks().TargetCursorUp = [] { return CApp::targeting; };
+    // --- end of macros ---
+    // The option keys: sound, music and their volumes, and full screen take effect at once.
+    OptionHooks& options = GetOptionHooks();
+    options.EnableSound = [](bool on) { SoundManager::EnableSound(on); };
+    options.EnableMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    options.SetSoundVolume = [](int volume) { SoundManager::SetVolume(volume); };
+    options.SetMusicVolume = [](int volume) { MusicManager::SetVolume(volume); };
+    options.SetFullScreen = [](bool on) { SetFullScreen(on); };
+    options.IsFullScreen = [] { return settings.FullScreen; };
     // --- The status windows and the status packets ---
     // Gump kind 8 of the gump manager's openers. The war-mode answer keeps its echo for the next
     // request and redraws the player's status window; the death asks for peace; the player turns
