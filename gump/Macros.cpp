@@ -429,6 +429,10 @@ std::vector<MacroDef> ParseMacrosText(std::string_view text) {
     return list;
 }
 
+std::string MacroActionLine(const MacroAction& action) {
+    return std::string(MacroActionName(action.type)) + " " + ArgumentText(action);
+}
+
 std::string WriteMacrosText(const std::vector<MacroDef>& list) {
     std::string text;
     for (const MacroDef& macro : list) {
@@ -444,7 +448,7 @@ std::string WriteMacrosText(const std::vector<MacroDef>& list) {
                 written >= MacroDef::MAX_ACTIONS) {
                 continue;
             }
-            std::string line = std::string(kActionNames[action.type]) + " " + ArgumentText(action);
+            std::string line = MacroActionLine(action);
             if (line.size() > MACRO_LINE_LENGTH) {
                 line.resize(MACRO_LINE_LENGTH);
             }

@@ -127,6 +127,8 @@ std::string CopyNameBeforeParen(std::string_view text);
 // (which a save leaves out), actions past 10 are dropped, lines are cut at 255 characters, and a
 // macro without its closing line ends at the end of the file.
 std::vector<MacroDef> ParseMacrosText(std::string_view text);
+// One action as its file line: the name, a blank and the argument.
+std::string MacroActionLine(const MacroAction& action);
 // The text of macros.txt for this list.
 std::string WriteMacrosText(const std::vector<MacroDef>& list);
 

@@ -49,6 +49,7 @@
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
 #include "screens/OptionKeys.h"
+#include "screens/OptionsGump.h"
 #include "shell/CApp.h"
 #include "shell/MacroActions.h"
 #include "shell/MainLoop.h"
@@ -251,6 +252,7 @@ void InstallLayerHooks() {
     // Gump kind 10, the drag window's paperdoll questions and the figure following the equipment;
     // the war/peace button asks the shell's war mode.
     RegisterPaperdollWindow();
+    RegisterOptionsWindow();
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // --- end of the paperdoll ---
