@@ -67,7 +67,7 @@ constexpr int kControlFont = 1;
 constexpr int kControlHue = 902;
 constexpr int kKeyNameShown = 20;
 constexpr int kStepsX = 130;
-constexpr int kStepsY = 220;
+constexpr int kStepsY = 236; // below the "Actions" label
 constexpr int kStepsWidth = 314;
 constexpr int kStepLine = 18;
 
@@ -273,14 +273,17 @@ void OptionsGump::CreateMacroPage() {
     AddButton(215, 111, 2463, 2464, 2465, kParamDeleteMacro, repeat)->page = kMacroPage;
     AddButton(283, 111, 2466, 2467, 2468, kParamPreviousMacro, repeat)->page = kMacroPage;
     AddButton(367, 111, 2469, 2470, 2471, kParamNextMacro, repeat)->page = kMacroPage;
-    modifierBox[2] = AddToggle(this, 258, 130, 0, kMacroPage);
-    modifierBox[1] = AddToggle(this, 258, 158, 0, kMacroPage);
-    modifierBox[0] = AddToggle(this, 258, 186, 0, kMacroPage);
+    // The field first, so the modifier boxes beside it draw over its right end.
     auto* field = new CInputControlGump(143, 163, this, kKeyFieldArt, 0, 0, kKeyFieldLength, kControlFont,
                                         kControlHue, true, false, 0);
     field->page = kMacroPage;
+    field->leftMargin = 1;
+    field->topMargin = 5;
     CGumpManager::AddGump(field, this);
     pKeyCapture = field;
+    modifierBox[2] = AddToggle(this, 258, 130, 0, kMacroPage);
+    modifierBox[1] = AddToggle(this, 258, 158, 0, kMacroPage);
+    modifierBox[0] = AddToggle(this, 258, 186, 0, kMacroPage);
     PaintFixedLabels(MACRO_TAB);
     RefreshMacroPage();
 }
@@ -543,6 +546,7 @@ void OptionsGump::RefreshMacroPage() {
     if (auto* field = static_cast<CInputControlGump*>(pKeyCapture)) {
         std::string name = m && m->keyData ? MacroKeyName(m->keyData) : std::string();
         field->SetText(name.substr(0, kKeyNameShown).c_str());
+        field->Redraw();
     }
     const int flags[3] = {m ? m->ctrl : 0, m ? m->alt : 0, m ? m->shift : 0};
     for (int i = 0; i < 3; ++i) {
