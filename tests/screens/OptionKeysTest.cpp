@@ -2,6 +2,7 @@
 #include "app/CharData.h"
 #include "app/CharacterFolder.h"
 #include "app/Config.h"
+#include "app/FileManager.h"
 #include "app/Settings.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
@@ -27,6 +28,7 @@ protected:
         LoginFlow.PasswordSavingLocked = 0;
     }
     void TearDown() override {
+        FileManager::ResetForTests();
         ResetSettingsForTests();
         ResetOptionKeysForTests();
         ResetCharDataForTests();

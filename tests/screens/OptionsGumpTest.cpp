@@ -27,6 +27,7 @@ protected:
         ResetOptionKeysForTests();
         ResetMacrosForTests();
         ASSERT_TRUE(platform::Registry::Set("ExePath", (testsupport::FixtureDir() / "korvane").string()));
+        FileManager::ResetForTests();
         FileManager::startup();
         LoadUnicodeFont();
         const auto fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
