@@ -167,7 +167,7 @@ int ColorOptionItem::Measure() {
 
 uint16_t ColorOptionItem::SwatchColour() const {
     uint16_t c =
-        isHue ? HueManager::Record(value).colors[kHueRampMiddle] : static_cast<uint16_t>(value & 0x7FFF);
+        isHue ? HueManager::Record(value - 1).colors[kHueRampMiddle] : static_cast<uint16_t>(value & 0x7FFF);
     if (settings.use565) {
         c = static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
     }

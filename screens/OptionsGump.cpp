@@ -16,7 +16,9 @@
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
+#include "render/HueManager.h"
 #include "render/SpanOperators.h"
+#include "screens/CHueGump.h"
 #include "screens/LoginScreenButtons.h"
 #include "screens/OptionItems.h"
 #include "screens/OptionKeys.h"
@@ -70,6 +72,10 @@ constexpr int kStepsX = 130;
 constexpr int kStepsY = 236; // below the "Actions" label
 constexpr int kStepsWidth = 314;
 constexpr int kStepLine = 18;
+constexpr int kHuePickerX = 100;
+constexpr int kHuePickerY = 100;
+constexpr int kHuePreviewArt = 120;
+constexpr int kHuePickerStartHue = 3;
 
 struct FixedLabel {
     int x;
@@ -150,6 +156,13 @@ OptionsGump::OptionsGump(bool build) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
 }
 
 OptionsGump::~OptionsGump() {
+    // An open picker hands nothing back to a window that is going.
+    waitingItem = nullptr;
+    if (huePicker && IsLiveGump(huePicker)) {
+        huePicker->Forget();
+        delete huePicker;
+    }
+    huePicker = nullptr;
     if (CGumpManager::pOptionsGump == this) {
         CGumpManager::pOptionsGump = nullptr;
     }
@@ -620,11 +633,27 @@ void OptionsGump::ScrollStep(bool down) {
 
 // --- Hue picker ---
 
-void OptionsGump::OpenHuePicker(ColorOptionItem*) {
-    KVReport::print("OptionsGump::OpenHuePicker: the hue picker is not part of this build.\n");
+void OptionsGump::OpenHuePicker(ColorOptionItem* item) {
+    if (huePicker && IsLiveGump(huePicker)) {
+        return; // one picker at a time
+    }
+    huePicker = new CHueGump(kHuePickerX, kHuePickerY, kHuePreviewArt, kHuePickerStartHue,
+                             [this](int hue) { SetColorFromHueGump(hue); });
+    waitingItem = item;
+    CGumpManager::AddGump(huePicker, nullptr);
 }
 
-void OptionsGump::SetColorFromHueGump(int) {}
+void OptionsGump::SetColorFromHueGump(int hue) {
+    if (waitingItem && hue != -1) {
+        int value = waitingItem->isHue ? hue : HueManager::Record(hue - 1).colors[16];
+        if (value != waitingItem->value) {
+            waitingItem->value = value;
+            Redraw();
+        }
+    }
+    waitingItem = nullptr;
+    huePicker = nullptr;
+}
 
 // --- Opening ---
 

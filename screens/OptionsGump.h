@@ -12,6 +12,7 @@
 #include <vector>
 
 class CButtonGump;
+class CHueGump;
 class CInputControlGump;
 class CToggleControlGump;
 class ColorOptionItem;
@@ -76,6 +77,9 @@ public:
     int capturedKey = 0;
     uint32_t capturedKeyData = 0;
     CToggleControlGump* modifierBox[3] = {}; // Ctrl, Alt, Shift (the boxes at y 186, 158, 130)
+    // The hue picker a colour row opened, and that row (one of each at a time).
+    CHueGump* huePicker = nullptr;
+    ColorOptionItem* waitingItem = nullptr;
     // Filter page.
     CToggleControlGump* obscenityBox = nullptr;
     CToggleControlGump* passwordBox = nullptr;

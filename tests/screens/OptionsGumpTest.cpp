@@ -10,7 +10,9 @@
 #include "gump/Macros.h"
 #include "platform/KeyCodes.h"
 #include "platform/Registry.h"
+#include "render/HueManager.h"
 #include "render/UnicodeFont.h"
+#include "screens/CHueGump.h"
 #include "screens/OptionItems.h"
 #include "screens/OptionKeys.h"
 #include "screens/OptionsGump.h"
@@ -32,6 +34,8 @@ protected:
         LoadUnicodeFont();
         const auto fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
         ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+        const auto hues = testsupport::ReadFileBytes(testsupport::FixtureDir() / "hues.mul");
+        HueManager::Load(hues.data(), hues.size());
         std::string names;
         for (int code = 0; code < KEY_NAME_COUNT; ++code) {
             names += platform::KeyNameForScanCode(static_cast<uint16_t>(code)) + "\n";
@@ -219,4 +223,50 @@ TEST_F(OptionsGumpTest, ApplyWithAChangedPendingSettingShowsTheRestartNotice) {
         shown |= g != window;
     }
     EXPECT_TRUE(shown);
+}
+
+TEST_F(OptionsGumpTest, TheHuePickerHandsItsHueToTheWaitingRow) {
+    OptionsGump* window = Open();
+    window->SelectTab(7);
+    auto* innocent = Item<ColorOptionItem>(window, "HighlightColorInnocent");
+    ASSERT_NE(innocent, nullptr);
+    window->OpenHuePicker(innocent);
+    CHueGump* picker = window->huePicker;
+    ASSERT_NE(picker, nullptr);
+    window->OpenHuePicker(innocent); // a second click while one is open does nothing
+    EXPECT_EQ(window->huePicker, picker);
+    EXPECT_EQ(picker->brightness, 1); // (3 - 2) mod 5
+    ExpectGolden("hue_picker.txt", *picker->Frame(0));
+
+    // Brightness 4 and the bottom-right swatch give 1001; brightness 0 and the top-left give 2.
+    picker->BrightnessUp();
+    picker->BrightnessUp();
+    picker->BrightnessUp();
+    picker->BrightnessUp(); // already at 4
+    EXPECT_EQ(picker->brightness, 4);
+    picker->HandleLButtonDown(CHueGump::kSwatchRight, CHueGump::kSwatchBottom);
+    picker->HandleLButtonUp(0, 0);
+    EXPECT_EQ(picker->hue, 1001);
+    picker->HandleScroll(0, 100, nullptr); // the slider keeps the swatch: hue - brightness stays
+    EXPECT_EQ(picker->hue, 997);
+    picker->HandleLButtonDown(CHueGump::kSwatchLeft, CHueGump::kSwatchTop);
+    EXPECT_EQ(picker->hue, 2);
+    picker->HandleLButtonUp(0, 0);
+    delete picker; // OK
+    EXPECT_EQ(innocent->value, 2);
+    EXPECT_EQ(window->huePicker, nullptr);
+
+    // A right-button close hands back nothing: the row keeps its colour.
+    window->OpenHuePicker(innocent);
+    window->huePicker->HandleLButtonDown(CHueGump::kSwatchLeft + 20, CHueGump::kSwatchTop);
+    window->huePicker->HandleRButtonUp(0, 0);
+    EXPECT_EQ(innocent->value, 2);
+    EXPECT_FALSE(hueGumpCancelled);
+
+    // The window closing first takes its picker with it.
+    window->OpenHuePicker(innocent);
+    delete window;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        EXPECT_FALSE(g->IsHueGump());
+    }
 }

@@ -151,3 +151,30 @@ FORGE_WRITER(OptionsArtFile, 21) {
 }
 
 } // namespace forge
+
+namespace forge {
+
+// The hue window: its frame (the swatches go at (34, 34)-(193, 113), the brightness slider's
+// track below them, the preview right of them) and its OK button.
+FORGE_WRITER(HueWindowArtFile, 21) {
+    IndexedFile& gumps = install.Indexed("gumpidx.mul", "gumpart.mul");
+    const uint16_t panel = Rgb(24, 22, 17);
+    const uint16_t ink = Rgb(4, 3, 2);
+    Picture frame(270, 170, panel);
+    frame.Bevel(0, 0, 270, 170, Rgb(30, 28, 22), Rgb(12, 10, 7));
+    frame.Frame(32, 32, 164, 84, 2, ink);
+    frame.FillRect(38, 148, 186 - 38 + 38, 4, Rgb(14, 12, 8));
+    frame.Text(28, 145, "-", ink);
+    frame.Text(186, 145, "+", ink);
+    gumps.Put(2310, EncodeGumpArt(frame), GumpExtra(frame));
+    const char* label = "OK";
+    for (int state = 0; state < 3; ++state) {
+        const uint16_t face = state == 1 ? Rgb(10, 8, 4) : state == 2 ? Rgb(20, 16, 8) : Rgb(16, 12, 6);
+        Picture b(50, 22, face);
+        b.Bevel(0, 0, 50, 22, Shade(face, 3, 2), Shade(face, 1, 2));
+        b.TextCentred(0, 0, 50, 22, label, Rgb(30, 30, 30));
+        gumps.Put(2311 + static_cast<uint32_t>(state), EncodeGumpArt(b), GumpExtra(b));
+    }
+}
+
+} // namespace forge
