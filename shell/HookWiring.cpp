@@ -461,6 +461,8 @@ void InstallLayerHooks() {
     options.SetMusicVolume = [](int volume) { MusicManager::SetVolume(volume); };
     options.SetFullScreen = [](bool on) { SetFullScreen(on); };
     options.IsFullScreen = [] { return settings.FullScreen; };
+    // A switch to or from full screen writes the option values.
+    render.SaveConfigOptions = [] { SaveConfigOptions(); };
     // --- The status windows and the status packets ---
     // Gump kind 8 of the gump manager's openers. The war-mode answer keeps its echo for the next
     // request and redraws the player's status window; the death asks for peace; the player turns
