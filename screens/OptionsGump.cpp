@@ -59,6 +59,13 @@ constexpr int kParamPreviousMacro = 12;
 constexpr int kParamNextMacro = 13;
 constexpr uint8_t kMacroPage = 4;
 constexpr uint8_t kFilterPage = 9;
+constexpr uint8_t kChangePage = 50;
+constexpr uint8_t kPromptPage = 60;
+constexpr int kParamPromptOk = 1;
+constexpr int kParamChangePassword = 3;
+constexpr int kParamChangeCancel = 4;
+constexpr int kParamChangeOk = 5;
+constexpr int kPasswordEntryArt = 2440;
 constexpr int kToggleOff = 2151;
 constexpr int kToggleOffHover = 2152;
 constexpr int kToggleOn = 2153;
@@ -272,9 +279,30 @@ void OptionsGump::CreateBottomButtons() {
     AddButton(453, kButtonY, 249, 248, 247, kParamOk, push);
 }
 
+CInputControlGump* OptionsGump::AddPasswordEntry(int ex, int ey, uint8_t entryPage) {
+    auto* entry = new CInputControlGump(ex, ey, this, kPasswordEntryArt, 0, 0, kKeyFieldLength, kControlFont,
+                                        kControlHue, true, false, 0);
+    entry->password = 1;
+    entry->leftMargin = 8;
+    entry->topMargin = 5;
+    entry->page = entryPage;
+    CGumpManager::AddGump(entry, this);
+    return entry;
+}
+
 void OptionsGump::CreateFilterPage() {
+    const int push = static_cast<int>(ButtonMode::Push);
+    if (settings.FilterPWOn) {
+        passwordPrompt = AddPasswordEntry(210, 171, kPromptPage);
+        AddButton(272, 203, 2450, 2451, 2452, kParamPromptOk, push)->page = kPromptPage;
+    }
     obscenityBox = AddToggle(this, 128, 110, settings.ObscenityFilter ? 1 : 0, kFilterPage);
     passwordBox = AddToggle(this, 128, 242, settings.FilterPWOn ? 1 : 0, kFilterPage);
+    AddButton(300, 242, 2472, 2473, 2474, kParamChangePassword, push)->page = kFilterPage;
+    newPassword = AddPasswordEntry(213, 145, kChangePage);
+    newPasswordAgain = AddPasswordEntry(212, 193, kChangePage);
+    AddButton(234, 227, 2455, 2454, 2453, kParamChangeCancel, push)->page = kChangePage;
+    AddButton(305, 226, 2450, 2451, 2452, kParamChangeOk, push)->page = kChangePage;
     PaintFixedLabels(FILTER_TAB);
 }
 
@@ -341,7 +369,8 @@ void OptionsGump::SelectTab(int tab) {
     if (tab == MACRO_TAB) {
         page = kMacroPage;
     } else if (tab == FILTER_TAB) {
-        page = kFilterPage;
+        // While the prompt exists the filter controls stay hidden until the password is given.
+        page = passwordPrompt ? kPromptPage : kFilterPage;
     }
 }
 
@@ -489,6 +518,32 @@ void OptionsGump::HandleButtonPress(int param) {
         CGumpManager::ClearFocus();
     }
     switch (param) {
+    case kParamPromptOk:
+        if (passwordPrompt && settings.FilterPassword == passwordPrompt->GetText()) {
+            page = kFilterPage;
+        } else {
+            CGumpManager::OpenMessageGump("Password incorrect!", nullptr, false, false, false);
+        }
+        break;
+    case kParamChangePassword:
+        page = kChangePage;
+        newPassword->SetText("");
+        newPassword->Redraw();
+        newPasswordAgain->SetText("");
+        newPasswordAgain->Redraw();
+        break;
+    case kParamChangeCancel:
+        page = kFilterPage;
+        break;
+    case kParamChangeOk:
+        if (std::string(newPassword->GetText()) != newPasswordAgain->GetText()) {
+            CGumpManager::OpenMessageGump("Passwords did not match!", nullptr, false, false, false);
+        } else {
+            // For the running program; the window writes no file for it.
+            settings.FilterPassword = newPassword->GetText();
+            page = kFilterPage;
+        }
+        break;
     case kParamNewMacro:
         macros.push_back(MacroDef{});
         currentMacro = static_cast<int>(macros.size()) - 1;

@@ -80,9 +80,13 @@ public:
     // The hue picker a colour row opened, and that row (one of each at a time).
     CHueGump* huePicker = nullptr;
     ColorOptionItem* waitingItem = nullptr;
-    // Filter page.
+    // Filter page, and its password prompt (only when the password was on at opening) and
+    // password change entries.
     CToggleControlGump* obscenityBox = nullptr;
     CToggleControlGump* passwordBox = nullptr;
+    CInputControlGump* passwordPrompt = nullptr;
+    CInputControlGump* newPassword = nullptr;
+    CInputControlGump* newPasswordAgain = nullptr;
 
     // Tests: the child of the last change report.
     CGump* lastChanged = nullptr;
@@ -94,6 +98,7 @@ private:
     void PaintFixedLabels(int tab);
     // Walks the rows of the current tab as drawn: calls visit(item, top, height) for each shown.
     template <class Visit> void WalkRows(Visit visit);
+    CInputControlGump* AddPasswordEntry(int x, int y, uint8_t page);
     CButtonGump* AddButton(int x, int y, int normal, int pressed, int hover, int param, int mode);
 };
 

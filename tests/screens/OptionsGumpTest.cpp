@@ -270,3 +270,43 @@ TEST_F(OptionsGumpTest, TheHuePickerHandsItsHueToTheWaitingRow) {
         EXPECT_FALSE(g->IsHueGump());
     }
 }
+
+TEST_F(OptionsGumpTest, TheFilterPasswordGuardsTheFilterPage) {
+    settings.FilterPWOn = true;
+    settings.FilterPassword = "open";
+    OptionsGump* window = Open();
+    window->SelectTab(9);
+    EXPECT_EQ(window->page, 60); // only the prompt
+    window->passwordPrompt->SetText("wrong");
+    window->HandleButtonPress(1);
+    EXPECT_EQ(window->page, 60);
+    window->passwordPrompt->SetText("open");
+    window->HandleButtonPress(1);
+    EXPECT_EQ(window->page, 9);
+    window->SelectTab(0);
+    window->SelectTab(9);
+    EXPECT_EQ(window->page, 60); // asked again
+
+    window->page = 9;
+    window->HandleButtonPress(3);
+    EXPECT_EQ(window->page, 50);
+    window->newPassword->SetText("abc");
+    window->newPasswordAgain->SetText("abd");
+    window->HandleButtonPress(5);
+    EXPECT_EQ(window->page, 50);
+    EXPECT_EQ(settings.FilterPassword, "open");
+    window->newPasswordAgain->SetText("abc");
+    window->HandleButtonPress(5);
+    EXPECT_EQ(window->page, 9);
+    EXPECT_EQ(settings.FilterPassword, "abc");
+
+    // Without the password on at opening there is no prompt, even after it is switched on.
+    delete window;
+    settings.FilterPWOn = false;
+    window = Open();
+    window->passwordBox->state = 1;
+    window->HandleButtonPress(22);
+    EXPECT_TRUE(settings.FilterPWOn);
+    window->SelectTab(9);
+    EXPECT_EQ(window->page, 9);
+}
