@@ -10,6 +10,7 @@
 #include "render/HueManager.h"
 #include "render/SpanOperators.h"
 #include "screens/LoginScreenButtons.h"
+#include "windows/SharedWindowHandlers.h"
 
 #include <algorithm>
 
@@ -156,9 +157,8 @@ void CHueGump::HandleLButtonUp(int, int) {
 }
 
 void CHueGump::HandleRButtonUp(int, int) {
-    MouseManager::ReleaseCaptureOf(this);
     hueGumpCancelled = true;
-    delete this;
+    CloseOnRButtonUp(this);
 }
 
 void CHueGump::HandleMouseDrag(int px, int py) {

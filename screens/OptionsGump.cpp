@@ -22,6 +22,7 @@
 #include "screens/LoginScreenButtons.h"
 #include "screens/OptionItems.h"
 #include "screens/OptionKeys.h"
+#include "windows/SharedWindowHandlers.h"
 
 #include <algorithm>
 #include <string>
@@ -496,7 +497,7 @@ void OptionsGump::HandleLButtonUp(int, int) {
 }
 
 void OptionsGump::HandleRButtonUp(int, int) {
-    delete this;
+    CloseOnRButtonUp(this);
 }
 
 void OptionsGump::HandleMouseDrag(int px, int py) {
