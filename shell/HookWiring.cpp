@@ -16,6 +16,7 @@
 #include "gump/GameAreaEdgeGump.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
+#include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
 #include "gump/WeatherManager.h"
@@ -51,9 +52,12 @@
 #include "screens/CYesNoGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
+#include "screens/OptionKeys.h"
+#include "screens/OptionsGump.h"
 #include "shell/CApp.h"
 #include "shell/CreditsRun.h"
 #include "shell/IntroMovie.h"
+#include "shell/MacroActions.h"
 #include "shell/MainLoop.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
@@ -259,6 +263,7 @@ void InstallLayerHooks() {
     // Gump kind 10, the drag window's paperdoll questions and the figure following the equipment;
     // the war/peace button asks the shell's war mode.
     RegisterPaperdollWindow();
+    RegisterOptionsWindow();
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // --- end of the paperdoll ---
@@ -472,6 +477,20 @@ void InstallLayerHooks() {
     };
     // The picker and query windows the speech handlers open.
     InstallPickerWindowHooks();
+    // --- Macros: the runner hands each action to the shell; LastTarget waits for a cursor.
+    GetMacroHooks().RunAction = [](const MacroAction& action) { return RunMacroAction(action); };
+    GetMacroHooks().TargetCursorUp = [] { return CApp::targeting; };
+    // --- end of macros ---
+    // The option keys: sound, music and their volumes, and full screen take effect at once.
+    OptionHooks& options = GetOptionHooks();
+    options.EnableSound = [](bool on) { SoundManager::EnableSound(on); };
+    options.EnableMusic = [](bool on) { MusicManager::EnableMusic(on); };
+    options.SetSoundVolume = [](int volume) { SoundManager::SetVolume(volume); };
+    options.SetMusicVolume = [](int volume) { MusicManager::SetVolume(volume); };
+    options.SetFullScreen = [](bool on) { SetFullScreen(on); };
+    options.IsFullScreen = [] { return settings.FullScreen; };
+    // A switch to or from full screen writes the option values.
+    render.SaveConfigOptions = [] { SaveConfigOptions(); };
     // --- The status windows and the status packets ---
     // Gump kind 8 of the gump manager's openers. The war-mode answer keeps its echo for the next
     // request and redraws the player's status window; the death asks for peace; the player turns

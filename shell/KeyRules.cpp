@@ -51,6 +51,8 @@ void HandleKeyDown(int virtualKey, uint32_t keyFlags, bool ctrl, bool shift, boo
             keyCtrlDown = ctrl;
             keyShiftDown = shift;
             keyAltDown = alt;
+            options->capturedKey = virtualKey;
+            options->capturedKeyData = keyFlags;
             options->HandleChildChanged(focus);
             return;
         }

@@ -118,7 +118,7 @@ TEST_F(KeyRulesTest, OptionsKeyCaptureTakesTheRawKey) {
     field.pParent = &options;
     options.pKeyCapture = &field;
     CGumpManager::pFocus = &field;
-    macroList.push_back(Macro{0x41, 1, 0, 0});
+    macroList.push_back(Macro{0x41, 1, 0, 0, 0, {}});
     uint32_t flags = PackKeyFlags(30, false, false, false);
     HandleKeyDown(0x41, flags, true, false, false);
     EXPECT_EQ(options.lastChanged, &field);
@@ -130,9 +130,9 @@ TEST_F(KeyRulesTest, OptionsKeyCaptureTakesTheRawKey) {
 }
 
 TEST_F(KeyRulesTest, MacrosMatchKeyAndAllThreeStates) {
-    macroList.push_back(Macro{0x41, 0, 0, 1});
-    macroList.push_back(Macro{0x41, 1, 0, 0});
-    macroList.push_back(Macro{0x41, 1, 0, 0});
+    macroList.push_back(Macro{0x41, 0, 0, 1, 0, {}});
+    macroList.push_back(Macro{0x41, 1, 0, 0, 0, {}});
+    macroList.push_back(Macro{0x41, 1, 0, 0, 0, {}});
     HandleKeyDown(0x41, 1, true, false, false);
     EXPECT_EQ(LastRunMacro(), 1);
     HandleKeyDown(0x41, 1, false, true, false);
