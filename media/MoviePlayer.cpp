@@ -380,7 +380,10 @@ void ZkPresentFrame(MovieState& state) {
                 }
             }
         }
-        p.screen->EndFrontImage();
+        ChangedArea changed;
+        changed.Add(Rect{std::max(x, 0), std::max(y, 0), std::min(x + width, target.width),
+                         std::min(y + height, target.height)});
+        p.screen->EndFrontImage(changed);
     }
     p.screen->UnlockDisplay();
 }

@@ -71,7 +71,9 @@ void FillBlack() {
         for (int y = 0; y < target.height; ++y) {
             std::fill_n(target.pixels + static_cast<size_t>(y) * target.pitch, target.width, uint16_t{0});
         }
-        device->EndFrontImage();
+        ChangedArea changed;
+        changed.all = true;
+        device->EndFrontImage(changed);
     }
     device->UnlockDisplay();
 }

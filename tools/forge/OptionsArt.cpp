@@ -81,21 +81,8 @@ FORGE_WRITER(OptionsArtFile, 21) {
         swatch.Frame(0, 0, 20, 16, 2, kInk);
         Put(gumps, 212, swatch);
     }
-    // The slider: left end, middle (three copies), right end, knob.
-    {
-        Picture left(8, 14, kPanelDark);
-        left.FillRect(2, 6, 6, 2, kInk);
-        Put(gumps, 213, left);
-        Picture middle(40, 14, kPanelDark);
-        middle.FillRect(0, 6, 40, 2, kInk);
-        Put(gumps, 214, middle);
-        Picture right(8, 14, kPanelDark);
-        right.FillRect(0, 6, 6, 2, kInk);
-        Put(gumps, 215, right);
-        Picture knob(10, 14, kGold);
-        knob.Bevel(0, 0, 10, 14, kWhite, kInk);
-        Put(gumps, 216, knob);
-    }
+    // The slider's track ends, middle and knob (213-216) are the character-creation screens'
+    // art, which these rows share.
     // The ten tabs: current and other art ids, with the caption of the forged layout.
     const struct {
         uint32_t current;
