@@ -4,13 +4,16 @@
 #include "gump/GumpHooks.h"
 #include "handlers/ExtendedPackets.h"
 #include "handlers/StatusPackets.h"
+#include "net/BuilderHooks.h"
 #include "net/ExtendedBuilders.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "windows/CPaperdollGump.h"
 #include "windows/CParty.h"
 #include "windows/CPartyChatGump.h"
+#include "windows/CTargetGump.h"
 #include "windows/PartyGump.h"
+#include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/WorldHooks.h"
 
@@ -50,4 +53,16 @@ void InstallPartyHooks() {
         SendPartyPrivateMessage(text, serial);
     };
     line.targeting = [] { return CApp::targeting; };
+
+    // Target bars: the last target the player picks, the attacked mobile, their hits.
+    GetBuilderHooks().openLastTarget = [](uint32_t serial) {
+        CDynamicObj* o = CObjectManager::FindObject(serial);
+        if (o && o->IsMobile()) {
+            CTargetGump::OpenLastTarget(static_cast<CMobile*>(o));
+        }
+    };
+    GetStatusPacketHooks().openAttackTarget = [](CMobile* mobile) { CTargetGump::OpenAttackTarget(mobile); };
+    GetStatusPacketHooks().targetBarHits = [](uint32_t serial, int hits, int hitsMax) {
+        CTargetGump::SetHits(serial, hits, hitsMax);
+    };
 }
