@@ -8,6 +8,7 @@
 #include "net/ExtendedBuilders.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
+#include "windows/CFightingGump.h"
 #include "windows/CPaperdollGump.h"
 #include "windows/CParty.h"
 #include "windows/CPartyChatGump.h"
@@ -65,4 +66,6 @@ void InstallPartyHooks() {
     GetStatusPacketHooks().targetBarHits = [](uint32_t serial, int hits, int hitsMax) {
         CTargetGump::SetHits(serial, hits, hitsMax);
     };
+    // The fighting style window edits the values the war-mode request sends.
+    GetFightingStyleHooks().style = [] { return fightingStyle; };
 }
