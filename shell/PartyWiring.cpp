@@ -4,6 +4,7 @@
 #include "gump/GumpHooks.h"
 #include "handlers/ExtendedPackets.h"
 #include "handlers/StatusPackets.h"
+#include "handlers/WorldStatePackets.h"
 #include "net/BuilderHooks.h"
 #include "net/ExtendedBuilders.h"
 #include "screens/LoginWaysBack.h"
@@ -12,6 +13,7 @@
 #include "windows/CPaperdollGump.h"
 #include "windows/CParty.h"
 #include "windows/CPartyChatGump.h"
+#include "windows/CPointerGump.h"
 #include "windows/CTargetGump.h"
 #include "windows/PartyGump.h"
 #include "world/CObjectManager.h"
@@ -68,4 +70,8 @@ void InstallPartyHooks() {
     };
     // The fighting style window edits the values the war-mode request sends.
     GetFightingStyleHooks().style = [] { return fightingStyle; };
+    // The quest pointer the world-state packet switches on and off.
+    GetWorldStatePacketHooks().showQuestPointer = [](int x, int y, bool show) {
+        ShowPointerGump(x, y, show);
+    };
 }

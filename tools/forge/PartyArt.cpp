@@ -87,11 +87,11 @@ Picture TargetBar(bool fill) {
     return p;
 }
 
-// The quest pointer: an arrow in one of eight directions, 0 pointing north-west (up-left on
-// screen) and turning clockwise, so that direction 1 points up.
+// The quest pointer: an arrow in one of eight screen directions, 0 pointing up and each next
+// one an eighth of a turn clockwise (1 up-right, where the tiles north of the player lie).
 Picture Arrow(int direction) {
     Picture p(24, 24);
-    const double angle = (direction * 45.0 - 45.0) * 3.14159265358979 / 180.0;
+    const double angle = direction * 45.0 * 3.14159265358979 / 180.0;
     const double dx = std::sin(angle);
     const double dy = -std::cos(angle);
     const int tipX = 12 + static_cast<int>(std::lround(dx * 10));
