@@ -1,8 +1,8 @@
 // The extended command 0xBF from a hostile server, into a world with the player and two other
-// mobiles in a party the player leads, with the party window, the party chat window and a
-// server gump open: the bytes are cut into packets by the client socket and dispatched to the
-// extended handler; then the party window's buttons are pressed as the input's first byte asks.
-// Each run starts from the same world.
+// mobiles in a party the player leads, with the party chat window, a server gump and (as the
+// input's first byte asks) the party window open: the bytes are cut into packets by the client
+// socket and dispatched to the extended handler; then the party window's buttons are pressed as
+// the first byte asks. Each run starts from the same world.
 #include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "fuzz/FuzzClientStream.h"
@@ -97,7 +97,8 @@ void OpenServerGump() {
     HandleGenericGumpPacket(PacketSpan(b));
 }
 
-void FreshWorld(CClientSock& s) {
+// The party window's pictures are large: it is opened only when the input asks for it.
+void FreshWorld(CClientSock& s, bool withPartyWindow) {
     while (CGumpManager::pHead) {
         delete CGumpManager::pHead;
     }
@@ -116,7 +117,9 @@ void FreshWorld(CClientSock& s) {
     party.members[0].serial = kPlayerSerial;
     party.members[1].serial = kAllySerial;
     party.SetName(kAllySerial, "Ally");
-    OpenPartyGump();
+    if (withPartyWindow) {
+        OpenPartyGump();
+    }
     OpenPartyChat();
     OpenServerGump();
     s.sendLen = 0;
@@ -132,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CClientSock& s = Setup();
-    FreshWorld(s);
-    // The first byte: how many party window buttons (one byte each, from the end) are pressed.
+    FreshWorld(s, (data[0] & 0x80) != 0);
+    // The first byte: bit 7 opens the party window; the rest, how many of its buttons (one byte
+    // each, from the end) are pressed.
     size_t presses = data[0] % (kMaxPresses + 1);
     if (presses > size - 1) {
         presses = size - 1;
