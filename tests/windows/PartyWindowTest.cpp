@@ -187,6 +187,17 @@ TEST_F(PartyWindowTest, TellAndMessageStartAPartyLineInTheSpeechLine) {
     EXPECT_EQ(pInputWindow->Mode(), CInputWindow::kParty);
 }
 
+TEST_F(PartyWindowTest, GoldenPartyChatWithItsTitleAndTwoLines) {
+    Fill({{kPlayer, "Myself"}, {kAlly, "Ally"}});
+    CPartyChatGump* chat = OpenPartyChat();
+    ASSERT_NE(chat, nullptr);
+    chat->AddLine(u"[Ally]: Glad to travel with you!");
+    chat->AddLine(u"[Myself]: hello");
+    std::fill(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size(), uint16_t{0x0C63});
+    chat->Draw(Rect{0, 0, 640, 480});
+    gumptest::ExpectGoldenScreen("party_chat_window.txt", chat->ScreenRect());
+}
+
 TEST_F(PartyWindowTest, PartyChatOpensOnlyInAPartyAndKeepsTheNewest128Lines) {
     EXPECT_EQ(OpenPartyChat(), nullptr);
     Fill({{kPlayer, "Myself"}, {kAlly, "Ally"}});
