@@ -5,7 +5,7 @@ points the quest arrow at the barrel ("quest off" hides it)."""
 
 import struct
 
-COMPANION_SERIAL = 0x00002100
+COMPANION_SERIAL = 0x00002300
 COMPANION_NAME = b"Mira"
 COMPANION_BODY = 0x191
 GREETER_NAME = b"Greeter"
