@@ -116,6 +116,8 @@ public:
     std::string Line() const;
     const std::u16string& WideLine() const { return text; }
     void Clear();
+    // Puts a text in the line (cut to the line's length); the caller redraws.
+    void SetText(const std::u16string& line) { text = line.substr(0, kMaxLength); }
     // The text the line gump shows (prefix, line and caret).
     std::u16string ShownText() const;
 

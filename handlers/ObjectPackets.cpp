@@ -9,9 +9,11 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/PacketReader.h"
+#include "net/TargetBuilders.h"
 #include "platform/Clock.h"
 #include "windows/CContainerGump.h"
 #include "windows/CStatusGump.h"
+#include "windows/CTargetGump.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -346,6 +348,11 @@ void HandleDeleteObjectPacket(PacketSpan packet) {
     }
     if (pPlayerObject && pPlayerObject->layers[kDragLayer] == obj) {
         dragging = 0;
+    }
+    // The last target's bars go with it.
+    if (lastTarget.kind == LastTargetKind::Object && lastTarget.serial == serial) {
+        CTargetGump::CloseKind(CTargetGump::kLastTarget);
+        CTargetGump::CloseKind(CTargetGump::kAttackTarget);
     }
     const auto& party = GetWorldHooks().IsPartyMember;
     if (party && party(serial)) {

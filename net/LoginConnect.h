@@ -21,6 +21,10 @@ struct LoginSession {
     CClientSock* connection = nullptr;
     std::set<uint32_t> highlighted;
     int season = 0;
+    // The walk keys and the map number the server gave this connection while it was not the
+    // current one.
+    uint32_t walkKeys[5] = {};
+    int mapNumber = 0;
 };
 
 // The chosen server (host order) of the last choice; the lost-connection handling reconnects to it.

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
+#include "render/CDrawItem.h"
 #include "render/CacheRecordSource.h"
 #include "render/DirtyRects.h"
 #include "render/RenderHooks.h"
@@ -14,6 +15,7 @@
 
 CMapGump* GraphicManager::pMapGump = nullptr;
 GraphicManager::Projection GraphicManager::projection;
+static_assert(GraphicManager::Projection{}.columnOffset == kProjectionColumnOffset);
 int GraphicManager::redShift = 10;
 int GraphicManager::greenShift = 5;
 int GraphicManager::gameWidth = 640;

@@ -47,9 +47,11 @@ public:
     // The client size (the back buffer's size); callers recreate the back buffer afterwards.
     static void SetClientSize(int width, int height);
 
-    // Tile to screen: the draw grid's column offset and view scroll are in `projection`.
+    // Tile to screen: the draw grid's column offset and view scroll are in `projection`. The
+    // column offset starts as the draw grid's own (6144), so that a point lands where the grid
+    // draws the tile.
     struct Projection {
-        int32_t columnOffset = 0;
+        int32_t columnOffset = 6144;
         int32_t viewScrollX = 0;
         int32_t viewScrollY = 0;
     };

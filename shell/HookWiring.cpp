@@ -1,4 +1,5 @@
 #include "shell/HookWiring.h"
+#include "shell/PartyWiring.h"
 
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
@@ -530,6 +531,9 @@ void InstallLayerHooks() {
     // shop windows when an item arrives (after the container windows' own notice).
     RegisterShopWindow();
     // --- end of the shop window ---
+
+    // The party, its windows, the target bars, the fighting style and the quest pointer.
+    InstallPartyHooks();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

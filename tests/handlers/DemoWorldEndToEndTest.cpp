@@ -8,15 +8,18 @@
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
 #include "app/Settings.h"
+#include "gump/CGumpManager.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "net/ActionBuilders.h"
+#include "net/ExtendedBuilders.h"
 #include "net/PacketHandlers.h"
 #include "net/PacketReader.h"
 #include "net/SpeechBuilders.h"
 #include "net/TradeBuilders.h"
 #include "platform/Registry.h"
 #include "tests/net/NetTestSupport.h"
+#include "windows/CParty.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/MapManager.h"
@@ -82,6 +85,8 @@ protected:
         SetPacketHandler(0x8C, [](PacketSpan) {});
     }
     void TearDown() override {
+        CGumpManager::ResetForTests();
+        ResetPartyForTests();
         ResetWorldActionHooks();
         ResetEnterWorldForTests();
         for (bool again = true; again;) {
@@ -399,6 +404,53 @@ TEST_F(DemoWorldEndToEndTest, TheSkillsButtonAndTheSpokenWordsOpenTheServersWind
     EXPECT_TRUE(server.Saw("SELL 00002100 40002122:4")) << server.Output();
     EXPECT_TRUE(server.Saw("BUY 00002100 40002111:2")) << server.Output();
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
+}
+
+// The party corner: "party" brings the companion into a party the player leads, her status
+// follows, a party line is answered by her, the greeter's attack is confirmed with its health, and
+// "quest" points the quest arrow at the barrel.
+TEST_F(DemoWorldEndToEndTest, TheCompanionJoinsThePartyAndTheGreeterAndTheQuestArrowAnswer) {
+    constexpr uint32_t kCompanion = 0x2300;
+    constexpr uint32_t kGreeter = 0x2000;
+    testsupport::TempDir dir;
+    nettest::TestServerProcess server(DemoScenario(dir));
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    EnterTheWorld(server);
+    ASSERT_TRUE(PollUntil([&] { return pPlayerObject && CObjectManager::FindObject(kCompanion); }))
+        << server.Output();
+
+    Say(u"party");
+    ASSERT_TRUE(PollUntil([&] { return party.members[1].serial == kCompanion; })) << server.Output();
+    EXPECT_EQ(party.members[0].serial, pPlayerObject->serial);
+    // Her status follows the member list.
+    ASSERT_TRUE(PollUntil([&] { return !Since(0, 0x11).empty(); })) << server.Output();
+    EXPECT_EQ(party.isLeader, 1);
+
+    size_t from = dispatched.size();
+    SendPartyMessage(u"onwards");
+    ASSERT_TRUE(PollUntil([&] { return Since(from, 0xBF).size() >= 2; })) << server.Output();
+    const auto answer = Since(from, 0xBF)[1];
+    ASSERT_GE(answer.size(), 10u);
+    EXPECT_EQ(answer[5], 4); // a party message
+    EXPECT_EQ((answer[6] << 24) | (answer[7] << 16) | (answer[8] << 8) | answer[9],
+              static_cast<int>(kCompanion));
+
+    from = dispatched.size();
+    uint8_t attack[5];
+    BuildAttackPacket(attack, kGreeter);
+    pClientSock->SendPacket(attack);
+    const auto confirmed = Await(from, 0xAA);
+    ASSERT_EQ(confirmed.size(), 5u) << server.Output();
+    EXPECT_EQ(confirmed[4], 0x00);
+    EXPECT_EQ(confirmed[3], 0x20);
+
+    from = dispatched.size();
+    Say(u"quest");
+    const auto arrow = Await(from, 0xBA);
+    ASSERT_EQ(arrow.size(), 6u) << server.Output();
+    EXPECT_EQ(arrow[1], 1);
+    EXPECT_EQ((arrow[2] << 8) | arrow[3], kStartX + 3);
+    EXPECT_EQ((arrow[4] << 8) | arrow[5], kStartY - 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ west wall.
 import struct
 import time
 
+import demoparty
 import demowindows
 
 START_X, START_Y, START_Z = 1496, 1624, 0
@@ -211,6 +212,9 @@ def run(conn, seconds, say, other=None):
     windows = demowindows.Windows()
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
+    party = demoparty.Party(PLAYER_SERIAL, GREETER_SERIAL, (START_X + 3, START_Y - 1))
+    for packet in party.scene((START_X, START_Y), mobile_appear):  # the companion
+        conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
     deadline = time.monotonic() + seconds
     next_loop = time.monotonic() + 0.4
@@ -247,6 +251,9 @@ def run(conn, seconds, say, other=None):
                     body = struct.pack(">I30sHHBBBHHHHHHHIHH", PLAYER_SERIAL, b"Alden", 52, 60, 0, 1, 0,
                                        45, 35, 20, 35, 35, 20, 20, 125, 4, 38)
                     conn.send(struct.pack(">BH", 0x11, 3 + len(body)) + body)
+                else:
+                    for answer in party.answer(p, say) or []:
+                        conn.send(answer)
             elif p[0] == 0x73:
                 conn.send(p)
             elif p[0] == 0x72 and len(p) >= 5:
@@ -268,9 +275,12 @@ def run(conn, seconds, say, other=None):
             elif (answers := windows.answer(p, say)) is not None:
                 for answer in answers:
                     conn.send(answer)
+            elif (answers := party.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
             elif other is not None:
                 other(p)
-                for answer in windows.heard(p):
+                for answer in windows.heard(p) + party_heard(party, p, say):
                     conn.send(answer)
         if time.monotonic() >= next_loop:
             nxt = (at + 1) % len(path)
@@ -278,6 +288,17 @@ def run(conn, seconds, say, other=None):
             at = nxt
             conn.send(mobile_moved(walker, 0x190, path[at][0], path[at][1], 0, d))
             next_loop = time.monotonic() + 0.4
+
+
+def party_heard(party, p, say):
+    """The party corner's answers to a spoken line (speech packets 0x03 and 0xAD)."""
+    text = None
+    if p[0] == 0x03 and len(p) >= 9:
+        text = p[8:].split(b"\0", 1)[0].decode("latin-1")
+    elif p[0] == 0xAD and len(p) >= 12:
+        units = p[12:]
+        text = units[: len(units) - len(units) % 2].decode("utf-16-be", "replace").split("\0", 1)[0]
+    return party.heard(text, say) if text is not None else []
 
 
 # Spoken words that show the world state and the effects: the weather, the light, a fireball
