@@ -484,7 +484,7 @@ FORGE_WRITER(CreationArtFile, 45) {
         Put(gumps, kFemaleButton + s, GenderButton("FEMALE", state));
         Put(gumps, kMaleButton + s, GenderButton("MALE", state));
     }
-    Put(gumps, kUpButton, UpButton(0));
+    // The Up button's face (4506) is one of the quest pointer's direction arrows, written there.
     Put(gumps, kUpButton + 3, UpButton(1));
     Put(gumps, kUpButton + 4, UpButton(2));
     Put(gumps, kFemaleShirt, Shirt(true));

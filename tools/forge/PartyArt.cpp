@@ -28,8 +28,6 @@ constexpr uint32_t kLeave = 4014;
 constexpr uint32_t kKick = 4017;
 constexpr uint32_t kTell = 4029;
 constexpr uint32_t kBoxClear = 4002;
-constexpr uint32_t kOk = 249;     // 248 pressed, 247 under the mouse
-constexpr uint32_t kCancel = 243; // 241 pressed
 constexpr uint32_t kResizeGrip = 2703;
 constexpr uint32_t kTargetBar = 4200; // 4201 its fill
 constexpr uint32_t kFighting = 2110;  // 2111-2130 its buttons and sliders, 2131 minimised
@@ -146,11 +144,7 @@ FORGE_WRITER(PartyArtFile, 28) {
         Put(gumps, g.first + 2, Gem(g.mark, g.face, 2));
     }
     Put(gumps, kBoxClear, Box(false));
-    Put(gumps, kOk, Plate("OK", 60, 0));
-    Put(gumps, kOk - 1, Plate("OK", 60, 2));
-    Put(gumps, kOk - 2, Plate("OK", 60, 1));
-    Put(gumps, kCancel, Plate("CANCEL", 60, 0));
-    Put(gumps, kCancel - 2, Plate("CANCEL", 60, 2));
+    // OK (249, 248, 247) and Cancel (243, 241) are the options window's buttons, written there.
     // The party chat window's resize grip.
     Put(gumps, kResizeGrip, Grip());
     // Target bars.
