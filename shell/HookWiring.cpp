@@ -60,6 +60,7 @@
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/CRadarGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
@@ -259,6 +260,10 @@ void InstallLayerHooks() {
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // --- end of the paperdoll ---
+    // --- The radar ---
+    // Gump kinds 5010 and 5011, and the world's requests to render it.
+    RegisterRadarWindow();
+    // --- end of the radar ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
         OpenMainMenu();

@@ -73,7 +73,7 @@ TEST(StatusBarPullEndToEndTest, DraggingTheGreeterPullsItsStatusBarUnderTheMouse
     Shot before;
     ASSERT_TRUE(session.Take(before));
 
-    session.Drag(kGreeterX, kGreeterY, kDropX, kDropY, 800);
+    session.DragSlowly(kGreeterX, kGreeterY, kDropX, kDropY, 800);
     session.MoveMouse(kDropX + 150, kDropY); // the cursor leaves the bar's picture
     Shot pulled;
     EXPECT_TRUE(session.WaitForScreen(

@@ -293,7 +293,7 @@ void XvfbSession::Press(int x, int y, int ms, int button) {
     Run("xdotool mouseup " + b);
 }
 
-void XvfbSession::Drag(int x0, int y0, int x1, int y1, int ms) {
+void XvfbSession::DragSlowly(int x0, int y0, int x1, int y1, int ms) {
     constexpr int kSteps = 8;
     Run("xdotool mousemove --window " + window + " " + std::to_string(x0) + " " + std::to_string(y0) +
         " mousedown 1");

@@ -79,7 +79,7 @@ public:
     void Press(int x, int y, int ms, int button = 1);
     // The left button pressed at (x0, y0), the mouse moved to (x1, y1) in a few steps over about
     // ms milliseconds, and the button released there.
-    void Drag(int x0, int y0, int x1, int y1, int ms);
+    void DragSlowly(int x0, int y0, int x1, int y1, int ms);
     void Type(const std::string& text);
     void Key(const std::string& key);
     // A key pressed and held, and let go (war mode lasts while Tab is held).
