@@ -1,5 +1,5 @@
 """The demo world's windows that the server opens: the skill list the skills button asks for,
-and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy", "sell"), with
+and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy", "sell", "radar"), with
 the answers to what the player does in them.
 
   scene()                 the packets that place the merchant, who wears the box of wares
@@ -16,7 +16,7 @@ import struct
 PLAYER_SERIAL = 0x00001234
 START_X, START_Y = 1496, 1624
 
-WORDS = ("tip", "pick", "choose", "ask", "buy", "sell")
+WORDS = ("tip", "pick", "choose", "ask", "buy", "sell", "radar")
 
 SYSTEM_HUE = 0x03B2
 
@@ -173,6 +173,16 @@ def sell_list():
     return _variable(0x9E, body)
 
 
+RADAR_OPEN_SERIAL = 1
+RADAR_SMALL = 5010
+
+
+def radar_window():
+    """The open-window packet (0x24) that opens the radar: serial 1 opens it, kind 5010 the small
+    frame (asking again while it is open swaps in the large one)."""
+    return struct.pack(">BIH", 0x24, RADAR_OPEN_SERIAL, RADAR_SMALL)
+
+
 def scene():
     """The merchant beside the road, wearing the box he sells from."""
     return [mobile_appear(MERCHANT_SERIAL, 0x190, MERCHANT_X, MERCHANT_Y, 4),
@@ -213,6 +223,8 @@ class Windows:
             return open_shop()
         if word == "sell":
             return [sell_list()]
+        if word == "radar":
+            return [radar_window()]
         return []
 
     def answer(self, p, say):
