@@ -4,7 +4,8 @@
 // skips (bits 0-6) pixels, bit 7 set sets them. The land shown is the landscape's own (all but
 // water and the empty void) on a coast of a large island around it. The arts: the edit toggle
 // (5016 off, 5017 on), the clear button (5018), the pin (5020), the compass rose in the chart's
-// corner (5021) and the chart's parchment frame in nine parts (5170-5178).
+// corner (5021) and the chart's parchment frame in nine parts (5170-5178); and the map item's art
+// (item graphic 0x0100).
 #include "Forge.h"
 #include "Landscape.h"
 #include "Pictures.h"
@@ -83,6 +84,17 @@ FORGE_WRITER(CourseMapFiles, 30) {
         }
     }
     install.File("mrizedop.rle") = EncodeDensity(land, kDensityWidth, kDensityHeight);
+
+    // The map item (graphic 0x0100, a chart by its tile data): a rolled-up parchment.
+    {
+        Picture roll(20, 12);
+        roll.FillRect(2, 2, 16, 8, kParchment);
+        roll.Frame(2, 2, 16, 8, 1, Rgb(14, 9, 4));
+        roll.FillRect(0, 1, 3, 10, kParchmentDark);
+        roll.FillRect(17, 1, 3, 10, kParchmentDark);
+        roll.Line(5, 5, 14, 6, kRed);
+        install.Indexed("artidx.mul", "art.mul").Put(0x4000 + 0x0100, EncodeItemArt(roll));
+    }
 
     IndexedFile& gumps = install.Indexed("gumpidx.mul", "gumpart.mul");
     auto put = [&gumps](uint32_t id, const Picture& p) { gumps.Put(id, EncodeGumpArt(p), GumpExtra(p)); };
