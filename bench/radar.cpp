@@ -9,7 +9,6 @@
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 #include "render/GraphicManager.h"
-#include "render/GumpArt.h"
 #include "render/RecordSource.h"
 #include "render/RenderReset.h"
 #include "windows/CRadarGump.h"
@@ -92,16 +91,15 @@ void BM_RadarRenderAfterOneStep(benchmark::State& state) {
 BENCHMARK(BM_RadarRenderAfterOneStep);
 
 void BM_MemcpyOfTheRadarPicture(benchmark::State& state) {
-    const size_t pixels = static_cast<size_t>(GumpArtWidth(CRadarGump::kLargeArt)) *
-                          static_cast<size_t>(GumpArtHeight(CRadarGump::kLargeArt));
-    Data();
-    std::vector<uint16_t> from(pixels, 0x1234);
-    std::vector<uint16_t> to(pixels);
+    // The shown picture itself, copied out.
+    const std::vector<uint16_t>& from = Data().radar->TurnedPicture().pixels;
+    std::vector<uint16_t> to(from.size());
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), pixels * sizeof(uint16_t));
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size() * 2));
 }
 BENCHMARK(BM_MemcpyOfTheRadarPicture);
 

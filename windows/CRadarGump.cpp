@@ -214,54 +214,74 @@ int CRadarGump::LightLevel() const {
     return std::max(globalLightLevel - personalLightLevel, 0);
 }
 
+uint16_t CRadarGump::Finished(uint16_t colour555, int level) {
+    // Most cells share a handful of colours: a small direct-mapped memo, cleared per render.
+    const size_t slot = (colour555 ^ (colour555 >> 7)) & (kFinishedSlots - 1);
+    uint32_t& entry = finished[slot];
+    if ((entry >> 16) == static_cast<uint32_t>(colour555) + 1) {
+        return static_cast<uint16_t>(entry);
+    }
+    const uint16_t pixel = FinishColour(colour555, level);
+    entry = ((static_cast<uint32_t>(colour555) + 1) << 16) | pixel;
+    return pixel;
+}
+
 void CRadarGump::DrawLand(bool below, int level) {
-    const uint16_t key = KeyColour();
-    const uint16_t darkKey = FinishPixel(key, level);
-    int heldBlock = -1;
-    uint8_t block[kBlockBytes] = {};
-    bool blockPresent = false;
-    for (int j = 0; j < mapHeight; ++j) {
-        uint16_t* row = picture.Row(j);
-        uint8_t* rowHeights = heights.data() + static_cast<size_t>(j) * mapWidth;
-        for (int i = 0; i < mapWidth; ++i) {
-            int wx = x0 + i;
-            int wy = y0 + j;
+    const uint16_t darkKey = FinishPixel(KeyColour(), level);
+    // The picture is walked in groups of cells that share one map block: wrapping moves a cell by
+    // whole blocks (5120 and 4096 are multiples of 8), so every cell of a group shares the block's
+    // fate too.
+    for (int j = 0; j < mapHeight;) {
+        const int rowWorldY = y0 + j;
+        const int jEnd = std::min(mapHeight, j + 8 - (rowWorldY & 7));
+        for (int i = 0; i < mapWidth;) {
+            const int colWorldX = x0 + i;
+            const int iEnd = std::min(mapWidth, i + 8 - (colWorldX & 7));
+            int wx = colWorldX;
+            int wy = rowWorldY;
+            bool inside;
             if (below) {
-                if (wx < kWrapWidth || wx >= kWorldWidth || wy < 0 || wy >= kWorldHeight) {
-                    row[i] = darkKey;
-                    rowHeights[i] = 0;
-                    continue;
-                }
+                inside = wx >= kWrapWidth && wx < kWorldWidth && wy >= 0 && wy < kWorldHeight;
             } else {
                 wx = Wrap(wx, kWrapWidth);
                 wy = Wrap(wy, kWorldHeight);
-                if (wx < 0 || wx >= kWorldWidth || wy < 0 || wy >= kWorldHeight) {
-                    row[i] = darkKey; // further than one world away: nothing to wrap to
-                    rowHeights[i] = 0;
-                    continue;
-                }
+                inside = wx >= 0 && wx < kWorldWidth && wy >= 0 && wy < kWorldHeight;
             }
-            const int blockNumber = (wx / 8) * kBlocksHigh + (wy / 8);
-            if (blockNumber != heldBlock) {
-                heldBlock = blockNumber;
-                const uint8_t* data = CDHDCache::GetRecord(CDHDCache::MAP0, blockNumber);
-                blockPresent = data != nullptr;
-                if (blockPresent) {
+            uint8_t block[kBlockBytes] = {};
+            bool blockPresent = false;
+            if (inside) {
+                const uint8_t* data =
+                    CDHDCache::GetRecord(CDHDCache::MAP0, (wx / 8) * kBlocksHigh + (wy / 8));
+                if (data) {
                     std::memcpy(block, data, kBlockBytes);
+                    blockPresent = true;
                 }
             }
-            uint16_t tile = 0;
-            int z = 0;
-            if (blockPresent) {
-                ByteReader r(block, kBlockBytes);
-                r.Seek(kBlockHeaderBytes + static_cast<size_t>(((wy & 7) * 8 + (wx & 7)) * kCellBytes));
-                tile = r.U16LE();
-                z = r.I8();
+            for (int jj = j; jj < jEnd; ++jj) {
+                uint16_t* row = picture.Row(jj);
+                uint8_t* rowHeights = heights.data() + static_cast<size_t>(jj) * mapWidth;
+                const int cellY = (wy + (jj - j)) & 7;
+                for (int ii = i; ii < iEnd; ++ii) {
+                    if (!inside) {
+                        row[ii] = darkKey;
+                        rowHeights[ii] = 0;
+                        continue;
+                    }
+                    const int cellX = (wx + (ii - i)) & 7;
+                    // The cell's offset is below 4 + 64 x 3, inside the block copied above.
+                    const size_t at =
+                        kBlockHeaderBytes + static_cast<size_t>((cellY * 8 + cellX) * kCellBytes);
+                    const uint16_t tile =
+                        blockPresent ? static_cast<uint16_t>(block[at] | (block[at + 1] << 8)) : uint16_t{0};
+                    const int z = blockPresent ? static_cast<int8_t>(block[at + 2]) : 0;
+                    row[ii] = (tile > kLastLandTile || tile == kNoDrawLand) ? darkKey
+                                                                            : Finished(colours[tile], level);
+                    rowHeights[ii] = static_cast<uint8_t>(z + kHeightBias);
+                }
             }
-            row[i] =
-                (tile > kLastLandTile || tile == kNoDrawLand) ? darkKey : FinishColour(colours[tile], level);
-            rowHeights[i] = static_cast<uint8_t>(z + kHeightBias);
+            i = iEnd;
         }
+        j = jEnd;
     }
 }
 
@@ -277,7 +297,7 @@ void CRadarGump::DrawItem(int wx, int wy, int z, uint16_t graphic, uint16_t hue,
         return;
     }
     h = static_cast<uint8_t>(biased);
-    picture.At(i, j) = FinishColour(ItemColour(graphic, hue), level);
+    picture.At(i, j) = Finished(ItemColour(graphic, hue), level);
 }
 
 void CRadarGump::DrawStatics(bool below, int level) {
@@ -364,6 +384,7 @@ void CRadarGump::Render() {
     y0 = py - mapHeight / 2;
     const bool below = px >= kWrapWidth;
     const int level = LightLevel();
+    finished.fill(0);
     if (mapWidth > 0 && mapHeight > 0) {
         // 2-5. Land, then statics and multi pieces on top where they stand as high or higher.
         DrawLand(below, level);

@@ -6,6 +6,7 @@
 #include "gump/CGump.h"
 #include "windows/SharedWindowHandlers.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -67,6 +68,7 @@ public:
 
 private:
     void LoadColours();
+    uint16_t Finished(uint16_t colour555, int level);
     int LightLevel() const;
     void DrawLand(bool below, int level);
     void DrawItem(int wx, int wy, int z, uint16_t graphic, uint16_t hue, int level);
@@ -87,6 +89,8 @@ private:
     uint16_t blinkCounter = 0;
     uint32_t lastRender = 0;
     DragClickState mouse;
+    static constexpr size_t kFinishedSlots = 1024;
+    std::array<uint32_t, kFinishedSlots> finished{};
 };
 
 // Makes the radar the window of gump kinds 5010 and 5011 and lets the world ask it to render.
