@@ -343,28 +343,35 @@ void CRadarGump::Turn() {
     if (!turned || turned->pixels.size() != art.pixels.size()) {
         return;
     }
-    turned->pixels = art.pixels;
+    // Map pixels land only where the frame art holds the key colour, and no two land on one
+    // place, so the frame's other pixels never change: the art is copied in once, and later
+    // renders only put back the pixel under the dot and write the map again.
+    if (!turnedFromArt) {
+        turned->pixels = art.pixels;
+        turnedFromArt = true;
+    } else if (savedPixel != 0 && turned->Contains(width / 2, height / 2)) {
+        turned->At(width / 2, height / 2) = savedPixel;
+    }
+    // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
+    // on the pixel below that. No two land on one place, so the shown picture is filled row by
+    // row: row y takes the pixels with r + c = y (their first landing) and r + c = y - 1 (their
+    // second), at x = 2c - (r + c) + W / 2 - 1.
     const uint16_t key = KeyColour();
     const int halfW = width / 2;
-    for (int r = 0; r < mapHeight; ++r) {
-        const uint16_t* row = picture.Row(r);
-        for (int c = 1; c < mapWidth; ++c) {
-            const int tx = halfW - 1 - r + c;
-            const int ty = r + c;
-            if (tx < 0) {
-                continue;
-            }
-            if (tx >= width || ty >= height) {
-                break;
-            }
-            uint16_t* upper = turned->Row(ty) + tx;
-            if (*upper == key) {
-                *upper = row[c];
-            }
-            if (ty + 1 < height) {
-                uint16_t* lower = turned->Row(ty + 1) + tx;
-                if (*lower == key) {
-                    *lower = row[c];
+    for (int ty = 0; ty < height; ++ty) {
+        uint16_t* out = turned->Row(ty);
+        const uint16_t* frame = art.Row(ty);
+        for (int second = 0; second < 2; ++second) {
+            const int sum = ty - second; // r + c of the map pixels landing here
+            const int cFirst = std::max(1, sum - (mapHeight - 1));
+            const int cLast = std::min(mapWidth - 1, sum);
+            for (int c = cFirst; c <= cLast; ++c) {
+                const int tx = 2 * c - sum + halfW - 1;
+                if (tx < 0 || tx >= width) {
+                    continue;
+                }
+                if (frame[tx] == key) {
+                    out[tx] = picture.Row(sum - c)[c];
                 }
             }
         }

@@ -84,7 +84,8 @@ private:
     std::vector<uint16_t> colours;
     Bitmap16 picture;
     std::vector<uint8_t> heights;
-    Bitmap16 art; // the frame art, decoded once
+    Bitmap16 art;               // the frame art, decoded once
+    bool turnedFromArt = false; // the shown picture holds the frame art
     uint16_t savedPixel = 0;
     uint16_t blinkCounter = 0;
     uint32_t lastRender = 0;
