@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -100,7 +101,23 @@ struct State {
 
     // Corrupt index entries already reported, so a bad entry asked for every frame logs once.
     std::unordered_set<uint64_t> reported;
+
+    // Items and records the server replaced in memory, by (data file, item); they win over
+    // verdata.mul and the files.
+    struct Versioned {
+        std::vector<uint8_t> bytes;
+        uint32_t extra = 0;
+    };
+    std::map<std::pair<int, int>, Versioned> versioned;
 };
+
+const State::Versioned* FindVersioned(const State& s, int file, int item) {
+    if (s.versioned.empty()) {
+        return nullptr;
+    }
+    auto found = s.versioned.find({file, item});
+    return found == s.versioned.end() ? nullptr : &found->second;
+}
 
 State& S() {
     static State state;
@@ -600,6 +617,11 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     if (!IsIndexFile(i) || !ValidFile(d) || IsIndexFile(d) || d == MAP0 || n < 0) {
         return nullptr;
     }
+    if (const State::Versioned* v = FindVersioned(s, d, n)) {
+        len = static_cast<int>(v->bytes.size());
+        ext = v->extra;
+        return v->bytes.empty() ? nullptr : v->bytes.data();
+    }
     if (settings.UseVerData) {
         if (const Verdata::Patch* p = Verdata::find(d, n)) {
             len = p->length;
@@ -674,6 +696,23 @@ const uint8_t* CDHDCache::GetCacheItem(int i, int d, int n, int* length, uint32_
     return data;
 }
 
+bool CDHDCache::AddVersionedItem(int dataFile, int item, uint32_t extra, const uint8_t* data, size_t length) {
+    if (!ValidFile(dataFile) || IsIndexFile(dataFile) || item < 0 || (length > 0 && !data)) {
+        KVReport::warning("CDHDCache::AddVersionedItem: item %d of file %d refused.\n", item, dataFile);
+        return false;
+    }
+    const size_t recordSize = static_cast<size_t>(kFiles[dataFile].recordSize);
+    if (recordSize > 0 && length != recordSize) {
+        KVReport::warning("CDHDCache::AddVersionedItem: record %d of '%s' is %zu bytes, not %zu; refused.\n",
+                          item, kFiles[dataFile].name, length, recordSize);
+        return false;
+    }
+    State::Versioned& v = S().versioned[{dataFile, item}];
+    v.bytes.assign(data, data + length);
+    v.extra = extra;
+    return true;
+}
+
 const uint8_t* CDHDCache::GetRecord(int f, int r) {
     return LookUpRecord(f, r, true);
 }
@@ -691,6 +730,9 @@ const uint8_t* CDHDCache::LookUpRecord(int f, int r, bool hold) {
     State& s = S();
     if (!ValidFile(f) || r < 0 || kFiles[f].recordSize == 0) {
         return nullptr;
+    }
+    if (const State::Versioned* v = FindVersioned(s, f, r)) {
+        return v->bytes.data();
     }
     if (settings.UseVerData) {
         if (const Verdata::Patch* p = Verdata::find(f, r)) {
@@ -937,4 +979,5 @@ void CDHDCache::ResetForTests() {
     settings.UseVerData = defaults.UseVerData;
     s.cacheFileName.clear();
     s.shutdownSequenceStarted = false;
+    s.versioned.clear();
 }

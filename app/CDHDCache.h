@@ -94,6 +94,10 @@ public:
     // Copies a fixed-size record into out (the file's record size, 12 bytes for an index);
     // false when it is missing. Nothing is held for the caller.
     static bool CopyRecord(int file, int record, uint8_t* out, size_t outSize);
+    // Replaces an item (or a fixed-size record of the map) in memory only, as the world-editing
+    // packets do; from then on it is served instead of the files' own. A record of the wrong size
+    // is refused with a log line. The install files are never written.
+    static bool AddVersionedItem(int dataFile, int item, uint32_t extra, const uint8_t* data, size_t length);
 
     // Set by the exit sequence; from then on no item is served.
     static void setShutdownSequenceStarted(bool started);

@@ -65,8 +65,10 @@
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
+#include "windows/CCourseGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/CRadarGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
@@ -268,6 +270,10 @@ void InstallLayerHooks() {
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // --- end of the paperdoll ---
+    // --- The radar ---
+    // Gump kinds 5010 and 5011, and the world's requests to render it.
+    RegisterRadarWindow();
+    // --- end of the radar ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
         OpenMainMenu();
@@ -346,6 +352,24 @@ void InstallLayerHooks() {
         CApp::gameSecond = second;
     };
     // --- end of effects ---
+
+    // --- The course map ---
+    // Packet 0x90 opens a map item's chart; 0x56 redraws it or follows the server's answer to an
+    // edit request.
+    GetWorldStatePacketHooks().openCourseMap = [](const CourseMapRequest& r) {
+        OpenCourseMap(r.mapItem, r.gumpArt, r.x1, r.y1, r.x2, r.y2, r.width, r.height);
+    };
+    GetWorldStatePacketHooks().renderCourseMap = [](CGump* window) {
+        if (window && IsLiveGump(window) && window->IsCourseGump()) {
+            static_cast<CCourseGump*>(window)->RenderMap();
+        }
+    };
+    GetWorldStatePacketHooks().setCourseMapEditing = [](CGump* window, bool allowed) {
+        if (window && IsLiveGump(window) && window->IsCourseGump()) {
+            static_cast<CCourseGump*>(window)->SetEditing(allowed);
+        }
+    };
+    // --- end of the course map ---
 
     // --- Target requests ---
     // The server's target requests arm the target cursor; the world view shows a placement

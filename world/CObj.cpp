@@ -268,6 +268,14 @@ CMapObj::~CMapObj() {
         pAttachment = nullptr;
         a->Release();
     }
+    // The chart window shows this item's pins: it goes with the item.
+    if (pCourseGump) {
+        CGump* g = pCourseGump;
+        pCourseGump = nullptr;
+        if (GetWorldHooks().DeleteGump) {
+            GetWorldHooks().DeleteGump(g);
+        }
+    }
     EditPins(static_cast<int>(PinOperation::RemoveAll), 0, 0, 0);
 }
 

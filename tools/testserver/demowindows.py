@@ -1,6 +1,6 @@
 """The demo world's windows that the server opens: the skill list the skills button asks for,
-and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy", "sell"), with
-the answers to what the player does in them.
+and the windows reached by spoken words ("tip", "pick", "choose", "ask", "buy", "sell", "radar",
+"map"), with the answers to what the player does in them.
 
   scene()                 the packets that place the merchant, who wears the box of wares
   Windows().heard(p)      the packets that answer the player's speech packet p (empty when the
@@ -16,7 +16,7 @@ import struct
 PLAYER_SERIAL = 0x00001234
 START_X, START_Y = 1496, 1624
 
-WORDS = ("tip", "pick", "choose", "ask", "buy", "sell")
+WORDS = ("tip", "pick", "choose", "ask", "buy", "sell", "radar", "map")
 
 SYSTEM_HUE = 0x03B2
 
@@ -173,6 +173,37 @@ def sell_list():
     return _variable(0x9E, body)
 
 
+RADAR_OPEN_SERIAL = 1
+RADAR_SMALL = 5010
+
+
+def radar_window():
+    """The open-window packet (0x24) that opens the radar: serial 1 opens it, kind 5010 the small
+    frame (asking again while it is open swaps in the large one)."""
+    return struct.pack(">BIH", 0x24, RADAR_OPEN_SERIAL, RADAR_SMALL)
+
+
+MAP_SERIAL = 0x40002300
+MAP_GRAPHIC = 0x0100  # a chart by its tile data
+MAP_ART = 5021        # the density chart
+# The chart's world rectangle (around the landscape and its island) and its size in pixels.
+MAP_AREA = (1100, 1300, 1900, 1950)
+MAP_SIZE = (200, 160)
+# The two pins of the course, in chart pixels: the crossroads and the island's west coast.
+MAP_PINS = [(99, 80), (40, 70)]
+
+
+def map_item_and_chart(player_x, player_y):
+    """The map item ("map") put down beside the player, the chart it opens (0x90) and its course
+    of two pins (0x56 command 1, append)."""
+    body = struct.pack(">IHHHHb", MAP_SERIAL | 0x80000000, MAP_GRAPHIC, 1, player_x + 1, player_y, 0)
+    packets = [struct.pack(">BH", 0x1A, 3 + len(body)) + body]
+    packets.append(struct.pack(">BIHHHHHHH", 0x90, MAP_SERIAL, MAP_ART, *MAP_AREA, *MAP_SIZE))
+    for x, y in MAP_PINS:
+        packets.append(struct.pack(">BIBBHH", 0x56, MAP_SERIAL, 1, 0, x, y))
+    return packets
+
+
 def scene():
     """The merchant beside the road, wearing the box he sells from."""
     return [mobile_appear(MERCHANT_SERIAL, 0x190, MERCHANT_X, MERCHANT_Y, 4),
@@ -186,6 +217,7 @@ class Windows:
     def __init__(self):
         self.tips_shown = False
         self.last_tip = -1
+        self.map_editing = False
 
     def heard(self, p):
         """The windows opened by a spoken word (speech packets 0x03 and 0xAD)."""
@@ -213,10 +245,21 @@ class Windows:
             return open_shop()
         if word == "sell":
             return [sell_list()]
+        if word == "radar":
+            return [radar_window()]
+        if word == "map":
+            return map_item_and_chart(START_X, START_Y)
         return []
 
     def answer(self, p, say):
         kind = p[0]
+        if kind == 0x56 and len(p) >= 11:
+            serial, command, index, x, y = struct.unpack(">IBBHH", p[1:11])
+            say("PLOT %d %d %d %d" % (command, index, x, y))
+            if command == 6:  # a request to edit, or to stop: granted
+                self.map_editing = not self.map_editing
+                return [struct.pack(">BIBBHH", 0x56, serial, 7, 1 if self.map_editing else 0, 0, 0)]
+            return []
         if kind == 0x34 and len(p) >= 10 and p[5] == 5:
             say("SKILLS %08X" % struct.unpack(">I", p[6:10])[0])
             return [skill_list()]
