@@ -67,6 +67,8 @@ public:
     static void ResetForTests();
 
 private:
+    static void MakeLandCellsFromMemo();
+
     static int centerX;
     static int centerY;
     static int centerZ;
