@@ -211,9 +211,22 @@ void MapManager::Scroll(int dx, int dy, int z) {
 }
 
 void MapManager::Update() {
-    // The draw grid follows the view centre first: the cells that leave its window are purged.
-    DrawManager::Scroll(centerX, centerY);
+    // The draw grid follows the view centre first: the cells that leave its window are purged
+    // (after a jump beyond the window, all of them, and no land is left).
+    const bool purgedAll = DrawManager::Scroll(centerX, centerY);
     // The grid keeps the land square only: cells that left it are purged.
+    if (!purgedAll) {
+        PurgeLandOutsideTheSquare();
+    }
+    LoadStatics();
+    MakeLandCells();
+    if (GetWorldHooks().RenderRadar) {
+        GetWorldHooks().RenderRadar();
+    }
+    UpdateZLimit();
+}
+
+void MapManager::PurgeLandOutsideTheSquare() {
     DrawGrid::ForEach([](CDrawItem* item) {
         if (item->IsLand() &&
             (std::abs(item->x - centerX) > kViewRadius || std::abs(item->y - centerY) > kViewRadius)) {
@@ -221,12 +234,6 @@ void MapManager::Update() {
             item->Release();
         }
     });
-    LoadStatics();
-    MakeLandCells();
-    if (GetWorldHooks().RenderRadar) {
-        GetWorldHooks().RenderRadar();
-    }
-    UpdateZLimit();
 }
 
 void MapManager::ForgetWindow() {

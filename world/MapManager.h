@@ -68,6 +68,7 @@ public:
 
 private:
     static void MakeLandCellsFromMemo();
+    static void PurgeLandOutsideTheSquare();
 
     static int centerX;
     static int centerY;
