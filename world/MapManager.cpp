@@ -85,16 +85,16 @@ MapCell ReadCell(int x, int y) {
     if (!InsideMap(x, y)) {
         return cell;
     }
-    cell.inside = true;
     const size_t at = static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
     if (blockMemo.Active()) {
         const uint8_t* cells = blockMemo.Cells(x >> 3, y >> 3);
-        if (cells) {
-            cell.tile = static_cast<uint16_t>(cells[at] | cells[at + 1] << 8);
-            cell.z = static_cast<int8_t>(cells[at + 2]);
+        if (!cells) {
+            return MapCell{true, 0, 0};
         }
-        return cell;
+        return MapCell{true, static_cast<uint16_t>(cells[at] | cells[at + 1] << 8),
+                       static_cast<int8_t>(cells[at + 2])};
     }
+    cell.inside = true;
     const int block = (x >> 3) * MapManager::kBlocksHigh + (y >> 3);
     const uint8_t* data = CDHDCache::GetRecord(CDHDCache::MAP0, block);
     if (!data) {
@@ -434,6 +434,10 @@ CornerZ MapManager::GetCornerZ(int x, int y) {
     c.z[2] = ReadCell(x1, y1).z;
     c.z[3] = ReadCell(x, y1).z;
     return c;
+}
+
+int MapManager::GetCellZ(int x, int y) {
+    return ReadCell(x, y).z;
 }
 
 uint16_t MapManager::GetLandTile(int x, int y) {
