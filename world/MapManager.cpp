@@ -33,10 +33,11 @@ namespace {
 constexpr int kFarAway = 9999;
 int invalidateCount = 0;
 
+// Four bytes, so that a cell is passed back whole in a register.
 struct MapCell {
     bool inside = false;
-    uint16_t tile = 0;
     int8_t z = 0;
+    uint16_t tile = 0;
 };
 
 bool InsideMap(int x, int y) {
@@ -91,8 +92,8 @@ MapCell ReadCell(int x, int y) {
         if (!cells) {
             return MapCell{true, 0, 0};
         }
-        return MapCell{true, static_cast<uint16_t>(cells[at] | cells[at + 1] << 8),
-                       static_cast<int8_t>(cells[at + 2])};
+        return MapCell{true, static_cast<int8_t>(cells[at + 2]),
+                       static_cast<uint16_t>(cells[at] | cells[at + 1] << 8)};
     }
     cell.inside = true;
     const int block = (x >> 3) * MapManager::kBlocksHigh + (y >> 3);
