@@ -104,9 +104,11 @@ void BM_MemcpyOfTheWindowMapBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyOfTheWindowMapBytes);
 
-KORVANE_RATIO_GOAL("BM_RecentreOneStep", "BM_MemcpyOfTheWindowMapBytes", 1e9);
-KORVANE_RATIO_GOAL("BM_RecentreFarAndBack", "BM_MemcpyOfTheWindowMapBytes", 1e9);
-KORVANE_RATIO_GOAL("BM_RebuildAfterAWorldReset", "BM_MemcpyOfTheWindowMapBytes", 1e9);
+// Before the block look-ups were shared and the cells passed back whole: about 990x, 14,000x and
+// 10,900x.
+KORVANE_RATIO_GOAL("BM_RecentreOneStep", "BM_MemcpyOfTheWindowMapBytes", 600);
+KORVANE_RATIO_GOAL("BM_RecentreFarAndBack", "BM_MemcpyOfTheWindowMapBytes", 7000);
+KORVANE_RATIO_GOAL("BM_RebuildAfterAWorldReset", "BM_MemcpyOfTheWindowMapBytes", 5500);
 
 } // namespace
 

@@ -36,7 +36,7 @@ constexpr uint32_t kPlayerSerial = 1;
 // window again: that is most of a run's time, and the moves after the first few of an input
 // only make it again. Once an input has moved the centre that often, its further walk denies
 // and player updates are dropped; everything before them, and every other packet, is handled.
-constexpr int kCentreMovesPerInput = 4;
+constexpr int kCentreMovesPerInput = 2;
 int centreMovesLeft = 0;
 
 template <PacketHandler Handle> void MovingTheCentre(PacketSpan packet) {
