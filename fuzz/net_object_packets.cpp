@@ -32,20 +32,48 @@ constexpr int kY = 1000;
 constexpr int kLandRadius = 20;
 constexpr uint32_t kPlayerSerial = 1;
 
+// A walk deny or a player update moves the map's centre, and a far move makes the whole land
+// window again: that is most of a run's time, and the moves after the first few of an input
+// only make it again. Once an input has moved the centre that often, its further walk denies
+// and player updates are dropped; everything before them, and every other packet, is handled.
+constexpr int kCentreMovesPerInput = 2;
+int centreMovesLeft = 0;
+
+template <PacketHandler Handle> void MovingTheCentre(PacketSpan packet) {
+    if (centreMovesLeft <= 0) {
+        return;
+    }
+    const int x = MapManager::CenterX();
+    const int y = MapManager::CenterY();
+    Handle(packet);
+    if (MapManager::CenterX() != x || MapManager::CenterY() != y) {
+        --centreMovesLeft;
+    }
+}
+
 struct Registration {
     uint8_t type;
     PacketHandler handler;
 };
 constexpr Registration kHandlers[] = {
-    {0x1A, HandleWorldItemPacket},       {0x1D, HandleDeleteObjectPacket},
-    {0x20, HandleUpdatePlayerPacket},    {0x21, HandleMoveRejectPacket},
-    {0x22, HandleMoveAckPacket},         {0x2E, HandleEquipItemPacket},
-    {0x38, HandlePathfindPacket},        {0x6E, HandleAnimationPacket},
-    {0x77, HandleMobileMovedPacket},     {0x78, HandleMobileAppearPacket},
-    {0x89, HandleCorpseEquipmentPacket}, {0x97, HandleMovePlayerPacket},
-    {0xAF, HandleDeathAnimationPacket},  {0xC4, HandleHighlightPacket},
-    {0x76, HandleServerChangePacket},    {0xB9, HandleFeaturesPacket},
-    {0xBD, HandleClientVersionPacket},   {0xBE, HandleAssistVersionPacket},
+    {0x1A, HandleWorldItemPacket},
+    {0x1D, HandleDeleteObjectPacket},
+    {0x20, MovingTheCentre<HandleUpdatePlayerPacket>},
+    {0x21, MovingTheCentre<HandleMoveRejectPacket>},
+    {0x22, HandleMoveAckPacket},
+    {0x2E, HandleEquipItemPacket},
+    {0x38, HandlePathfindPacket},
+    {0x6E, HandleAnimationPacket},
+    {0x77, HandleMobileMovedPacket},
+    {0x78, HandleMobileAppearPacket},
+    {0x89, HandleCorpseEquipmentPacket},
+    {0x97, HandleMovePlayerPacket},
+    {0xAF, HandleDeathAnimationPacket},
+    {0xC4, HandleHighlightPacket},
+    {0x76, HandleServerChangePacket},
+    {0xB9, HandleFeaturesPacket},
+    {0xBD, HandleClientVersionPacket},
+    {0xBE, HandleAssistVersionPacket},
 };
 
 CClientSock& Setup() {
@@ -147,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
+    centreMovesLeft = kCentreMovesPerInput;
     fuzzsupport::FeedClientSock(s, data, size, [] {
         for (int tick = 0; tick < 2; ++tick) {
             CObjectManager::UpdateMovement();
@@ -158,5 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         walk.walkPos > walk.walkCount) {
         __builtin_trap();
     }
+    // What the run made goes now rather than at the start of the next: a run that ends with
+    // more allocations than it freed is run again under the leak checker.
+    ReleaseAllButThePlayer();
     return 0;
 }

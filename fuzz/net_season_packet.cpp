@@ -27,11 +27,28 @@ constexpr int kY = 1000;
 constexpr uint32_t kPlayerSerial = 1;
 constexpr uint32_t kOtherSerial = 2;
 
+// Each change of season makes the whole map view again, and the changes after the first few
+// of an input only make it again: once an input has changed the season that often, its further
+// season packets are dropped (the light and weather packets are all handled).
+constexpr int kSeasonChangesPerInput = 4;
+int seasonChangesLeft = 0;
+
+void HandleSeasonWithinBudget(PacketSpan packet) {
+    if (seasonChangesLeft <= 0) {
+        return;
+    }
+    const int before = season;
+    HandleSeasonPacket(packet);
+    if (season != before) {
+        --seasonChangesLeft;
+    }
+}
+
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-season");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
-        SetPacketHandler(0xBC, HandleSeasonPacket);
+        SetPacketHandler(0xBC, HandleSeasonWithinBudget);
         SetPacketHandler(0x4F, HandleGlobalLightPacket);
         SetPacketHandler(0x4E, HandlePersonalLightPacket);
         SetPacketHandler(0x65, HandleWeatherPacket);
@@ -75,9 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     FreshWorld();
+    seasonChangesLeft = kSeasonChangesPerInput;
     fuzzsupport::FeedClientSock(s, data, size);
     if (season < 0 || season > 4 || !pPlayerObject->IsInWorld()) {
         __builtin_trap();
     }
+    // The weather's particles and windows go now rather than at the start of the next run: a
+    // run that ends with more allocations than it freed is run again under the leak checker.
+    WeatherManager::ResetForTests();
+    CGumpManager::ResetForTests();
     return 0;
 }

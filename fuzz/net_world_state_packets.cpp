@@ -143,5 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WeatherManager::ParticleCount() < 0) {
         __builtin_trap();
     }
+    // The windows, effects and particles go now rather than at the start of the next run: a run
+    // that ends with more allocations than it freed is run again under the leak checker.
+    CGumpManager::ResetForTests();
+    ResetSequencesForTests();
+    WeatherManager::ResetForTests();
+    ScreenMissiles::ResetForTests();
     return 0;
 }

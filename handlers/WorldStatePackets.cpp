@@ -27,7 +27,6 @@
 #include "world/WorldServices.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -181,15 +180,16 @@ void ResetWorldStatePacketHooks() {
 }
 
 void RemoveLandFromCell(int x, int y) {
-    std::vector<CDrawItem*> land;
-    for (CDrawItem* item = DrawGrid::Cell(x, y); item; item = item->cellNext) {
+    // Taking a land cell out changes no other item of the list: the walk goes on from the
+    // item that followed it (a season change runs this for every cell of the grid, so nothing
+    // is allocated here).
+    for (CDrawItem* item = DrawGrid::Cell(x, y); item;) {
+        CDrawItem* next = item->cellNext;
         if (item->IsLand()) {
-            land.push_back(item);
+            item->RemoveFromDrawList();
+            item->Release();
         }
-    }
-    for (CDrawItem* item : land) {
-        item->RemoveFromDrawList();
-        item->Release();
+        item = next;
     }
 }
 

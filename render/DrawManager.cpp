@@ -294,11 +294,11 @@ void DrawManager::PurgeAll() {
     }
 }
 
-void DrawManager::Scroll(int centreX, int centreY) {
+bool DrawManager::Scroll(int centreX, int centreY) {
     const int newX = centreX - kWindowHalf;
     const int newY = centreY - kWindowHalf;
     if (newX == lastBaseX && newY == lastBaseY) {
-        return;
+        return false;
     }
     if (lastBaseX + kWindowHalf < kWrapWidth) {
         if (lastBaseX >= kCrossX && newX < 0) {
@@ -312,7 +312,8 @@ void DrawManager::Scroll(int centreX, int centreY) {
             lastBaseY += kWrapHeight;
         }
     }
-    if (std::abs(newX - lastBaseX) >= kCells || std::abs(newY - lastBaseY) >= kCells) {
+    const bool purgedAll = std::abs(newX - lastBaseX) >= kCells || std::abs(newY - lastBaseY) >= kCells;
+    if (purgedAll) {
         for (int cx = 0; cx < kCells; ++cx) {
             for (int cy = 0; cy < kCells; ++cy) {
                 PurgeCell(cx, cy);
@@ -338,6 +339,7 @@ void DrawManager::Scroll(int centreX, int centreY) {
     lastBaseY = newY;
     baseX = newX & (kCells - 1);
     baseY = newY & (kCells - 1);
+    return purgedAll;
 }
 
 void DrawManager::ForgetItem(const CDrawItem* item) {

@@ -39,8 +39,9 @@ public:
     // Grid maintenance.
     static void PurgeCell(int cellX, int cellY);
     static void PurgeAll();
-    // Maps the grid onto the window around the view centre, purging the cells that change.
-    static void Scroll(int centreX, int centreY);
+    // Maps the grid onto the window around the view centre, purging the cells that change;
+    // true when the move was so far that every cell was purged.
+    static bool Scroll(int centreX, int centreY);
     static int BaseX() { return baseX; }
     static int BaseY() { return baseY; }
     static int LastBaseX() { return lastBaseX; }

@@ -72,7 +72,7 @@ void CStretchedLandTile::ComputeLighting() {
                 cx = WrapCoordinate(cx, MapManager::kWrapWidth);
                 cy = WrapCoordinate(cy, MapManager::kMapHeight);
             }
-            heights[j][i] = MapManager::GetCornerZ(cx, cy).z[0];
+            heights[j][i] = MapManager::GetCellZ(cx, cy);
         }
     }
     // The tile's own corners as given (they may differ from the map near the window's edge).

@@ -33,20 +33,67 @@ namespace {
 constexpr int kFarAway = 9999;
 int invalidateCount = 0;
 
+// Four bytes, so that a cell is passed back whole in a register.
 struct MapCell {
     bool inside = false;
-    uint16_t tile = 0;
     int8_t z = 0;
+    uint16_t tile = 0;
 };
 
 bool InsideMap(int x, int y) {
     return x >= 0 && x < MapManager::kMapWidth && y >= 0 && y < MapManager::kMapHeight;
 }
 
+// While the land cells are made, each map block is looked up in the cache once and its cells
+// copied here: making one cell reads its own cell, its corners and up to 16 neighbours, and a
+// stretched cell's lighting 16 more corners, nearly all from the same few blocks. Slot
+// (bx & 7, by & 7) holds block (bx, by), so the blocks around a 37 x 37 square never share one.
+// The blocks are copied out, so nothing that the cache evicts later is read through them.
+class BlockMemo {
+public:
+    void Begin() {
+        std::fill(std::begin(blocks), std::end(blocks), kEmpty);
+        active = true;
+    }
+    void End() { active = false; }
+    bool Active() const { return active; }
+    // The cells of the block (tile, z), or null when the cache has no such block.
+    const uint8_t* Cells(int blockX, int blockY) {
+        const int slot = (blockX & 7) * 8 + (blockY & 7);
+        const int block = blockX * MapManager::kBlocksHigh + blockY;
+        if (blocks[slot] != block) {
+            blocks[slot] = block;
+            present[slot] =
+                CDHDCache::CopyRecord(CDHDCache::MAP0, block, records[slot], sizeof records[slot]);
+        }
+        return present[slot] ? records[slot] + kHeader : nullptr;
+    }
+
+private:
+    static constexpr int kSlots = 64;
+    static constexpr int kEmpty = -1;
+    static constexpr int kHeader = 4;
+    int blocks[kSlots] = {};
+    bool present[kSlots] = {};
+    uint8_t records[kSlots][MapManager::kMapBlockSize] = {};
+    bool active = false;
+};
+
+BlockMemo blockMemo;
+
 MapCell ReadCell(int x, int y) {
     MapCell cell;
     if (!InsideMap(x, y)) {
         return cell;
+    }
+    const size_t at = static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+    if (blockMemo.Active()) {
+        const uint8_t* cells = blockMemo.Cells(x >> 3, y >> 3);
+        if (!cells) {
+            return MapCell{true, 0, 0};
+        }
+        return MapCell{true, static_cast<int8_t>(cells[at + 2]),
+                       static_cast<uint16_t>(cells[at] | cells[at + 1] << 8)};
     }
     cell.inside = true;
     const int block = (x >> 3) * MapManager::kBlocksHigh + (y >> 3);
@@ -55,7 +102,7 @@ MapCell ReadCell(int x, int y) {
         return cell;
     }
     ByteReader r(data, MapManager::kMapBlockSize);
-    r.Seek(4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3));
+    r.Seek(4 + at);
     cell.tile = r.U16LE();
     cell.z = r.I8();
     return cell;
@@ -165,9 +212,22 @@ void MapManager::Scroll(int dx, int dy, int z) {
 }
 
 void MapManager::Update() {
-    // The draw grid follows the view centre first: the cells that leave its window are purged.
-    DrawManager::Scroll(centerX, centerY);
+    // The draw grid follows the view centre first: the cells that leave its window are purged
+    // (after a jump beyond the window, all of them, and no land is left).
+    const bool purgedAll = DrawManager::Scroll(centerX, centerY);
     // The grid keeps the land square only: cells that left it are purged.
+    if (!purgedAll) {
+        PurgeLandOutsideTheSquare();
+    }
+    LoadStatics();
+    MakeLandCells();
+    if (GetWorldHooks().RenderRadar) {
+        GetWorldHooks().RenderRadar();
+    }
+    UpdateZLimit();
+}
+
+void MapManager::PurgeLandOutsideTheSquare() {
     DrawGrid::ForEach([](CDrawItem* item) {
         if (item->IsLand() &&
             (std::abs(item->x - centerX) > kViewRadius || std::abs(item->y - centerY) > kViewRadius)) {
@@ -175,12 +235,6 @@ void MapManager::Update() {
             item->Release();
         }
     });
-    LoadStatics();
-    MakeLandCells();
-    if (GetWorldHooks().RenderRadar) {
-        GetWorldHooks().RenderRadar();
-    }
-    UpdateZLimit();
 }
 
 void MapManager::ForgetWindow() {
@@ -282,6 +336,12 @@ void MapManager::LoadStatics() {
 }
 
 void MapManager::MakeLandCells() {
+    blockMemo.Begin();
+    MakeLandCellsFromMemo();
+    blockMemo.End();
+}
+
+void MapManager::MakeLandCellsFromMemo() {
     const bool wrapping = centerX < kWrapWidth;
     for (int y = centerY - kViewRadius; y <= centerY + kViewRadius; ++y) {
         for (int x = centerX - kViewRadius; x <= centerX + kViewRadius; ++x) {
@@ -375,6 +435,10 @@ CornerZ MapManager::GetCornerZ(int x, int y) {
     c.z[2] = ReadCell(x1, y1).z;
     c.z[3] = ReadCell(x, y1).z;
     return c;
+}
+
+int MapManager::GetCellZ(int x, int y) {
+    return ReadCell(x, y).z;
 }
 
 uint16_t MapManager::GetLandTile(int x, int y) {

@@ -49,6 +49,8 @@ public:
     static void UpdateZLimit();
 
     static CornerZ GetCornerZ(int x, int y);
+    // The height of one map cell: the first of its corner heights (0 outside the map).
+    static int GetCellZ(int x, int y);
     static uint16_t GetLandTile(int x, int y);
     static bool LineOfSight(int x0, int y0, int z0, int x1, int y1, int z1, uint32_t mask);
 
@@ -67,6 +69,9 @@ public:
     static void ResetForTests();
 
 private:
+    static void MakeLandCellsFromMemo();
+    static void PurgeLandOutsideTheSquare();
+
     static int centerX;
     static int centerY;
     static int centerZ;

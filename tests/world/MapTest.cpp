@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -336,6 +338,93 @@ TEST_F(WorldTest, AWorldResetReleasesWhatTheGridsPurgeReleases) {
     EXPECT_EQ(StaticsInWorld(), 0);
     DrawManager::SetPurgeHooks(nullptr);
     member->Release();
+}
+
+// Everything the drawing reads from the grid, cell by cell in list order, and the statics of the
+// world (in any order).
+struct ViewPicture {
+    std::vector<std::string> cells;
+    std::vector<std::string> statics;
+    bool operator==(const ViewPicture&) const = default;
+};
+
+ViewPicture PictureOfTheView() {
+    ViewPicture p;
+    for (int cy = 0; cy < DrawGrid::kCells; ++cy) {
+        for (int cx = 0; cx < DrawGrid::kCells; ++cx) {
+            std::ostringstream s;
+            for (const CDrawItem* i = DrawGrid::Head(cx, cy); i; i = i->cellNext) {
+                s << i->x << ',' << i->y << ',' << i->z << " key " << i->drawKey << " rect " << i->rect.left
+                  << ',' << i->rect.top << ',' << i->rect.right << ',' << i->rect.bottom;
+                if (const auto* t = dynamic_cast<const CStretchedLandTile*>(i)) {
+                    s << " stretched " << t->graphic << " back " << t->backFacing;
+                    for (int c = 0; c < 4; ++c) {
+                        s << ' ' << int{t->cornerZ[c]} << '/' << t->cornerShade[c];
+                    }
+                    for (int c = 0; c < 6; ++c) {
+                        s << ' ' << t->triangles[c];
+                    }
+                    s << " top " << t->topCorner[0] << t->topCorner[1];
+                } else if (const auto* l = dynamic_cast<const CLandTile*>(i)) {
+                    s << " land " << l->graphic;
+                } else if (const auto* o = dynamic_cast<const CObj*>(i)) {
+                    s << " object " << o->graphic << " hue " << o->hue << " dir " << int{o->direction};
+                }
+                s << ';';
+            }
+            p.cells.push_back(s.str());
+        }
+    }
+    for (CObj* o = pWorldHead; o; o = o->worldNext) {
+        if (!o->IsDynamic()) {
+            std::ostringstream s;
+            s << o->graphic << ' ' << o->x << ',' << o->y << ',' << o->z << ' ' << o->hue << ' '
+              << o->inDrawList;
+            p.statics.push_back(s.str());
+        }
+    }
+    std::sort(p.statics.begin(), p.statics.end());
+    return p;
+}
+
+TEST_F(WorldTest, AJumpThatKeepsCellsGivesTheSameViewAsAFullRebuild) {
+    struct Jump {
+        int fromX, fromY, toX, toY;
+    };
+    const Jump jumps[] = {
+        {kStartX, kStartY, kStartX + 1, kStartY},          // one step
+        {kStartX, kStartY, kStartX - 1, kStartY - 1},      // one step diagonally
+        {kStartX, kStartY, kStartX + 8, kStartY},          // one statics block
+        {kStartX, kStartY, kStartX - 13, kStartY + 21},    // a few blocks, both axes
+        {kStartX, kStartY, kStartX + 36, kStartY - 36},    // one land column and row kept
+        {kStartX, kStartY, kStartX + 37, kStartY},         // no land kept, the grid kept
+        {kStartX, kStartY, kStartX - 63, kStartY + 5},     // one grid column kept
+        {kStartX, kStartY, kStartX + 64, kStartY},         // nothing kept
+        {kStartX, kStartY, kStartX + 700, kStartY - 900},  // far
+        {kGround + 8, kGround + 8, kGround + 20, kGround}, // the test ground's slopes
+        {kGround + 20, kGround, kGround + 8, kGround + 8}, // onto them
+        {kStartX, kStartY, kStartX, kStartY},              // in place
+        {5110, 100, 5100, 110},                            // beside the wrap seam
+        {5110, 4090, 3, 2},                                // across the seam's corner
+        {5, 5, 5115, 4093},                                // and back
+        {5125, 100, 5140, 90},                             // the part that does not wrap
+        {5140, 90, 5100, 90},                              // out of it
+    };
+    for (const Jump& j : jumps) {
+        MapManager::Invalidate();
+        CenterOn(j.fromX, j.fromY, 0);
+        CenterOn(j.toX, j.toY, 0);
+        const ViewPicture kept = PictureOfTheView();
+        MapManager::Invalidate();
+        CenterOn(j.toX, j.toY, 0);
+        const ViewPicture rebuilt = PictureOfTheView();
+        EXPECT_EQ(kept.statics, rebuilt.statics)
+            << j.fromX << "," << j.fromY << " -> " << j.toX << "," << j.toY;
+        for (size_t c = 0; c < kept.cells.size(); ++c) {
+            ASSERT_EQ(kept.cells[c], rebuilt.cells[c]) << j.fromX << "," << j.fromY << " -> " << j.toX << ","
+                                                       << j.toY << ", cell " << c % 64 << "," << c / 64;
+        }
+    }
 }
 
 TEST_F(WorldTest, SlopesBesideTheWrapSeamAreLitAsTheSameSlopesInsideTheMap) {
