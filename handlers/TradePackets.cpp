@@ -3,7 +3,5 @@
 // Not built yet: these packets are accepted and have no effect.
 
 void HandleSecureTradePacket(PacketSpan) {}
-void HandleBookHeaderPacket(PacketSpan) {}
-void HandleBookPagesPacket(PacketSpan) {}
 void HandleBulletinBoardPacket(PacketSpan) {}
 void HandleDyeWindowPacket(PacketSpan) {}

@@ -53,6 +53,7 @@
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
 #include "windows/CBarkGump.h"
+#include "windows/CBookGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
@@ -483,6 +484,9 @@ void InstallLayerHooks() {
     // shop windows when an item arrives (after the container windows' own notice).
     RegisterShopWindow();
     // --- end of the shop window ---
+    // --- Books: the page sound ---
+    GetBookWindowHooks().playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    // --- end of books ---
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

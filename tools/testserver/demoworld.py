@@ -11,6 +11,7 @@ west wall.
 import struct
 import time
 
+import demobooks
 import demowindows
 
 START_X, START_Y, START_Z = 1496, 1624, 0
@@ -211,6 +212,9 @@ def run(conn, seconds, say, other=None):
     windows = demowindows.Windows()
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
+    books = demobooks.Books()
+    for packet in demobooks.scene():  # the books by the road
+        conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
     deadline = time.monotonic() + seconds
     next_loop = time.monotonic() + 0.4
@@ -258,11 +262,16 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
                 for answer in barrel.use(used):
                     conn.send(answer)
+                for answer in books.use(used):
+                    conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
                 if container == 0xFFFFFFFF:
                     say("DROP %08X %d %d %d" % (serial, x, y, z))
                 for answer in hand.drop(serial, x, y, z, container):
+                    conn.send(answer)
+            elif (answers := books.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := windows.answer(p, say)) is not None:
                 for answer in answers:
