@@ -65,6 +65,7 @@
 #include "windows/CStringQueryGump.h"
 #include "windows/CTextGump.h"
 #include "windows/CTipsGump.h"
+#include "windows/CTradeGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/SkillGroups.h"
@@ -487,6 +488,8 @@ void InstallLayerHooks() {
     // --- Books: the page sound ---
     GetBookWindowHooks().playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
     // --- end of books ---
+    // --- Trade: a partner leaving the world leaves the window without an owner ---
+    RegisterTradeWindow();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

@@ -136,7 +136,7 @@ protected:
         std::vector<Bytes> out;
         const uint8_t* b = pClientSock->sendBuf;
         size_t at = 0;
-        while (at < pClientSock->sendLen) {
+        while (at < static_cast<size_t>(pClientSock->sendLen)) {
             size_t n = b[at] == 0x93 ? 99 : (static_cast<size_t>(b[at + 1]) << 8 | b[at + 2]);
             out.emplace_back(b + at, b + at + n);
             at += n;

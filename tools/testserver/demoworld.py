@@ -12,6 +12,7 @@ import struct
 import time
 
 import demobooks
+import demotrade
 import demowindows
 
 START_X, START_Y, START_Z = 1496, 1624, 0
@@ -213,6 +214,7 @@ def run(conn, seconds, say, other=None):
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
     books = demobooks.Books()
+    trade = demotrade.Trade()
     for packet in demobooks.scene():  # the books by the road
         conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
@@ -268,7 +270,15 @@ def run(conn, seconds, say, other=None):
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
                 if container == 0xFFFFFFFF:
                     say("DROP %08X %d %d %d" % (serial, x, y, z))
-                for answer in hand.drop(serial, x, y, z, container):
+                if trade.owns(container):  # into the own pane of the trade window
+                    held, hand.held = hand.held, None
+                    dropped = trade.drop(held, serial, x, y)
+                else:
+                    dropped = hand.drop(serial, x, y, z, container)
+                for answer in dropped:
+                    conn.send(answer)
+            elif (answers := trade.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := books.answer(p, say)) is not None:
                 for answer in answers:
@@ -280,6 +290,10 @@ def run(conn, seconds, say, other=None):
                 other(p)
                 for answer in windows.heard(p):
                     conn.send(answer)
+                for answer in trade.heard(windows.spoken_text(p) or ""):
+                    conn.send(answer)
+        for answer in trade.tick(time.monotonic(), say):
+            conn.send(answer)
         if time.monotonic() >= next_loop:
             nxt = (at + 1) % len(path)
             d = direction_between(path[at], path[nxt])
