@@ -31,6 +31,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
+#include "net/ProfileBuilders.h"
 #include "net/TargetBuilders.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
@@ -57,6 +58,7 @@
 #include "windows/CContainerGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/CProfileGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
 #include "windows/CStackGump.h"
@@ -487,7 +489,23 @@ void InstallLayerHooks() {
     // --- end of the shop window ---
     // --- Books: the page sound ---
     GetBookWindowHooks().playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    // The book's caret and the profile's editing end with the keyboard focus.
+    GetGumpHooks().drawWithoutFocus = [others = GetGumpHooks().drawWithoutFocus](CGump* oldFocus) {
+        if (oldFocus && IsLiveGump(oldFocus) && oldFocus->IsProfileGump()) {
+            static_cast<CProfileGump*>(oldFocus)->LoseFocus();
+        } else if (oldFocus && IsLiveGump(oldFocus) && oldFocus->IsBookGump()) {
+            static_cast<CBookGump*>(oldFocus)->RedrawPages();
+        } else if (others) {
+            others(oldFocus);
+        }
+    };
     // --- end of books ---
+    // --- Profiles: the paperdoll's profile icon asks the server ---
+    GetPaperdollHooks().requestProfile = [](uint32_t serial) {
+        uint8_t packet[kProfileRequestLength];
+        RequestProfile(packet, serial);
+        SendOnClientSock(packet);
+    };
     // --- Trade: a partner leaving the world leaves the window without an owner ---
     RegisterTradeWindow();
 

@@ -12,6 +12,7 @@ import struct
 import time
 
 import demobooks
+import demoprofiles
 import demotrade
 import demowindows
 
@@ -215,6 +216,7 @@ def run(conn, seconds, say, other=None):
         conn.send(packet)
     books = demobooks.Books()
     trade = demotrade.Trade()
+    profiles = demoprofiles.Profiles()
     for packet in demobooks.scene():  # the books by the road
         conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
@@ -264,7 +266,7 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
                 for answer in barrel.use(used):
                     conn.send(answer)
-                for answer in books.use(used):
+                for answer in books.use(used) + profiles.use(used):
                     conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
@@ -276,6 +278,9 @@ def run(conn, seconds, say, other=None):
                 else:
                     dropped = hand.drop(serial, x, y, z, container)
                 for answer in dropped:
+                    conn.send(answer)
+            elif (answers := profiles.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := trade.answer(p, say)) is not None:
                 for answer in answers:
