@@ -82,5 +82,4 @@ void HandleSecureTradePacket(PacketSpan packet) {
 }
 
 // Not built yet: accepted and without effect.
-void HandleBulletinBoardPacket(PacketSpan) {}
 void HandleDyeWindowPacket(PacketSpan) {}

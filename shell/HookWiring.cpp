@@ -53,6 +53,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
+#include "windows/CBBGump.h"
 #include "windows/CBarkGump.h"
 #include "windows/CBookGump.h"
 #include "windows/CContainerGump.h"
@@ -508,6 +509,8 @@ void InstallLayerHooks() {
     };
     // --- Trade: a partner leaving the world leaves the window without an owner ---
     RegisterTradeWindow();
+    // --- Bulletin boards: a message leaving the world takes its line off the board ---
+    RegisterBulletinBoards();
 
     // The server packets' handlers live above the network layer; its dispatch reaches them
     // through its handler table.

@@ -11,6 +11,7 @@ west wall.
 import struct
 import time
 
+import demoboards
 import demobooks
 import demoprofiles
 import demotrade
@@ -217,6 +218,9 @@ def run(conn, seconds, say, other=None):
     books = demobooks.Books()
     trade = demotrade.Trade()
     profiles = demoprofiles.Profiles()
+    board = demoboards.Board()
+    for packet in demoboards.scene():  # the bulletin board
+        conn.send(packet)
     for packet in demobooks.scene():  # the books by the road
         conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
@@ -266,7 +270,7 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
                 for answer in barrel.use(used):
                     conn.send(answer)
-                for answer in books.use(used) + profiles.use(used):
+                for answer in books.use(used) + profiles.use(used) + board.use(used):
                     conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
@@ -278,6 +282,9 @@ def run(conn, seconds, say, other=None):
                 else:
                     dropped = hand.drop(serial, x, y, z, container)
                 for answer in dropped:
+                    conn.send(answer)
+            elif (answers := board.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := profiles.answer(p, say)) is not None:
                 for answer in answers:
