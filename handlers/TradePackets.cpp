@@ -80,6 +80,3 @@ void HandleSecureTradePacket(PacketSpan packet) {
         return;
     }
 }
-
-// Not built yet: accepted and without effect.
-void HandleDyeWindowPacket(PacketSpan) {}
