@@ -6,6 +6,7 @@
 #include "handlers/GumpPackets.h"
 #include "handlers/LoginPackets.h"
 #include "handlers/ObjectPackets.h"
+#include "handlers/ProfilePackets.h"
 #include "handlers/SkillPackets.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
@@ -24,8 +25,7 @@ struct Registration {
 
 // Every server packet with a handler of its own, by handler group. Not registered, so without
 // effect: 0x5C (it acts only in the god-client mode, which is never on), 0x69, 0x6A, 0x73 and 0xBB,
-// and, until their windows are built, 0xB2, 0xB3 and 0xB5 (chat), 0xB8 (the character profile)
-// and 0xC3 (the GM help queue).
+// and, until their windows are built, 0xB2, 0xB3 and 0xB5 (chat) and 0xC3 (the GM help queue).
 constexpr Registration kRegistrations[] = {
     // LoginPackets
     {0x53, HandleErrorCodePacket},
@@ -123,6 +123,8 @@ constexpr Registration kRegistrations[] = {
     {0x93, HandleBookHeaderPacket},
     {0x95, HandleDyeWindowPacket},
     {0x9E, HandleSellListPacket},
+    // ProfilePackets
+    {0xB8, HandleProfilePacket},
     // GumpPackets
     {0xB0, HandleGenericGumpPacket},
     // ExtendedPackets

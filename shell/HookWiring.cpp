@@ -36,6 +36,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
+#include "net/ProfileBuilders.h"
 #include "net/TargetBuilders.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
@@ -63,11 +64,14 @@
 #include "shell/MainWindow.h"
 #include "shell/ScreenOps.h"
 #include "shell/WindowLoopHost.h"
+#include "windows/CBBGump.h"
 #include "windows/CBarkGump.h"
+#include "windows/CBookGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CCourseGump.h"
 #include "windows/CObjPickerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/CProfileGump.h"
 #include "windows/CRadarGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
@@ -77,6 +81,7 @@
 #include "windows/CStringQueryGump.h"
 #include "windows/CTextGump.h"
 #include "windows/CTipsGump.h"
+#include "windows/CTradeGump.h"
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/SkillGroups.h"
@@ -555,6 +560,29 @@ void InstallLayerHooks() {
     // shop windows when an item arrives (after the container windows' own notice).
     RegisterShopWindow();
     // --- end of the shop window ---
+    // --- Books: the page sound ---
+    GetBookWindowHooks().playSound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
+    // The book's caret and the profile's editing end with the keyboard focus.
+    GetGumpHooks().drawWithoutFocus = [others = GetGumpHooks().drawWithoutFocus](CGump* oldFocus) {
+        if (oldFocus && IsLiveGump(oldFocus) && oldFocus->IsProfileGump()) {
+            static_cast<CProfileGump*>(oldFocus)->LoseFocus();
+        } else if (oldFocus && IsLiveGump(oldFocus) && oldFocus->IsBookGump()) {
+            static_cast<CBookGump*>(oldFocus)->RedrawPages();
+        } else if (others) {
+            others(oldFocus);
+        }
+    };
+    // --- end of books ---
+    // --- Profiles: the paperdoll's profile icon asks the server ---
+    GetPaperdollHooks().requestProfile = [](uint32_t serial) {
+        uint8_t packet[kProfileRequestLength];
+        RequestProfile(packet, serial);
+        SendOnClientSock(packet);
+    };
+    // --- Trade: a partner leaving the world leaves the window without an owner ---
+    RegisterTradeWindow();
+    // --- Bulletin boards: a message leaving the world takes its line off the board ---
+    RegisterBulletinBoards();
 
     // The party, its windows, the target bars, the fighting style and the quest pointer.
     InstallPartyHooks();

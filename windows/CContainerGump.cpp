@@ -1,4 +1,5 @@
 #include "windows/CContainerGump.h"
+#include "windows/CTradeGump.h"
 
 #include "app/KVReport.h"
 #include "app/Settings.h"
@@ -454,6 +455,16 @@ CObj* CContainerGump::ItemAt(int px, int py) const {
     return nullptr;
 }
 
+bool CContainerGump::IsOtherTradePane() const {
+    if (!tradeGump || !IsLiveGump(tradeGump)) {
+        return false;
+    }
+    if (tradeGump->IsTradeGump()) {
+        return static_cast<const CTradeGump*>(tradeGump)->ownPane != this;
+    }
+    return tradeGump != this;
+}
+
 CGump* CContainerGump::FrontWindow() {
     return tradeGump && IsLiveGump(tradeGump) ? tradeGump : this;
 }
@@ -478,7 +489,7 @@ int CContainerGump::DropDraggedItem(int px, int py) {
         pDragGump->BringToFront(false);
     }
     // 2. A pane of a trade window takes drops only through the trade window's own pane.
-    if (tradeGump && IsLiveGump(tradeGump) && tradeGump != this) {
+    if (IsOtherTradePane()) {
         return 0;
     }
     if (!box || dragged.dragSerial == 0) {
@@ -551,7 +562,7 @@ void CContainerGump::HandleLButtonDown(int px, int py) {
 void CContainerGump::PickUp() {
     click.dragging = 1;
     click.clickState = 0;
-    if (tradeGump && IsLiveGump(tradeGump) && tradeGump != this) {
+    if (IsOtherTradePane()) {
         SetHoverItem(nullptr);
         return;
     }
@@ -626,6 +637,7 @@ void CContainerGump::HandleLButtonUp(int, int) {
 }
 
 void CContainerGump::HandleRButtonUp(int px, int py) {
+    // Inside a trade window (either pane) the trade window answers.
     if (tradeGump && IsLiveGump(tradeGump) && tradeGump != this) {
         int sx = px;
         int sy = py;

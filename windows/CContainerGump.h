@@ -84,6 +84,9 @@ public:
     Rect ItemArea(const CObj* item) const;
 
     CContainerObj* Container() const;
+    // A pane of a trade window that is not the trade window's own pane: it takes no drops and
+    // gives no items.
+    bool IsOtherTradePane() const;
     bool IsGumpArtContainer() const;
 
     // The window of the container the player wears on layer 29 (the bank box).

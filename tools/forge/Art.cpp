@@ -210,6 +210,23 @@ static Picture DrawItem(uint16_t item) {
         p.TextCentred(0, 0, 40, 20, item == ItemSign ? "INN" : "SHOP", black);
         return p;
     }
+    case ItemBook:
+    case ItemSpellbook: {
+        Picture p(20, 14);
+        Box(p, 0, 0, 20, 14, item == ItemBook ? Rgb(20, 6, 4) : Rgb(6, 6, 20));
+        p.FillRect(2, 2, 16, 2, Rgb(29, 24, 6));
+        return p;
+    }
+    case ItemBoard: {
+        Picture p(40, 48);
+        p.FillRect(8, 30, 4, 18, wood);
+        p.FillRect(28, 30, 4, 18, wood);
+        Box(p, 0, 0, 40, 32, Rgb(20, 14, 7));
+        p.FillRect(5, 5, 12, 9, Rgb(29, 28, 24));
+        p.FillRect(21, 8, 13, 10, Rgb(29, 28, 24));
+        p.FillRect(8, 17, 11, 9, Rgb(29, 28, 24));
+        return p;
+    }
     case ItemCrate: {
         Picture p(28, 26);
         Box(p, 0, 0, 28, 26, Rgb(22, 16, 8));

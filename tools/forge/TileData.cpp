@@ -56,6 +56,9 @@ const std::vector<ItemInfo>& KnownItems() {
         {ItemHat, FlagArticleA, 1, 6, 0, kHatAnim, 0, 0, 1, "hat"},
         {ItemCape, FlagPartialHue | FlagArticleA, 4, 20, 0, kCapeAnim, 0, 0, 1, "cape"},
         {ItemHorse, FlagArticleA, 255, 25, 0, kHorseAnim, 0, 0, 1, "horse"},
+        {ItemBook, FlagArticleA, 1, 0, 0, 0, 0, 0, 2, "book"},
+        {ItemBoard, FlagImpassable | FlagContainer | FlagArticleA, 255, 0, 0, 0, 0, 0, 14, "bulletin board"},
+        {ItemSpellbook, FlagArticleA, 3, 1, 0, 0, 0, 0, 2, "spellbook"},
     };
     return items;
 }

@@ -49,6 +49,9 @@ enum Item : uint16_t {
     ItemHat = 0x00B0,   // worn in layer 6, drawn from animation 410
     ItemCape = 0x00B1,  // worn in layer 20, animation 420, partly hued
     ItemHorse = 0x00B2, // ridden (the mount layer 25), animation 440
+    ItemBook = 0x00C0,
+    ItemBoard = 0x00C1, // a bulletin board
+    ItemSpellbook = 0x00C2,
 };
 
 // Animation ids of the worn items, and the tall creature's body.

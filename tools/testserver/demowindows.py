@@ -219,14 +219,19 @@ class Windows:
         self.last_tip = -1
         self.map_editing = False
 
+    @staticmethod
+    def spoken_text(p):
+        """The line of a speech packet (0x03 or 0xAD), or None for other packets."""
+        if p[0] == 0x03 and len(p) >= 9:
+            return p[8:].split(b"\0", 1)[0].decode("latin-1")
+        if p[0] == 0xAD and len(p) >= 12:
+            units = p[12:]
+            return units[: len(units) - len(units) % 2].decode("utf-16-be", "replace").split("\0", 1)[0]
+        return None
+
     def heard(self, p):
         """The windows opened by a spoken word (speech packets 0x03 and 0xAD)."""
-        text = None
-        if p[0] == 0x03 and len(p) >= 9:
-            text = p[8:].split(b"\0", 1)[0].decode("latin-1")
-        elif p[0] == 0xAD and len(p) >= 12:
-            units = p[12:]
-            text = units[: len(units) - len(units) % 2].decode("utf-16-be", "replace").split("\0", 1)[0]
+        text = self.spoken_text(p)
         return self.spoken(text) if text is not None else []
 
     def spoken(self, text):

@@ -11,7 +11,11 @@ west wall.
 import struct
 import time
 
+import demoboards
+import demobooks
 import demoparty
+import demoprofiles
+import demotrade
 import demowindows
 
 START_X, START_Y, START_Z = 1496, 1624, 0
@@ -212,6 +216,14 @@ def run(conn, seconds, say, other=None):
     windows = demowindows.Windows()
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
+    books = demobooks.Books()
+    trade = demotrade.Trade()
+    profiles = demoprofiles.Profiles()
+    board = demoboards.Board()
+    for packet in demoboards.scene():  # the bulletin board
+        conn.send(packet)
+    for packet in demobooks.scene():  # the books by the road
+        conn.send(packet)
     party = demoparty.Party(PLAYER_SERIAL, GREETER_SERIAL, (START_X + 3, START_Y - 1))
     for packet in party.scene((START_X, START_Y), mobile_appear):  # the companion
         conn.send(packet)
@@ -266,11 +278,30 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
                 for answer in barrel.use(used):
                     conn.send(answer)
+                for answer in books.use(used) + profiles.use(used) + board.use(used):
+                    conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
                 if container == 0xFFFFFFFF:
                     say("DROP %08X %d %d %d" % (serial, x, y, z))
-                for answer in hand.drop(serial, x, y, z, container):
+                if trade.owns(container):  # into the own pane of the trade window
+                    held, hand.held = hand.held, None
+                    dropped = trade.drop(held, serial, x, y)
+                else:
+                    dropped = hand.drop(serial, x, y, z, container)
+                for answer in dropped:
+                    conn.send(answer)
+            elif (answers := board.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
+            elif (answers := profiles.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
+            elif (answers := trade.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
+            elif (answers := books.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := windows.answer(p, say)) is not None:
                 for answer in answers:
@@ -282,6 +313,10 @@ def run(conn, seconds, say, other=None):
                 other(p)
                 for answer in windows.heard(p) + party_heard(party, p, say):
                     conn.send(answer)
+                for answer in trade.heard(windows.spoken_text(p) or ""):
+                    conn.send(answer)
+        for answer in trade.tick(time.monotonic(), say):
+            conn.send(answer)
         if time.monotonic() >= next_loop:
             nxt = (at + 1) % len(path)
             d = direction_between(path[at], path[nxt])
