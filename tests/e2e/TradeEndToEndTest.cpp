@@ -31,10 +31,10 @@ bool Wood(uint32_t c) {
 bool TradeShown(const Shot& s) {
     return s.Count(0, 0, 340, 200, Wood) > 340 * 200 / 3;
 }
-// A green tick in a box.
+// An ink tick inside a light box (the frame lies outside the counted square).
 bool Ticked(const Shot& s, int x, int y) {
     return s.Count(x - 6, y - 6, x + 7, y + 7,
-                   [](uint32_t c) { return e2e::G(c) > 120 && e2e::R(c) < 80 && e2e::B(c) < 80; }) > 4;
+                   [](uint32_t c) { return e2e::G(c) < 80 && e2e::R(c) < 80 && e2e::B(c) < 80; }) > 4;
 }
 
 TEST(TradeEndToEndTest, TheGreetersTradeOpensBothBoxesAreCheckedAndItCloses) {

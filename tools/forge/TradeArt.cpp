@@ -11,12 +11,8 @@ const uint16_t kWood = Rgb(17, 11, 5);
 const uint16_t kWoodLight = Rgb(24, 17, 9);
 const uint16_t kWoodDark = Rgb(9, 5, 2);
 const uint16_t kLabel = Rgb(29, 25, 14);
-const uint16_t kBoxFace = Rgb(27, 24, 18);
-const uint16_t kBoxGrey = Rgb(18, 18, 18);
-const uint16_t kTick = Rgb(4, 20, 4);
 
 constexpr uint32_t kWindow = 2150;
-constexpr uint32_t kBoxOff = 2151;
 constexpr int kWidth = 340;
 constexpr int kHeight = 200;
 
@@ -34,17 +30,6 @@ Picture Window() {
     return p;
 }
 
-Picture Box(bool on, bool disabled) {
-    Picture p(16, 16, disabled ? kBoxGrey : kBoxFace);
-    p.Frame(0, 0, 16, 16, 2, kWoodDark);
-    if (on) {
-        p.Line(3, 8, 6, 12, kTick);
-        p.Line(6, 12, 12, 3, kTick);
-        p.Line(4, 8, 7, 12, kTick);
-    }
-    return p;
-}
-
 void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
     gumps.Put(id, EncodeGumpArt(p), GumpExtra(p));
 }
@@ -54,10 +39,7 @@ void Put(IndexedFile& gumps, uint32_t id, const Picture& p) {
 FORGE_WRITER(TradeArtFile, 28) {
     IndexedFile& gumps = install.Indexed("gumpidx.mul", "gumpart.mul");
     Put(gumps, kWindow, Window());
-    Put(gumps, kBoxOff, Box(false, false));
-    Put(gumps, kBoxOff + 1, Box(false, true));
-    Put(gumps, kBoxOff + 2, Box(true, false));
-    Put(gumps, kBoxOff + 3, Box(true, true));
+    // The check boxes (2151-2154) are the options window's, which the trade window shares.
 }
 
 } // namespace forge
