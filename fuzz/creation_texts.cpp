@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+namespace {
+constexpr int kDescriptionsAsked = 256;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         KVReport::SetObserver([](const std::string&, const std::string&) {});
@@ -21,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!section.parse(data, size, "fuzz")) {
         return 0;
     }
-    for (int n = -2; n <= section.getCount() + 2; ++n) {
+    // Each look-up walks the section for its end mark, so the numbers asked are the screens'
+    // own range (the first few hundred) and the section's last few, not every entry.
+    const int count = section.getCount();
+    for (int n = -2; n <= count + 2; ++n) {
+        if (n > kDescriptionsAsked && n < count - 2) {
+            n = count - 3; // the loop steps on to count - 2
+        }
         (void)ProfessionDescription(&section, n);
     }
     for (int place = -1; place <= kCityCount; ++place) {

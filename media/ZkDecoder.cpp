@@ -83,8 +83,10 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
         if (!r.Ok() || !r.Has(literals) || written + literals + count > size) {
             return false;
         }
-        std::memcpy(dst + written, r.Current(), literals);
-        r.Skip(literals);
+        if (literals > 0) {
+            std::memcpy(dst + written, r.Current(), literals);
+            r.Skip(literals);
+        }
         written += literals;
         if (count > 0) {
             if (distance > written) {
