@@ -1,5 +1,6 @@
 #include "handlers/RegisterPacketHandlers.h"
 
+#include "handlers/ChatPackets.h"
 #include "handlers/ContainerPackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/ExtendedPackets.h"
@@ -24,8 +25,7 @@ struct Registration {
 
 // Every server packet with a handler of its own, by handler group. Not registered, so without
 // effect: 0x5C (it acts only in the god-client mode, which is never on), 0x69, 0x6A, 0x73 and 0xBB,
-// and, until their windows are built, 0xB2, 0xB3 and 0xB5 (chat), 0xB8 (the character profile)
-// and 0xC3 (the GM help queue).
+// and, until their windows are built, 0xB8 (the character profile) and 0xC3 (the GM help queue).
 constexpr Registration kRegistrations[] = {
     // LoginPackets
     {0x53, HandleErrorCodePacket},
@@ -127,6 +127,10 @@ constexpr Registration kRegistrations[] = {
     {0xB0, HandleGenericGumpPacket},
     // ExtendedPackets
     {0xBF, HandleExtendedPacket},
+    // ChatPackets
+    {0xB2, HandleChatMessagePacket},
+    {0xB3, HandleChatTextPacket},
+    {0xB5, HandleChatPacketB5},
     // WorldEditPackets
     {0x3E, HandleWorldEditPacket},
     {0x3F, HandleWorldEditPacket},

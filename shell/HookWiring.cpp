@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "chat/ChatSend.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -259,6 +260,8 @@ void InstallLayerHooks() {
     RegisterPaperdollWindow();
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
+    // The chat button raises the chat window or asks the server to open the chat.
+    GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
     // --- end of the paperdoll ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
