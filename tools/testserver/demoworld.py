@@ -11,6 +11,7 @@ west wall.
 import struct
 import time
 
+import demochat
 import demowindows
 
 START_X, START_Y, START_Z = 1496, 1624, 0
@@ -209,6 +210,8 @@ def run(conn, seconds, say, other=None):
     at = 0
     conn.send(mobile_appear(walker, 0x190, path[0][0], path[0][1], 0, 2))
     windows = demowindows.Windows()
+    chat = demochat.Chat()
+    conn.send(demochat.features())  # the paperdoll's chat button
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
     say("PASS %s demo-world placed" % conn.where())
@@ -264,6 +267,9 @@ def run(conn, seconds, say, other=None):
                 if container == 0xFFFFFFFF:
                     say("DROP %08X %d %d %d" % (serial, x, y, z))
                 for answer in hand.drop(serial, x, y, z, container):
+                    conn.send(answer)
+            elif (answers := chat.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := windows.answer(p, say)) is not None:
                 for answer in answers:
