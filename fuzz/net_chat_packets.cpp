@@ -9,6 +9,7 @@
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
+#include "gump/ChatTextBox.h"
 #include "handlers/ChatPackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"

@@ -3,8 +3,9 @@
 ChatControl::ChatControl() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {}
 
 ChatControl* ChatControl::ChatParent() const {
-    return pParent && IsLiveGump(pParent) && pParent->IsChatControl() ? static_cast<ChatControl*>(pParent)
-                                                                      : nullptr;
+    return pParent && IsLiveGump(pParent) && (pParent->IsChatControl() || pParent->IsGMChatPart())
+               ? static_cast<ChatControl*>(pParent)
+               : nullptr;
 }
 
 void ChatControl::ToParent(int& px, int& py) const {

@@ -44,7 +44,7 @@ public:
     CGump* GetGumpAtWithChildren(int x, int y, CGump* exclude);
 
 protected:
-    // The parent as a family member, or null.
+    // The parent as a family member (the GM chat's parts included), or null.
     ChatControl* ChatParent() const;
     // A point of this gump in the parent's coordinates.
     void ToParent(int& x, int& y) const;

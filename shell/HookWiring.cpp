@@ -7,6 +7,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "chat/ChatSend.h"
+#include "chat/GMSCommands.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -32,6 +33,7 @@
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
+#include "net/GMSSock.h"
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
@@ -262,6 +264,8 @@ void InstallLayerHooks() {
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // The chat button raises the chat window or asks the server to open the chat.
     GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The lines of the messenger and GM chat link.
+    GetGMSHooks().handleLine = [](const uint8_t* bytes, size_t length) { HandleGMSLine(bytes, length); };
     // --- end of the paperdoll ---
     render.CreateMainMenuScreen = [] {
         LoadLoginFlowFromSettings();
