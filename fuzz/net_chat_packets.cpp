@@ -1,16 +1,18 @@
-// The conference chat's packets from a hostile server: the bytes are cut into packets by the
-// client socket and dispatched to the chat message, chat text and 0xB5 handlers; the windows and
-// prompts they open are then clicked, typed into, resized and closed as the input says. Each run
-// starts with no window.
+// The conference chat's and the GM help queue's packets from a hostile server: the bytes are cut
+// into packets by the client socket and dispatched to the chat message, chat text, 0xB5 and GM
+// page handlers; the windows and prompts they open are then clicked, typed into, resized and
+// closed, and the page menu's commands run, as the input says. Each run starts with no window.
 #include "app/KVReport.h"
 #include "chat/ChatDialog.h"
 #include "chat/ChatGump.h"
+#include "chat/GMPage.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "gump/ChatTextBox.h"
 #include "handlers/ChatPackets.h"
+#include "handlers/GMPagePackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"
 #include "render/RecordSource.h"
@@ -32,6 +34,7 @@ CClientSock& Setup() {
         SetPacketHandler(0xB2, HandleChatMessagePacket);
         SetPacketHandler(0xB3, HandleChatTextPacket);
         SetPacketHandler(0xB5, HandleChatPacketB5);
+        SetPacketHandler(0xC3, HandleGMPagePacket);
         for (uint32_t id : kWindowArts) {
             gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
                         (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
@@ -92,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGumpManager::ResetForTests();
     fuzzsupport::FeedClientSock(s, data, size);
     PlayWithChat(data, size);
+    if (GMPageBox() && size > 0) {
+        RunGMPageCommand(static_cast<GMPageCommand>(data[0] % 6), data[0]);
+    }
     s.sendLen = 0;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "chat/ChatSend.h"
+#include "chat/GMPage.h"
 #include "chat/GMSCommands.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
@@ -18,6 +19,7 @@
 #include "gump/GameAreaEdgeGump.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
+#include "gump/HTMLBox.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
 #include "gump/WeatherManager.h"
@@ -264,6 +266,8 @@ void InstallLayerHooks() {
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // The chat button raises the chat window or asks the server to open the chat.
     GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The right button on the GM page box opens the page menu.
+    GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
     // The lines of the messenger and GM chat link.
     GetGMSHooks().handleLine = [](const uint8_t* bytes, size_t length) { HandleGMSLine(bytes, length); };
     // --- end of the paperdoll ---
