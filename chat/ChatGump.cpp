@@ -122,6 +122,15 @@ char16_t Fold(char16_t c) {
     return c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
 }
 
+// The capture taken by the window or by the child the press landed on (a text box passes its
+// release on to the window): released, so the next press finds its own gump.
+void ReleaseCaptureOfTree(CGump* window) {
+    CGump* capture = MouseManager::GetCapture();
+    if (capture && (capture == window || capture->IsDescendantOf(window))) {
+        MouseManager::ReleaseCaptureOf(capture);
+    }
+}
+
 } // namespace
 
 ChatGump* ChatGump::instance = nullptr;
@@ -391,7 +400,7 @@ void ChatGump::HandleMouseDrag(int px, int py) {
 
 void ChatGump::HandleLButtonUp(int px, int py) {
     pressed = 0;
-    MouseManager::ReleaseCaptureOf(this);
+    ReleaseCaptureOfTree(this);
     if (dragging) {
         dragging = 0;
         clickState = 0;

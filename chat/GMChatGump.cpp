@@ -71,6 +71,15 @@ void ResizePressed(CGump* parent) {
     CGumpManager::AddGump(frame, nullptr);
 }
 
+// The capture taken by the window or by the child the press landed on (a text box passes its
+// release on to the window): released, so the next press finds its own gump.
+void ReleaseCaptureOfTree(CGump* window) {
+    CGump* capture = MouseManager::GetCapture();
+    if (capture && (capture == window || capture->IsDescendantOf(window))) {
+        MouseManager::ReleaseCaptureOf(capture);
+    }
+}
+
 } // namespace
 
 void GMChatScrollBar::PlaceWide(int newX, int newY, int newHeight) {
@@ -244,7 +253,7 @@ void GMChatGump::HandleMouseDrag(int px, int py) {
 
 void GMChatGump::HandleLButtonUp(int px, int py) {
     pressed = 0;
-    MouseManager::ReleaseCaptureOf(this);
+    ReleaseCaptureOfTree(this);
     if (dragging) {
         dragging = 0;
         clickState = 0;

@@ -2,6 +2,7 @@
 // into packets by the client socket and dispatched to the chat message, chat text, 0xB5 and GM
 // page handlers; the windows and prompts they open are then clicked, typed into, resized and
 // closed, and the page menu's commands run, as the input says. Each run starts with no window.
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "chat/ChatDialog.h"
 #include "chat/ChatGump.h"
@@ -16,6 +17,7 @@
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"
 #include "render/RecordSource.h"
+#include "render/UnicodeFont.h"
 
 #include <vector>
 
@@ -27,9 +29,32 @@ constexpr int kArtSide = 8;
 
 MemoryRecordSource gumpArt;
 
+// Every character from 0x21 to 0x7F has a 2 x 3 glyph: a built-in font stands in for the Unicode
+// font files.
+const std::vector<uint8_t>& Font() {
+    static const std::vector<uint8_t> font = [] {
+        std::vector<uint8_t> file(65536 * 4, 0);
+        for (uint32_t c = 0x21; c < 0x80; ++c) {
+            const uint32_t offset = static_cast<uint32_t>(file.size());
+            for (int i = 0; i < 4; ++i) {
+                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            }
+            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
+            file.insert(file.end(), glyph, glyph + sizeof glyph);
+        }
+        return file;
+    }();
+    return font;
+}
+
 CClientSock& Setup() {
     static CClientSock* sock = [] {
-        fuzzsupport::UseTemporaryUserRoot("net-chat");
+        // The chat texts are looked up in the language files (and not found).
+        fuzzsupport::UseEmptyInstall("net-chat");
+        FileManager::startup();
+        for (int i = 0; i < 3; ++i) {
+            UnicodeSetFontData(i, Font().data(), Font().size());
+        }
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         SetPacketHandler(0xB2, HandleChatMessagePacket);
         SetPacketHandler(0xB3, HandleChatTextPacket);

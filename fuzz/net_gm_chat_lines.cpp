@@ -1,6 +1,7 @@
 // Lines a hostile messenger server could send on the GM chat link: each input is cut into
 // messages at its zero units and handed to the line handler, which may ask for, fill and end a GM
 // chat; an open request is answered with yes. Each run starts with no window.
+#include "app/FileManager.h"
 #include "app/KVReport.h"
 #include "chat/GMChatGump.h"
 #include "chat/GMSCommands.h"
@@ -10,7 +11,10 @@
 #include "gump/CGumpManager.h"
 #include "net/GMSSock.h"
 #include "render/RecordSource.h"
+#include "render/UnicodeFont.h"
 #include "screens/CYesNoGump.h"
+
+#include <vector>
 
 namespace {
 
@@ -19,9 +23,32 @@ constexpr uint32_t kWindowArts[] = {250,  251,  252,  253,  254,  256,  2070, 26
 constexpr int kArtSide = 8;
 MemoryRecordSource gumpArt;
 
+// Every character from 0x21 to 0x7F has a 2 x 3 glyph: a built-in font stands in for the Unicode
+// font files.
+const std::vector<uint8_t>& Font() {
+    static const std::vector<uint8_t> font = [] {
+        std::vector<uint8_t> file(65536 * 4, 0);
+        for (uint32_t c = 0x21; c < 0x80; ++c) {
+            const uint32_t offset = static_cast<uint32_t>(file.size());
+            for (int i = 0; i < 4; ++i) {
+                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            }
+            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
+            file.insert(file.end(), glyph, glyph + sizeof glyph);
+        }
+        return file;
+    }();
+    return font;
+}
+
 void Setup() {
     static bool done = [] {
-        fuzzsupport::UseTemporaryUserRoot("gm-chat");
+        // The chat texts are looked up in the language files (and not found).
+        fuzzsupport::UseEmptyInstall("gm-chat");
+        FileManager::startup();
+        for (int i = 0; i < 3; ++i) {
+            UnicodeSetFontData(i, Font().data(), Font().size());
+        }
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         for (uint32_t id : kWindowArts) {
             gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),

@@ -6,6 +6,7 @@
 #include "chat/ChatDialog.h"
 #include "chat/ChatSend.h"
 #include "chat/ChatStrings.h"
+#include "gump/CButtonGump.h"
 #include "gump/ChatTextBox.h"
 #include "gump/ChatWidgets.h"
 #include "net/ChatBuilders.h"
@@ -322,6 +323,22 @@ TEST_F(ChatWindowTest, GoldenChatNamePrompt) {
     auto* prompt = static_cast<ChatDialog*>(CGumpManager::pHead);
     gumptest::ExpectGoldenScreen("chat_name_prompt.txt", Rect{prompt->x, prompt->y, prompt->x + prompt->width,
                                                               prompt->y + prompt->height});
+}
+
+} // namespace
+
+namespace {
+
+using PointerTest = chattest::ChatTest;
+
+TEST_F(PointerTest, ThePointerFindsTheWindowsButtonsThroughItsChildren) {
+    auto* chat = new ChatGump(0, 0, 640, 480, u"Ann");
+    EXPECT_EQ(CGumpManager::GetGumpAt(626, 14, nullptr, false), static_cast<CGump*>(chat->closeButton));
+    EXPECT_EQ(CGumpManager::GetGumpAt(200, 420, nullptr, false), static_cast<CGump*>(chat->inputLine));
+    // A press on the input line and its release leave no capture behind.
+    MouseManager::OnLButtonDown(200, 420);
+    MouseManager::OnLButtonUp(200, 420);
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real korvane program under Xvfb in the test server's demo world: the paperdoll's chat
 // button asks for a chat name, the named player is put into the "General" conference with two
-// other users, and a typed line reaches the server, which answers in the chat. Screenshots are
+// other users, and a typed line reaches the server, which answers in the chat; closed, the chat
+// tells the server. Screenshots are
 // kept under the build folder's e2e-shots/chat. Skipped when Xvfb, xdotool or xwd is missing.
 #include "tests/e2e/LoginRoadSteps.h"
 #include "tests/net/NetTestSupport.h"
@@ -29,6 +30,9 @@ struct Box {
 // The name prompt in the middle of the screen; the chat window's message area on the left.
 constexpr Box kPrompt{230, 215, 410, 265};
 constexpr Box kMessageArea{30, 30, 430, 350};
+// The chat window's close button.
+constexpr int kCloseX = 626;
+constexpr int kCloseY = 14;
 
 bool Black(uint32_t c) {
     return e2e::R(c) < 8 && e2e::G(c) < 8 && e2e::B(c) < 8;
@@ -92,6 +96,10 @@ TEST(ChatEndToEndTest, TheChatButtonAsksANameJoinsGeneralAndALineIsAnswered) {
         return s.Count(kMessageArea.x0, kMessageArea.y0, kMessageArea.x1, kMessageArea.y1, Green) !=
                greenBefore;
     })) << "the answer did not show";
+
+    // The close button in the top right corner tells the server the player left the chat.
+    session.Click(kCloseX, kCloseY);
+    EXPECT_TRUE(e2e::ServerSays(server, "CHAT X", 5000)) << server.Output();
     EXPECT_TRUE(session.ProgramRunning());
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
 }

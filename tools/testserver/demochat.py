@@ -34,6 +34,26 @@ def chat_text(line_type, text):
     return struct.pack(">BH", 0xB3, 3 + len(body)) + body
 
 
+def gm_page(customer, x, y):
+    """A help call for the GM tools (0xC3): the greeter is stuck by the road."""
+    name, location = b"Greeter", b"by the road"
+    message = "I am stuck behind the barrel!".encode("utf-16-le")
+    body = (b"\0\0\0\0" + struct.pack(">IIII", 1001, 7, 42, customer) + bytes([len(name)]) + name + b"\0\0" +
+            bytes([len(location)]) + location + struct.pack(">IHIIiIIIIb", 754, 0, x, y, 0, 1, 2, 0, 0, 1) +
+            b"enu" + struct.pack(">H", len(message) // 2) + message)
+    return struct.pack(">BH", 0xC3, 3 + len(body)) + body
+
+
+def spoken_word(p):
+    """The text of a speech packet (0x03 or 0xAD), or None."""
+    if p[0] == 0x03 and len(p) >= 9:
+        return p[8:].split(b"\0", 1)[0].decode("latin-1")
+    if p[0] == 0xAD and len(p) >= 12:
+        units = p[12:]
+        return units[: len(units) - len(units) % 2].decode("utf-16-be", "replace").split("\0", 1)[0]
+    return None
+
+
 def _text_at(p, start):
     return p[start:].decode("utf-16-be", errors="replace").split("\0")[0]
 
@@ -44,6 +64,13 @@ class Chat:
         self.conference = None
         self.lines = 0
         self.conferences = {"General": "", "Traders": "gold"}
+
+    def heard(self, p, customer, x, y):
+        """The spoken word "page": a help call for the GM tools."""
+        word = spoken_word(p)
+        if word is not None and word.strip().lower() == "page":
+            return [gm_page(customer, x, y)]
+        return []
 
     def answer(self, p, say):
         """The chat's answer to a client packet, or None when it is no chat packet."""

@@ -278,6 +278,8 @@ def run(conn, seconds, say, other=None):
                 other(p)
                 for answer in windows.heard(p):
                     conn.send(answer)
+                for answer in chat.heard(p, GREETER_SERIAL, START_X + 2, START_Y - 2):
+                    conn.send(answer)
         if time.monotonic() >= next_loop:
             nxt = (at + 1) % len(path)
             d = direction_between(path[at], path[nxt])
