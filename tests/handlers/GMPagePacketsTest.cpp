@@ -156,8 +156,8 @@ TEST_F(GMPagePacketsTest, TheMenuSpeaksPlayerCommandsAndADispositionClosesThePag
     RunGMPageCommand(GMPageCommand::GotoScene);
     RunGMPageCommand(GMPageCommand::Transfer);
     RunGMPageCommand(GMPageCommand::Jail);
-    EXPECT_EQ(SentTexts(), (std::vector<std::string>{"0:=go #4660", "0:=tp (1000 2000 -5) t",
-                                                     "0:=tr #4660", "0:=ip #4660"}));
+    EXPECT_EQ(SentTexts(), (std::vector<std::string>{"0:=go #4660", "0:=tp (1000 2000 -5) t", "0:=tr #4660",
+                                                     "0:=ip #4660"}));
     ASSERT_NE(GMPageBox(), nullptr);
 
     // Another box's right button does nothing; the page box's opens the menu.
