@@ -3,8 +3,9 @@
 ChatControl::ChatControl() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {}
 
 ChatControl* ChatControl::ChatParent() const {
-    return pParent && IsLiveGump(pParent) && pParent->IsChatControl() ? static_cast<ChatControl*>(pParent)
-                                                                      : nullptr;
+    return pParent && IsLiveGump(pParent) && (pParent->IsChatControl() || pParent->IsGMChatPart())
+               ? static_cast<ChatControl*>(pParent)
+               : nullptr;
 }
 
 void ChatControl::ToParent(int& px, int& py) const {
@@ -60,3 +61,29 @@ bool ChatControl::HandleTextEntered(const char16_t*, CGump*) {
 
 void ChatControl::HandleScrollBarMoved(int, int, CGump*) {}
 void ChatControl::HandleScrollBarStep(bool, CGump*) {}
+
+CGump* ChatControl::GetGumpAtWithChildren(int px, int py, CGump* exclude) {
+    if (!HitTest(px, py)) {
+        return nullptr;
+    }
+    if (minimized) {
+        return this;
+    }
+    int sx = px;
+    int sy = py;
+    GumpToScreenCoords(this, sx, sy);
+    for (CGump* child = pFirstChild; child; child = child->pNext) {
+        if (child == exclude || !child->visible) {
+            continue;
+        }
+        int cx = sx;
+        int cy = sy;
+        ScreenToGumpCoords(child, cx, cy);
+        if (child->HitTest(cx, cy)) {
+            if (CGump* hit = child->GetGumpAt(cx, cy, exclude)) {
+                return hit;
+            }
+        }
+    }
+    return this;
+}

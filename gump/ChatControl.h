@@ -27,12 +27,24 @@ public:
     virtual bool HandleTextEntered(const char16_t* text, CGump* source);
     virtual void HandleScrollBarMoved(int position, int range, CGump* bar);
     virtual void HandleScrollBarStep(bool down, CGump* bar);
-    virtual void HandleDialogCancel() {}
-    virtual void HandleDialogOK() {}
+    // A dialog of this window closed without OK.
+    virtual void HandleDialogCancel(CGump* dialog) { (void)dialog; }
+    // A dialog of this window closed with OK: its first field's text and its second's (null in
+    // a one-field dialog).
+    virtual void HandleDialogOK(CGump* dialog, const char16_t* field1, const char16_t* field2) {
+        (void)dialog;
+        (void)field1;
+        (void)field2;
+    }
     virtual void KillFocus() {}
 
+    // GetGumpAt of the top-level chat windows, whose children may reach past the window's own
+    // rectangle: null when the window is missed, the window itself while minimised, else the
+    // first visible child (other than exclude) under the point, else the window.
+    CGump* GetGumpAtWithChildren(int x, int y, CGump* exclude);
+
 protected:
-    // The parent as a family member, or null.
+    // The parent as a family member (the GM chat's parts included), or null.
     ChatControl* ChatParent() const;
     // A point of this gump in the parent's coordinates.
     void ToParent(int& x, int& y) const;

@@ -544,3 +544,9 @@ void HTMLBox::HandleKey(int code) {
         ScrollToCaret();
     }
 }
+
+void HTMLBox::HandleRButtonDown(int px, int py) {
+    if (GetHTMLBoxShared().rightButtonDown) {
+        GetHTMLBoxShared().rightButtonDown(this, px, py);
+    }
+}

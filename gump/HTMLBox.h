@@ -46,6 +46,8 @@ public:
 
     void HandleLButtonDown(int x, int y) override;
     void HandleLButtonUp(int x, int y) override;
+    // The shared right-button action (the GM page menu), when one is set.
+    void HandleRButtonDown(int x, int y) override;
     void HandleMouseDrag(int x, int y) override;
     void HandleKey(int code) override;
 
@@ -95,6 +97,8 @@ struct HTMLBoxShared {
     std::u16string cutBuffer;
     // An internal link's target goes to the messenger's page request (set by the messenger).
     std::function<void(const std::u16string& target)> requestInternalPage;
+    // The right button pressed over a box (the GM tools' page menu, set by the shell).
+    std::function<void(HTMLBox* box, int x, int y)> rightButtonDown;
     // Shift held without control or alt (the keyboard state; tests install their own).
     std::function<bool()> shiftHeld;
 };

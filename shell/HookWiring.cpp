@@ -7,6 +7,9 @@
 #include "app/Settings.h"
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
+#include "chat/ChatSend.h"
+#include "chat/GMPage.h"
+#include "chat/GMSCommands.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -17,6 +20,7 @@
 #include "gump/GameAreaEdgeGump.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
+#include "gump/HTMLBox.h"
 #include "gump/Macros.h"
 #include "gump/MouseManager.h"
 #include "gump/ToolTipGump.h"
@@ -33,6 +37,7 @@
 #include "net/ActionBuilders.h"
 #include "net/BuilderHooks.h"
 #include "net/ClientSock.h"
+#include "net/GMSSock.h"
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
@@ -274,6 +279,12 @@ void InstallLayerHooks() {
     RegisterOptionsWindow();
     GetPaperdollHooks().requestWarMode = [](int mode) { RequestWarMode(mode); };
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
+    // The chat button raises the chat window or asks the server to open the chat.
+    GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The right button on the GM page box opens the page menu.
+    GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
+    // The lines of the messenger and GM chat link.
+    GetGMSHooks().handleLine = [](const uint8_t* bytes, size_t length) { HandleGMSLine(bytes, length); };
     // --- end of the paperdoll ---
     // --- The radar ---
     // Gump kinds 5010 and 5011, and the world's requests to render it.

@@ -23,7 +23,7 @@ TEST_F(RegisterPacketHandlersTest, EveryCaseWithAHandlerOfItsOwnIsRegistered) {
     RegisterPacketHandlers();
     EXPECT_TRUE(log.Empty()); // no registration was refused
     // The cases without effect, and those whose windows are not built yet.
-    const std::set<int> without = {0x5C, 0x69, 0x6A, 0x73, 0xBB, 0xB2, 0xB3, 0xB5, 0xC3};
+    const std::set<int> without = {0x5C, 0x69, 0x6A, 0x73, 0xBB};
     int registered = 0;
     for (int type = 0; type < 256; ++type) {
         SCOPED_TRACE(type);
@@ -35,7 +35,7 @@ TEST_F(RegisterPacketHandlersTest, EveryCaseWithAHandlerOfItsOwnIsRegistered) {
             EXPECT_EQ(h, nullptr);
         }
     }
-    EXPECT_EQ(registered, 100);
+    EXPECT_EQ(registered, 104);
 }
 
 TEST_F(RegisterPacketHandlersTest, TypesSharingAHandlerReachTheSameOne) {

@@ -212,6 +212,50 @@ void HelpTexts(forge::Install& install) {
     forge::PutLanguageSection(install, Section("gt_5400", "enu", Table(50, {})));
 }
 
+// The conference chat's texts: menu labels, prompts, the system messages (21 on, message n at
+// n + 20), the command words (65 on; each ends in the space that is not compared), the greeting
+// and the command prompts. Numbers without a text of their own read "Chat text N".
+std::vector<std::u16string> ChatTexts() {
+    std::vector<std::u16string> out = Numbered("Chat text", 100);
+    const std::pair<int, const char*> texts[] = {
+        {0, "New conference..."},
+        {1, "No conference"},
+        {2, "Commands"},
+        {3, "Whisper"},
+        {4, "Emote"},
+        {5, "Ignore"},
+        {6, "Stop ignoring"},
+        {7, "Private"},
+        {9, "Kick"},
+        {10, "Make moderator"},
+        {11, "Give voice"},
+        {12, "Take voice"},
+        {14, "Show who"},
+        {16, "Choose a chat name"},
+        {17, "Name:"},
+        {18, "New conference"},
+        {19, "Name:"},
+        {20, "Password:"},
+        {21, "You are now %1."},
+        {22, "%1 is not here."},
+        {23, "%1 has left the conference."},
+        {24, "%1 has joined the conference."},
+        {57, "%1: %2"},
+        {58, "%1 whispers: %2"},
+        {59, "%1: %2"},
+        {65, "/join "},
+        {68, "/msg "},
+        {71, "/emote "},
+        {94, "Welcome to the Korvane chat!"},
+        {95, "You have joined %1."},
+        {96, "Whisper to whom?"},
+    };
+    for (const auto& [n, text] : texts) {
+        out[static_cast<size_t>(n)] = Widen(text);
+    }
+    return out;
+}
+
 void English(forge::Install& install) {
     // Messages 500000 and on.
     forge::PutLanguageSection(install, Section("cliloc-1", "enu",
@@ -293,7 +337,7 @@ void English(forge::Install& install) {
                                                    u"Cooking",
                                                    u"Fishing",
                                                }));
-    forge::PutLanguageSection(install, Section("chat", "enu", Numbered("Chat text", 100)));
+    forge::PutLanguageSection(install, Section("chat", "enu", ChatTexts()));
     forge::PutLanguageSection(install, Section("options", "enu", OptionsLayout()));
 }
 

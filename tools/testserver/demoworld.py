@@ -13,6 +13,7 @@ import time
 
 import demoboards
 import demobooks
+import demochat
 import demoparty
 import demoprofiles
 import demotrade
@@ -214,6 +215,8 @@ def run(conn, seconds, say, other=None):
     at = 0
     conn.send(mobile_appear(walker, 0x190, path[0][0], path[0][1], 0, 2))
     windows = demowindows.Windows()
+    chat = demochat.Chat()
+    conn.send(demochat.features())  # the paperdoll's chat button
     for packet in demowindows.scene():  # the merchant
         conn.send(packet)
     books = demobooks.Books()
@@ -303,6 +306,9 @@ def run(conn, seconds, say, other=None):
             elif (answers := books.answer(p, say)) is not None:
                 for answer in answers:
                     conn.send(answer)
+            elif (answers := chat.answer(p, say)) is not None:
+                for answer in answers:
+                    conn.send(answer)
             elif (answers := windows.answer(p, say)) is not None:
                 for answer in answers:
                     conn.send(answer)
@@ -314,6 +320,8 @@ def run(conn, seconds, say, other=None):
                 for answer in windows.heard(p) + party_heard(party, p, say):
                     conn.send(answer)
                 for answer in trade.heard(windows.spoken_text(p) or ""):
+                    conn.send(answer)
+                for answer in chat.heard(p, GREETER_SERIAL, START_X + 2, START_Y - 2):
                     conn.send(answer)
         for answer in trade.tick(time.monotonic(), say):
             conn.send(answer)

@@ -1,0 +1,98 @@
+// Lines a hostile messenger server could send on the GM chat link: each input is cut into
+// messages at its zero units and handed to the line handler, which may ask for, fill and end a GM
+// chat; an open request is answered with yes. Each run starts with no window.
+#include "app/FileManager.h"
+#include "app/KVReport.h"
+#include "chat/GMChatGump.h"
+#include "chat/GMSCommands.h"
+#include "fuzz/FuzzArt.h"
+#include "fuzz/FuzzUserRoot.h"
+#include "gump/CButtonGump.h"
+#include "gump/CGumpManager.h"
+#include "net/GMSSock.h"
+#include "render/RecordSource.h"
+#include "render/UnicodeFont.h"
+#include "screens/CYesNoGump.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWindowArts[] = {250,  251,  252,  253,  254,  256,  2070, 2642,
+                                    2700, 2701, 2703, 2708, 2709, 2710, 2711};
+constexpr int kArtSide = 8;
+MemoryRecordSource gumpArt;
+
+// Every character from 0x21 to 0x7F has a 2 x 3 glyph: a built-in font stands in for the Unicode
+// font files.
+const std::vector<uint8_t>& Font() {
+    static const std::vector<uint8_t> font = [] {
+        std::vector<uint8_t> file(65536 * 4, 0);
+        for (uint32_t c = 0x21; c < 0x80; ++c) {
+            const uint32_t offset = static_cast<uint32_t>(file.size());
+            for (int i = 0; i < 4; ++i) {
+                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            }
+            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
+            file.insert(file.end(), glyph, glyph + sizeof glyph);
+        }
+        return file;
+    }();
+    return font;
+}
+
+void Setup() {
+    static bool done = [] {
+        // The chat texts are looked up in the language files (and not found).
+        fuzzsupport::UseEmptyInstall("gm-chat");
+        FileManager::startup();
+        for (int i = 0; i < 3; ++i) {
+            UnicodeSetFontData(i, Font().data(), Font().size());
+        }
+        KVReport::SetObserver([](const std::string&, const std::string&) {});
+        for (uint32_t id : kWindowArts) {
+            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
+                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
+        }
+        SetGumpArtRecordSource(&gumpArt);
+        pGMSSock = new CGMSSock();
+        return true;
+    }();
+    (void)done;
+}
+
+void AnswerQuestions() {
+    for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = g->pNext) {
+        if (auto* question = dynamic_cast<CYesNoGump*>(g)) {
+            CButtonGump* yes = question->yesButton;
+            yes->HandleLButtonDown(0, 0);
+            yes->HandleLButtonUp(0, 0);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+constexpr size_t kMaxInput = 4096;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
+    Setup();
+    delete GMChatGump::instance;
+    CGumpManager::ResetForTests();
+    size_t start = 0;
+    for (size_t at = 0; at + 1 < size; at += 2) {
+        if (data[at] == 0 && data[at + 1] == 0) {
+            HandleGMSLine(data + start, at - start);
+            AnswerQuestions();
+            start = at + 2;
+        }
+    }
+    HandleGMSLine(data + start, size - start);
+    AnswerQuestions();
+    pGMSSock->sendLen = 0;
+    return 0;
+}
