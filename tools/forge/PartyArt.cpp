@@ -28,7 +28,6 @@ constexpr uint32_t kLeave = 4014;
 constexpr uint32_t kKick = 4017;
 constexpr uint32_t kTell = 4029;
 constexpr uint32_t kBoxClear = 4002;
-constexpr uint32_t kResizeGrip = 2703;
 constexpr uint32_t kTargetBar = 4200; // 4201 its fill
 constexpr uint32_t kFighting = 2110;  // 2111-2130 its buttons and sliders, 2131 minimised
 constexpr uint32_t kPointer = 4500;   // 4500-4507, one per direction
@@ -60,14 +59,6 @@ Picture Box(bool ticked) {
     if (ticked) {
         p.Line(3, 8, 6, 12, kGreen);
         p.Line(6, 12, 12, 3, kGreen);
-    }
-    return p;
-}
-
-Picture Grip() {
-    Picture p(12, 12);
-    for (int k = 0; k < 3; ++k) {
-        p.Line(11 - 4 * k, 11, 11, 11 - 4 * k, kGold);
     }
     return p;
 }
@@ -146,7 +137,7 @@ FORGE_WRITER(PartyArtFile, 28) {
     Put(gumps, kBoxClear, Box(false));
     // OK (249, 248, 247) and Cancel (243, 241) are the options window's buttons, written there.
     // The party chat window's resize grip.
-    Put(gumps, kResizeGrip, Grip());
+    // The resize grip (2703) is the chat windows', written with them.
     // Target bars.
     Put(gumps, kTargetBar, TargetBar(false));
     Put(gumps, kTargetBar + 1, TargetBar(true));
