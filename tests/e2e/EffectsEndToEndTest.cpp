@@ -64,6 +64,9 @@ TEST(EffectsEndToEndTest, SayingRainAndFireChangesThePicture) {
 
     session.Type("fire");
     session.Key("Return");
+    // The line reaches the server before its answer can be looked for (a loaded sanitizer build
+    // takes its time over typed keys).
+    ASSERT_TRUE(e2e::ServerSays(server, "0 fire", 10000)) << server.Output();
     Shot fire;
     EXPECT_TRUE(session.WaitForScreen(
         "07-fire",
