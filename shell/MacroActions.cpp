@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/ShellState.h"
+#include "chat/ChatSend.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/Macros.h"
@@ -14,7 +15,9 @@
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
+#include "windows/CPartyChatGump.h"
 #include "windows/CSkillGump.h"
+#include "windows/PartyGump.h"
 #include "windows/TextManager.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
@@ -159,8 +162,17 @@ void OpenWindow(int window) {
     case MACRO_WINDOW_OVERVIEW:
         CGumpManager::OpenGump(nullptr, kKindRadar, nullptr, false);
         break;
+    case MACRO_WINDOW_CHAT:
+        RequestChatOpen();
+        break;
+    case MACRO_WINDOW_PARTY_MANIFEST:
+        OpenPartyGump();
+        break;
+    case MACRO_WINDOW_PARTY_CHAT:
+        OpenPartyChat();
+        break;
     default:
-        // Chat, the messenger and the party windows are not part of this program yet.
+        // The messenger is not part of this program yet.
         break;
     }
 }

@@ -93,6 +93,14 @@ TEST_F(MacroActionsTest, EachActionSendsItsPacket) {
     }
 }
 
+TEST_F(MacroActionsTest, OpenChatAsksTheServerToOpenTheChat) {
+    RunLines("Open Chat\n");
+    const std::vector<Packet> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_FALSE(sent[0].empty());
+    EXPECT_EQ(sent[0][0], 0xB5);
+}
+
 TEST_F(MacroActionsTest, SpeechActionsSendTheirSpeechTypes) {
     const std::pair<const char*, uint8_t> cases[] = {{"Say hello  there\n", 0},
                                                      {"Emote hello there\n", 2},
