@@ -66,7 +66,7 @@ TEST(EffectsEndToEndTest, SayingRainAndFireChangesThePicture) {
     session.Key("Return");
     // The line reaches the server before its answer can be looked for (a loaded sanitizer build
     // takes its time over typed keys).
-    ASSERT_TRUE(e2e::ServerSays(server, "0 fire", 10000)) << server.Output();
+    ASSERT_TRUE(e2e::ServerSays(server, "SPEECH game 1 03 0 fire", 10000)) << server.Output();
     Shot fire;
     EXPECT_TRUE(session.WaitForScreen(
         "07-fire",
