@@ -122,22 +122,13 @@ char16_t Fold(char16_t c) {
     return c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
 }
 
-// The capture taken by the window or by the child the press landed on (a text box passes its
-// release on to the window): released, so the next press finds its own gump.
-void ReleaseCaptureOfTree(CGump* window) {
-    CGump* capture = MouseManager::GetCapture();
-    if (capture && (capture == window || capture->IsDescendantOf(window))) {
-        MouseManager::ReleaseCaptureOf(capture);
-    }
-}
-
 } // namespace
 
 ChatGump* ChatGump::instance = nullptr;
 ChatGeometry ChatGump::savedGeometry;
 
 ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16_t* name)
-    : ownName(name ? name : u"") {
+    : ChatWindowGump("ChatGump::Draw"), ownName(name ? name : u"") {
     gumpName = "chat gump";
     x = newX;
     y = newY;
@@ -335,89 +326,13 @@ void ChatGump::MarkNewMessage() {
     marked = 1;
 }
 
-CGump* ChatGump::GetGumpAt(int px, int py, CGump* exclude) {
-    return GetGumpAtWithChildren(px, py, exclude);
-}
-
-void ChatGump::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    if (minimized) {
-        if (const Bitmap16* picture = Frame(1)) {
-            const Rect r = ScreenRect();
-            BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
-        }
-        return;
-    }
-    DrawChildren(clip, "ChatGump::Draw");
-}
-
-bool ChatGump::HitTest(int px, int py) {
-    if (minimized) {
-        const Bitmap16* picture = Frame(1);
-        if (!picture || px < 0 || py < 0 || px >= picture->width || py >= picture->height) {
-            return false;
-        }
-        return picture->Pixels()[static_cast<size_t>(py) * picture->width + px] != 0;
-    }
-    return HitChildren(px, py);
-}
-
-void ChatGump::HandleLButtonDown(int px, int py) {
-    BringToFront(true);
-    grabX = px;
-    grabY = py;
-    pressed = 1;
-    if (minimized) {
-        if (clickState == 0) {
-            clickState = 1;
-            firstClickTick = platform::GetClock().TickCount();
-        } else {
-            clickState = 2;
-        }
-    }
-}
-
-void ChatGump::HandleMouseTick() {
-    if (clickState == 1 && platform::GetClock().TickCount() - firstClickTick > platform::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed) {
-            dragging = 1;
-        }
-    }
-}
-
-void ChatGump::HandleMouseDrag(int px, int py) {
-    if (!pressed) {
-        return;
-    }
-    if (px != grabX || py != grabY) {
-        Move(px - grabX, py - grabY, true);
-        dragging = 1;
-    }
-}
-
 void ChatGump::HandleLButtonUp(int px, int py) {
-    pressed = 0;
-    ReleaseCaptureOfTree(this);
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
-        if (minimized) {
-            return;
-        }
-    }
-    if (minimized) {
-        if (clickState != 2) {
-            return;
-        }
-        clickState = 0;
-        Restore();
-        marked = 0;
-        DrawMinimizedPicture();
-        if (minimized) {
-            return;
+    bool restore = false;
+    if (EndPressMinimized(restore)) {
+        if (restore) {
+            Restore();
+            marked = 0;
+            DrawMinimizedPicture();
         }
         return;
     }

@@ -3,7 +3,7 @@
 // the left, the user list with its scroll bar on the right, and a title row holding the
 // conference menu and the command menu. The server drives it (see the chat packet handlers); the
 // window sends typed text and commands as chat commands.
-#include "gump/ChatControl.h"
+#include "chat/ChatWindowGump.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,7 @@ struct ChatMenuEntry {
     std::optional<std::u16string> command;
 };
 
-class ChatGump : public ChatControl {
+class ChatGump : public ChatWindowGump {
 public:
     static constexpr int kDefaultSideWidth = 200;
     static constexpr int kDefaultBottomHeight = 120;
@@ -57,13 +57,7 @@ public:
     ChatGump(int x, int y, int width, int height, const char16_t* ownName);
     ~ChatGump() override;
 
-    CGump* GetGumpAt(int x, int y, CGump* exclude) override;
-    void Draw(const Rect& clip) override;
-    bool HitTest(int x, int y) override;
-    void HandleLButtonDown(int x, int y) override;
     void HandleLButtonUp(int x, int y) override;
-    void HandleMouseDrag(int x, int y) override;
-    void HandleMouseTick() override;
     // flag 1: the divider moved (the new size is that of the left column and the message area).
     void Resize(int width, int height, int flag) override;
     void HandleKey(int code) override;
@@ -131,10 +125,6 @@ public:
     ChatListPanel* commandPanel = nullptr;
     std::vector<ChatMenuEntry> conferences;
     std::vector<ChatMenuEntry> commands;
-    int pressed = 0;
-    int clickState = 0;
-    uint32_t firstClickTick = 0;
-    int dragging = 0;
     int marked = 0;
 
 private:

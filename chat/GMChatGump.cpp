@@ -71,15 +71,6 @@ void ResizePressed(CGump* parent) {
     CGumpManager::AddGump(frame, nullptr);
 }
 
-// The capture taken by the window or by the child the press landed on (a text box passes its
-// release on to the window): released, so the next press finds its own gump.
-void ReleaseCaptureOfTree(CGump* window) {
-    CGump* capture = MouseManager::GetCapture();
-    if (capture && (capture == window || capture->IsDescendantOf(window))) {
-        MouseManager::ReleaseCaptureOf(capture);
-    }
-}
-
 } // namespace
 
 void GMChatScrollBar::PlaceWide(int newX, int newY, int newHeight) {
@@ -91,7 +82,8 @@ GMChatGump* GMChatGump::instance = nullptr;
 ChatGeometry GMChatGump::savedGeometry;
 
 GMChatGump::GMChatGump(int newX, int newY, int newWidth, int newHeight, int id, const char16_t* name)
-    : sessionId(id), gmName(std::u16string(name ? name : u"").substr(0, kNameUnits)) {
+    : ChatWindowGump("GMChatGump::Draw"), sessionId(id),
+      gmName(std::u16string(name ? name : u"").substr(0, kNameUnits)) {
     gumpName = "gm chat gump";
     x = newX;
     y = newY;
@@ -191,79 +183,10 @@ void GMChatGump::Layout() {
     title->SetScrollPos(0);
 }
 
-CGump* GMChatGump::GetGumpAt(int px, int py, CGump* exclude) {
-    return GetGumpAtWithChildren(px, py, exclude);
-}
-
-void GMChatGump::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    if (minimized) {
-        if (const Bitmap16* picture = Frame(1)) {
-            const Rect r = ScreenRect();
-            BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
-        }
-        return;
-    }
-    DrawChildren(clip, "GMChatGump::Draw");
-}
-
-bool GMChatGump::HitTest(int px, int py) {
-    if (minimized) {
-        const Bitmap16* picture = Frame(1);
-        if (!picture || px < 0 || py < 0 || px >= picture->width || py >= picture->height) {
-            return false;
-        }
-        return picture->Pixels()[static_cast<size_t>(py) * picture->width + px] != 0;
-    }
-    return HitChildren(px, py);
-}
-
-void GMChatGump::HandleLButtonDown(int px, int py) {
-    BringToFront(true);
-    grabX = px;
-    grabY = py;
-    pressed = 1;
-    if (minimized) {
-        if (clickState == 0) {
-            clickState = 1;
-            firstClickTick = platform::GetClock().TickCount();
-        } else {
-            clickState = 2;
-        }
-    }
-}
-
-void GMChatGump::HandleMouseTick() {
-    if (clickState == 1 && platform::GetClock().TickCount() - firstClickTick > platform::DoubleClickTime()) {
-        clickState = 0;
-        if (pressed) {
-            dragging = 1;
-        }
-    }
-}
-
-void GMChatGump::HandleMouseDrag(int px, int py) {
-    if (pressed && (px != grabX || py != grabY)) {
-        Move(px - grabX, py - grabY, true);
-        dragging = 1;
-    }
-}
-
 void GMChatGump::HandleLButtonUp(int px, int py) {
-    pressed = 0;
-    ReleaseCaptureOfTree(this);
-    if (dragging) {
-        dragging = 0;
-        clickState = 0;
-        if (minimized) {
-            return;
-        }
-    }
-    if (minimized) {
-        if (clickState == 2) {
-            clickState = 0;
+    bool restore = false;
+    if (EndPressMinimized(restore)) {
+        if (restore) {
             Restore();
         }
         return;

@@ -32,7 +32,7 @@ public:
     void PlaceWide(int x, int y, int height);
 };
 
-class GMChatGump : public ChatControl {
+class GMChatGump : public ChatWindowGump {
 public:
     static constexpr int kBottomHeight = 120;
     static constexpr int kMinMessageBottom = 90;
@@ -46,13 +46,7 @@ public:
     // Sends the ending command.
     ~GMChatGump() override;
 
-    CGump* GetGumpAt(int x, int y, CGump* exclude) override;
-    void Draw(const Rect& clip) override;
-    bool HitTest(int x, int y) override;
-    void HandleLButtonDown(int x, int y) override;
     void HandleLButtonUp(int x, int y) override;
-    void HandleMouseDrag(int x, int y) override;
-    void HandleMouseTick() override;
     void Resize(int width, int height, int flag) override;
     void HandleKey(int code) override;
     // The title has no menu.
@@ -87,10 +81,6 @@ public:
     GMChatTextBox* messageArea = nullptr;
     GMChatScrollBar* messageBar = nullptr;
     GMChatBorder* borders[7] = {};
-    int pressed = 0;
-    int clickState = 0;
-    uint32_t firstClickTick = 0;
-    int dragging = 0;
 
 private:
     void FocusInput();

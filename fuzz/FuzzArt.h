@@ -1,6 +1,9 @@
 #pragma once
 // Small pictures in the art files' own layouts, for the fuzz targets that draw windows: they
 // give the windows something to draw without the forged install.
+#include "render/RecordSource.h"
+#include "render/UnicodeFont.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +60,39 @@ inline std::vector<uint8_t> SmallItemArt(int w, int h, uint16_t colour) {
         out.push_back(static_cast<uint8_t>(v >> 8));
     }
     return out;
+}
+
+// A square picture of the given side for each id.
+template <size_t N> void PutSquareGumpArts(MemoryRecordSource& art, const uint32_t (&ids)[N], int side) {
+    for (uint32_t id : ids) {
+        art.Put(id, SquareGumpArt(side, 0x1234),
+                (static_cast<uint32_t>(side) << 16) | static_cast<uint32_t>(side));
+    }
+}
+
+// A built-in Unicode font standing in for the font files: every character from 0x21 to 0x7F
+// has a 2 x 3 glyph.
+inline const std::vector<uint8_t>& TestUnicodeFont() {
+    static const std::vector<uint8_t> font = [] {
+        std::vector<uint8_t> file(65536 * 4, 0);
+        for (uint32_t c = 0x21; c < 0x80; ++c) {
+            const uint32_t offset = static_cast<uint32_t>(file.size());
+            for (int i = 0; i < 4; ++i) {
+                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+            }
+            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
+            file.insert(file.end(), glyph, glyph + sizeof glyph);
+        }
+        return file;
+    }();
+    return font;
+}
+
+// The test font as all three Unicode fonts.
+inline void UseTestUnicodeFonts() {
+    for (int i = 0; i < 3; ++i) {
+        UnicodeSetFontData(i, TestUnicodeFont().data(), TestUnicodeFont().size());
+    }
 }
 
 } // namespace fuzzsupport

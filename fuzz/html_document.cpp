@@ -6,37 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzArt.h"
 #include "gump/HTMLDocument.h"
 #include "render/UnicodeFont.h"
-
-namespace {
-
-// A font in which every character from 0x20 to 0x7F has a 2 x 3 glyph.
-const std::vector<uint8_t>& Font() {
-    static const std::vector<uint8_t> font = [] {
-        std::vector<uint8_t> file(65536 * 4, 0);
-        for (uint32_t c = 0x21; c < 0x80; ++c) {
-            const uint32_t offset = static_cast<uint32_t>(file.size());
-            for (int i = 0; i < 4; ++i) {
-                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-            }
-            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
-            file.insert(file.end(), glyph, glyph + sizeof glyph);
-        }
-        return file;
-    }();
-    return font;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    for (int i = 0; i < 3; ++i) {
-        UnicodeSetFontData(i, Font().data(), Font().size());
-    }
+    fuzzsupport::UseTestUnicodeFonts();
     const uint32_t flags = static_cast<uint32_t>(data[0] | (data[1] << 8)) & 0x1D7B;
     std::u16string text;
     for (size_t i = 2; i + 1 < size; i += 2) {

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -37,11 +38,7 @@ constexpr uint32_t kArts[] = {2170, 5401, 5411, 55,   56,   2088, 2080, 2081, 20
                               2084, 2085, 2091, 2094, 2101, 2179, 2180, 2181, 2182};
 constexpr int kArtSide = 16;
 
-struct Registration {
-    uint8_t type;
-    PacketHandler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr fuzzsupport::HandlerRegistration kHandlers[] = {
     {0x71, HandleBulletinBoardPacket},
     {0x25, HandleAddToContainerPacket},
     {0x3C, HandleContainerContentsPacket},
@@ -53,23 +50,12 @@ MemoryRecordSource gumpArt;
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-board");
-        KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (const Registration& r : kHandlers) {
-            SetPacketHandler(r.type, r.handler);
-        }
-        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
-        for (uint32_t id : kArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::RegisterQuietHandlers(kHandlers);
+        fuzzsupport::PutSquareGumpArts(gumpArt, kArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         TileData::MutableItem(kBoardGraphic).flags = TileFlags::Container;
         WorldHooks& world = GetWorldHooks();
-        world.DeleteGump = [](CGump* g) {
-            if (IsLiveGump(g)) {
-                delete g;
-            }
-        };
+        fuzzsupport::DeleteGumpsTheWorldDrops();
         world.ClearGumpOwner = [](CGump* g, CDynamicObj* object) {
             if (IsLiveGump(g) && g->pOwner == object) {
                 g->pOwner = nullptr;

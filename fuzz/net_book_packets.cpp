@@ -6,6 +6,7 @@
 #include "app/KVReport.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -36,11 +37,7 @@ constexpr uint32_t kBookArts[] = {510, 511, 512};
 constexpr int kArtSide = 40;
 constexpr int kCornerSide = 12;
 
-struct Registration {
-    uint8_t type;
-    PacketHandler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr fuzzsupport::HandlerRegistration kHandlers[] = {
     {0x93, HandleBookHeaderPacket},
     {0x66, HandleBookPagesPacket},
     {0x1D, HandleDeleteObjectPacket},
@@ -51,11 +48,7 @@ MemoryRecordSource gumpArt;
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-books");
-        KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (const Registration& r : kHandlers) {
-            SetPacketHandler(r.type, r.handler);
-        }
-        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
+        fuzzsupport::RegisterQuietHandlers(kHandlers);
         for (uint32_t id : kBookArts) {
             const int side = id == 510 ? kArtSide : kCornerSide;
             gumpArt.Put(id, fuzzsupport::SquareGumpArt(side, 0x1234),
@@ -68,10 +61,7 @@ CClientSock& Setup() {
                 g->pOwner = nullptr;
             }
         };
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-        pPlayerObject->x = kX;
-        pPlayerObject->y = kY;
-        MapManager::SetCenter(kX, kY, 0, 0);
+        fuzzsupport::PlacePlayer(kPlayerSerial, kX, kY);
         pClientSock = new CClientSock();
         return pClientSock;
     }();

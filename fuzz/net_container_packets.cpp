@@ -6,6 +6,7 @@
 #include "app/KVReport.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -39,11 +40,7 @@ constexpr uint16_t kGoldGraphic = 0x70;
 constexpr uint32_t kWindowArts[] = {9, 60, 80, 2330};
 constexpr int kArtSide = 48;
 
-struct Registration {
-    uint8_t type;
-    PacketHandler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr fuzzsupport::HandlerRegistration kHandlers[] = {
     {0x23, HandleDragAnimationPacket},     {0x24, HandleOpenContainerPacket},
     {0x25, HandleAddToContainerPacket},    {0x27, HandlePickUpRejectPacket},
     {0x28, HandleDragDonePacket},          {0x29, HandleDragDonePacket},
@@ -57,15 +54,8 @@ MemoryRecordSource itemArt;
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-containers");
-        KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (const Registration& r : kHandlers) {
-            SetPacketHandler(r.type, r.handler);
-        }
-        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
-        for (uint32_t id : kWindowArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::RegisterQuietHandlers(kHandlers);
+        fuzzsupport::PutSquareGumpArts(gumpArt, kWindowArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         itemArt.Put(0x4000 + kGoldGraphic, fuzzsupport::SmallItemArt(8, 6, 0x7C00));
         itemArt.Put(0x4000 + kChestGraphic, fuzzsupport::SmallItemArt(12, 10, 0x03E0));
@@ -89,16 +79,9 @@ CClientSock& Setup() {
                 window->ItemLeaving(item);
             }
         };
-        world.DeleteGump = [](CGump* g) {
-            if (IsLiveGump(g)) {
-                delete g;
-            }
-        };
+        fuzzsupport::DeleteGumpsTheWorldDrops();
         GetGumpHooks().ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-        pPlayerObject->x = kX;
-        pPlayerObject->y = kY;
-        MapManager::SetCenter(kX, kY, 0, 0);
+        fuzzsupport::PlacePlayer(kPlayerSerial, kX, kY);
         return new CClientSock();
     }();
     return *sock;
@@ -109,23 +92,7 @@ void FreshWorld() {
     RegisterContainerWindowFactory();
     CContainerGump::ResetForTests();
     // Everything not held by something else (or held by the player) goes with what it holds.
-    for (bool again = true; again;) {
-        again = false;
-        for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
-            if (o == pPlayerObject) {
-                continue;
-            }
-            const CObj* outer = o->OutermostHolder();
-            CObj* target = outer == pPlayerObject ? o : const_cast<CObj*>(outer);
-            target->Release();
-            again = true;
-            break;
-        }
-    }
-    while (pWorldHead && (pWorldHead != pPlayerObject || pWorldHead->worldNext)) {
-        CObj* o = pWorldHead == pPlayerObject ? pWorldHead->worldNext : pWorldHead;
-        o->Release();
-    }
+    fuzzsupport::ReleaseAllButPlayer();
     auto* chest = new CContainerObj(kChestSerial, kChestGraphic, 0);
     chest->x = kX;
     chest->y = kY + 1;

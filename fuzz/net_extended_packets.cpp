@@ -5,6 +5,7 @@
 // the first byte asks. Each run starts from the same world.
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
@@ -39,31 +40,12 @@ constexpr size_t kMaxPresses = 6;
 
 platform::FakeClock fuzzClock{1000};
 
-// Every character from 0x21 to 0x7F has a 2 x 3 glyph: the chat lines and barks are measured.
-const std::vector<uint8_t>& Font() {
-    static const std::vector<uint8_t> font = [] {
-        std::vector<uint8_t> file(65536 * 4, 0);
-        for (uint32_t c = 0x21; c < 0x80; ++c) {
-            const uint32_t offset = static_cast<uint32_t>(file.size());
-            for (int i = 0; i < 4; ++i) {
-                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-            }
-            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
-            file.insert(file.end(), glyph, glyph + sizeof glyph);
-        }
-        return file;
-    }();
-    return font;
-}
-
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseEmptyInstall("net-extended");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         FileManager::startup();
-        for (int i = 0; i < 3; ++i) {
-            UnicodeSetFontData(i, Font().data(), Font().size());
-        }
+        fuzzsupport::UseTestUnicodeFonts();
         GraphicManager::SetClientSize(640, 480);
         platform::SetClock(&fuzzClock);
         SetPacketHandler(0xBF, HandleExtendedPacket);

@@ -7,6 +7,7 @@
 
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "gump/GenericGump.h"
@@ -14,26 +15,7 @@
 #include "render/GraphicManager.h"
 #include "render/UnicodeFont.h"
 
-namespace {
-
-// Every character from 0x21 to 0x7F has a 2 x 3 glyph.
-const std::vector<uint8_t>& Font() {
-    static const std::vector<uint8_t> font = [] {
-        std::vector<uint8_t> file(65536 * 4, 0);
-        for (uint32_t c = 0x21; c < 0x80; ++c) {
-            const uint32_t offset = static_cast<uint32_t>(file.size());
-            for (int i = 0; i < 4; ++i) {
-                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-            }
-            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
-            file.insert(file.end(), glyph, glyph + sizeof glyph);
-        }
-        return file;
-    }();
-    return font;
-}
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -41,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzsupport::UseEmptyInstall("net-generic-gump");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         FileManager::startup();
-        for (int i = 0; i < 3; ++i) {
-            UnicodeSetFontData(i, Font().data(), Font().size());
-        }
+        fuzzsupport::UseTestUnicodeFonts();
         GraphicManager::SetClientSize(320, 240);
         return true;
     }();

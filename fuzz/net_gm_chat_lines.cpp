@@ -23,37 +23,14 @@ constexpr uint32_t kWindowArts[] = {250,  251,  252,  253,  254,  256,  2070, 26
 constexpr int kArtSide = 8;
 MemoryRecordSource gumpArt;
 
-// Every character from 0x21 to 0x7F has a 2 x 3 glyph: a built-in font stands in for the Unicode
-// font files.
-const std::vector<uint8_t>& Font() {
-    static const std::vector<uint8_t> font = [] {
-        std::vector<uint8_t> file(65536 * 4, 0);
-        for (uint32_t c = 0x21; c < 0x80; ++c) {
-            const uint32_t offset = static_cast<uint32_t>(file.size());
-            for (int i = 0; i < 4; ++i) {
-                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-            }
-            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
-            file.insert(file.end(), glyph, glyph + sizeof glyph);
-        }
-        return file;
-    }();
-    return font;
-}
-
 void Setup() {
     static bool done = [] {
         // The chat texts are looked up in the language files (and not found).
         fuzzsupport::UseEmptyInstall("gm-chat");
         FileManager::startup();
-        for (int i = 0; i < 3; ++i) {
-            UnicodeSetFontData(i, Font().data(), Font().size());
-        }
+        fuzzsupport::UseTestUnicodeFonts();
         KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (uint32_t id : kWindowArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::PutSquareGumpArts(gumpArt, kWindowArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         pGMSSock = new CGMSSock();
         return true;

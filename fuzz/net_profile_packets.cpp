@@ -28,36 +28,14 @@ constexpr int kArtSide = 24;
 
 MemoryRecordSource gumpArt;
 
-// A small Unicode font: every character from 0x21 to 0x7F has a 2 x 3 glyph.
-const std::vector<uint8_t>& Font() {
-    static const std::vector<uint8_t> font = [] {
-        std::vector<uint8_t> file(65536 * 4, 0);
-        for (uint32_t c = 0x21; c < 0x80; ++c) {
-            const uint32_t offset = static_cast<uint32_t>(file.size());
-            for (int i = 0; i < 4; ++i) {
-                file[c * 4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-            }
-            const uint8_t glyph[] = {0, 2, 2, 3, 0xC0, 0x40, 0xC0};
-            file.insert(file.end(), glyph, glyph + sizeof glyph);
-        }
-        return file;
-    }();
-    return font;
-}
-
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-profile");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         SetPacketHandler(0xB8, HandleProfilePacket);
-        for (uint32_t id : kArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::PutSquareGumpArts(gumpArt, kArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
-        for (int i = 0; i < 3; ++i) {
-            UnicodeSetFontData(i, Font().data(), Font().size());
-        }
+        fuzzsupport::UseTestUnicodeFonts();
         pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
         MapManager::SetCenter(1000, 1000, 0, 0);
         pClientSock = new CClientSock();

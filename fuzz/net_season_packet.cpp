@@ -5,6 +5,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "gump/WeatherManager.h"
@@ -65,21 +66,7 @@ void FreshWorld() {
     settings.Desolation = true;
     globalLightLevel = 0;
     personalLightLevel = 0;
-    if (!pPlayerObject) {
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-    }
-    CPlayerMobile* p = pPlayerObject;
-    if (p->IsInWorld()) {
-        p->RemoveFromWorld();
-    }
-    MapManager::SetCenter(kX, kY, 0, 0);
-    p->AddToWorld(kX, kY, 0);
-    CDynamicObj* other = CObjectManager::FindObject(kOtherSerial);
-    if (!other) {
-        other = new CMobile(kOtherSerial, 400, 0);
-    }
-    other->RemoveFromDrawList();
-    other->AddToWorld(kX + 3, kY - 2, 0);
+    fuzzsupport::PlacePlayerAndOther(kPlayerSerial, kOtherSerial, kX, kY);
 }
 
 } // namespace

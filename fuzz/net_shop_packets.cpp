@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -45,11 +46,7 @@ constexpr int kArtSide = 48;
 // Signing ends within this many ticks (the signature is at most 124 pixels, 6 a tick).
 constexpr int kMostSigningTicks = 40;
 
-struct Registration {
-    uint8_t type;
-    PacketHandler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr fuzzsupport::HandlerRegistration kHandlers[] = {
     {0x74, HandleBuyListPacket},        {0x9E, HandleSellListPacket},
     {0x3B, HandleBuyDonePacket},        {0x24, HandleOpenContainerPacket},
     {0x25, HandleAddToContainerPacket}, {0x3C, HandleContainerContentsPacket},
@@ -62,34 +59,19 @@ MemoryRecordSource itemArt;
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-shops");
-        KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (const Registration& r : kHandlers) {
-            SetPacketHandler(r.type, r.handler);
-        }
-        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
-        for (uint32_t id : kWindowArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::RegisterQuietHandlers(kHandlers);
+        fuzzsupport::PutSquareGumpArts(gumpArt, kWindowArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         itemArt.Put(0x4000 + kGoldGraphic, fuzzsupport::SmallItemArt(8, 6, 0x7C00));
         SetArtRecordSource(&itemArt);
         TileData::MutableItem(kGoldGraphic).flags = TileFlags::Stackable;
         GetContainerWindowHooks().send = [](ConstPacketSpan) {};
         GetShopWindowHooks().send = [](ConstPacketSpan) {};
-        WorldHooks& world = GetWorldHooks();
-        world.DeleteGump = [](CGump* g) {
-            if (IsLiveGump(g)) {
-                delete g;
-            }
-        };
+        fuzzsupport::DeleteGumpsTheWorldDrops();
         RegisterShopWindow();
         GetGumpHooks().ownerIsContainer = [](const CObj* o) { return o->IsContainer(); };
         GetGumpHooks().ownerIsMobile = [](const CObj* o) { return o->IsMobile(); };
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-        pPlayerObject->x = kX;
-        pPlayerObject->y = kY;
-        MapManager::SetCenter(kX, kY, 0, 0);
+        fuzzsupport::PlacePlayer(kPlayerSerial, kX, kY);
         settings.PlayerName = "Fuzz";
         return new CClientSock();
     }();
@@ -100,23 +82,7 @@ void FreshWorld() {
     CGumpManager::ResetForTests();
     RegisterContainerWindowFactory();
     RegisterShopWindowFactory();
-    for (bool again = true; again;) {
-        again = false;
-        for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
-            if (o == pPlayerObject) {
-                continue;
-            }
-            const CObj* outer = o->OutermostHolder();
-            CObj* target = outer == pPlayerObject ? o : const_cast<CObj*>(outer);
-            target->Release();
-            again = true;
-            break;
-        }
-    }
-    while (pWorldHead && (pWorldHead != pPlayerObject || pWorldHead->worldNext)) {
-        CObj* o = pWorldHead == pPlayerObject ? pWorldHead->worldNext : pWorldHead;
-        o->Release();
-    }
+    fuzzsupport::ReleaseAllButPlayer();
     auto* vendor = new CMobile(kVendorSerial, 400, 0);
     vendor->x = kX + 1;
     vendor->y = kY;

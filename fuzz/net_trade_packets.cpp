@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -42,11 +43,7 @@ constexpr uint16_t kGoldGraphic = 0x70;
 constexpr uint32_t kArts[] = {2150, 2151, 2152, 2153, 2154, 82};
 constexpr int kArtSide = 32;
 
-struct Registration {
-    uint8_t type;
-    PacketHandler handler;
-};
-constexpr Registration kHandlers[] = {
+constexpr fuzzsupport::HandlerRegistration kHandlers[] = {
     {0x6F, HandleSecureTradePacket},
     {0x25, HandleAddToContainerPacket},
     {0x2E, HandleEquipItemPacket},
@@ -59,32 +56,17 @@ MemoryRecordSource itemArt;
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-trade");
-        KVReport::SetObserver([](const std::string&, const std::string&) {});
-        for (const Registration& r : kHandlers) {
-            SetPacketHandler(r.type, r.handler);
-        }
-        SetObjectPacketSenderForTests([](ConstPacketSpan) {});
-        for (uint32_t id : kArts) {
-            gumpArt.Put(id, fuzzsupport::SquareGumpArt(kArtSide, 0x1234),
-                        (static_cast<uint32_t>(kArtSide) << 16) | static_cast<uint32_t>(kArtSide));
-        }
+        fuzzsupport::RegisterQuietHandlers(kHandlers);
+        fuzzsupport::PutSquareGumpArts(gumpArt, kArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         itemArt.Put(0x4000 + kGoldGraphic, fuzzsupport::SmallItemArt(8, 6, 0x7C00));
         SetArtRecordSource(&itemArt);
         TileData::MutableItem(kGoldGraphic).flags = TileFlags::Stackable;
         TileData::MutableItem(kBoxGraphic).flags = TileFlags::Container;
         GetContainerWindowHooks().send = [](ConstPacketSpan) {};
-        WorldHooks& world = GetWorldHooks();
-        world.DeleteGump = [](CGump* g) {
-            if (IsLiveGump(g)) {
-                delete g;
-            }
-        };
+        fuzzsupport::DeleteGumpsTheWorldDrops();
         RegisterTradeWindow();
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-        pPlayerObject->x = kX;
-        pPlayerObject->y = kY;
-        MapManager::SetCenter(kX, kY, 0, 0);
+        fuzzsupport::PlacePlayer(kPlayerSerial, kX, kY);
         settings.PlayerName = "Fuzz";
         pClientSock = new CClientSock();
         return pClientSock;
@@ -95,23 +77,7 @@ CClientSock& Setup() {
 void FreshWorld() {
     CGumpManager::ResetForTests();
     RegisterContainerWindowFactory();
-    for (bool again = true; again;) {
-        again = false;
-        for (CDynamicObj* o = pDynamicHead; o; o = o->dynNext) {
-            if (o == pPlayerObject) {
-                continue;
-            }
-            const CObj* outer = o->OutermostHolder();
-            CObj* target = outer == pPlayerObject ? o : const_cast<CObj*>(outer);
-            target->Release();
-            again = true;
-            break;
-        }
-    }
-    while (pWorldHead && (pWorldHead != pPlayerObject || pWorldHead->worldNext)) {
-        CObj* o = pWorldHead == pPlayerObject ? pWorldHead->worldNext : pWorldHead;
-        o->Release();
-    }
+    fuzzsupport::ReleaseAllButPlayer();
     auto* partner = new CMobile(kPartnerSerial, 400, 0);
     partner->x = kX + 1;
     partner->y = kY;

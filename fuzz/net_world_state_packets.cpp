@@ -7,6 +7,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzPacketWorld.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
 #include "gump/CMissileGump.h"
@@ -93,21 +94,7 @@ void FreshWorld() {
         MakeLand();
         landMade = true;
     }
-    if (!pPlayerObject) {
-        pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-    }
-    CPlayerMobile* p = pPlayerObject;
-    if (p->IsInWorld()) {
-        p->RemoveFromWorld();
-    }
-    MapManager::SetCenter(kX, kY, 0, 0);
-    p->AddToWorld(kX, kY, 0);
-    CDynamicObj* other = CObjectManager::FindObject(kOtherSerial);
-    if (!other) {
-        other = new CMobile(kOtherSerial, 400, 0);
-    }
-    other->RemoveFromDrawList();
-    other->AddToWorld(kX + 3, kY - 2, 0);
+    fuzzsupport::PlacePlayerAndOther(kPlayerSerial, kOtherSerial, kX, kY);
 }
 
 void Ticks() {

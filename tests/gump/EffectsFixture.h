@@ -11,6 +11,7 @@
 #include "render/RenderReset.h"
 #include "tests/render/GoldenSupport.h"
 #include "tests/world/DemoScene.h"
+#include "tests/world/FrameCrop.h"
 #include "tests/world/WorldFixture.h"
 #include "world/AnimationLists.h"
 #include "world/WorldActionHooks.h"
@@ -25,37 +26,7 @@ namespace effectstest {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// A crop of a frame as text: a colour table ("code colour" lines) then one row of two-letter
-// codes per pixel row.
-inline std::vector<std::string> CropText(const std::vector<uint16_t>& px, int left, int top, int w, int h) {
-    std::map<uint16_t, std::string> codes;
-    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::vector<std::string> rows;
-    for (int y = top; y < top + h; ++y) {
-        std::string row;
-        for (int x = left; x < left + w; ++x) {
-            const uint16_t p = px[static_cast<size_t>(y * kWidth + x)];
-            auto it = codes.find(p);
-            if (it == codes.end()) {
-                const size_t n = codes.size();
-                std::string code{alphabet[n / alphabet.size() % alphabet.size()],
-                                 alphabet[n % alphabet.size()]};
-                it = codes.emplace(p, code).first;
-            }
-            row += it->second;
-        }
-        rows.push_back(row);
-    }
-    std::vector<std::string> out;
-    for (const auto& [colour, code] : codes) {
-        std::ostringstream line;
-        line << code << ' ' << std::hex << colour;
-        out.push_back(line.str());
-    }
-    out.push_back("--");
-    out.insert(out.end(), rows.begin(), rows.end());
-    return out;
-}
+using worldtest::CropText;
 
 class EffectsTest : public worldtest::WorldTest {
 protected:

@@ -10,6 +10,7 @@
 
 #include "tests/render/GoldenSupport.h"
 #include "tests/world/DemoScene.h"
+#include "tests/world/FrameCrop.h"
 #include "tests/world/WorldFixture.h"
 #include "world/Sitting.h"
 #include "world/SittingDrawing.h"
@@ -23,38 +24,6 @@ constexpr int kHeight = 600;
 constexpr uint16_t kArmChair = 2896; // facing 0
 constexpr uint16_t kBench = 2861;    // facings 0 and 4
 constexpr uint16_t kStool = 3315;    // facings 2 and 6
-
-// A crop as a colour table and rows of two-letter codes.
-std::vector<std::string> Crop(const std::vector<uint16_t>& px, int left, int top, int w, int h) {
-    std::map<uint16_t, std::string> codes;
-    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::vector<std::string> rows;
-    for (int y = top; y < top + h; ++y) {
-        std::string row;
-        for (int x = left; x < left + w; ++x) {
-            const uint16_t p = px[static_cast<size_t>(y * kWidth + x)];
-            auto it = codes.find(p);
-            if (it == codes.end()) {
-                const size_t n = codes.size();
-                it = codes
-                         .emplace(p, std::string{alphabet[n / alphabet.size() % alphabet.size()],
-                                                 alphabet[n % alphabet.size()]})
-                         .first;
-            }
-            row += it->second;
-        }
-        rows.push_back(row);
-    }
-    std::vector<std::string> out;
-    for (const auto& [colour, code] : codes) {
-        std::ostringstream line;
-        line << code << ' ' << std::hex << colour;
-        out.push_back(line.str());
-    }
-    out.push_back("--");
-    out.insert(out.end(), rows.begin(), rows.end());
-    return out;
-}
 
 class SittingDrawingTest : public worldtest::WorldTest {
 protected:
@@ -104,7 +73,7 @@ TEST_F(SittingDrawingTest, GoldenPersonSittingInFourFacings) {
         SetSpanTarget(pixels.data(), kWidth, pixels.size());
         DrawManager::DrawRect(Rect{0, 0, kWidth, kHeight});
         picture.push_back("facing " + std::to_string(s.expected));
-        for (const auto& row : Crop(pixels, 350, 250, 100, 110)) {
+        for (const auto& row : worldtest::CropText(pixels, 350, 250, 100, 110)) {
             picture.push_back(row);
         }
         // The pose is hit on the figure and missed beside it.
@@ -161,7 +130,7 @@ TEST_F(SittingDrawingTest, ASittingMobileIsPickedOutLikeAStandingOneAndKeepsItsP
         for (auto& [part, ownHue] : own) {
             part->hue = ownHue;
         }
-        return Crop(pixels, 350, 250, 100, 110);
+        return worldtest::CropText(pixels, 350, 250, 100, 110);
     };
     const auto plain = drawn(-1);
     bool targeting = false;
