@@ -68,23 +68,12 @@ int ArtH(int art) {
     return GumpArtHeight(static_cast<uint32_t>(art));
 }
 
+// The window's buttons carry a parameter (the menu buttons tell their parent which one it was).
 CButtonGump* Button(CGump* parent, int art, int pressedArt, ButtonCallback callback, int param) {
-    auto* b =
-        new CButtonGump(0, 0, parent, static_cast<int>(ButtonMode::Push), 0, callback, art, pressedArt, 0);
+    CButtonGump* b = ChatWindowGump::AddButton(parent, art, pressedArt, callback);
     b->parameter = param;
     b->hasParameter = 1;
-    CGumpManager::AddGump(b, parent);
     return b;
-}
-
-void MinimizePressed(CGump* parent) {
-    if (parent) {
-        parent->Minimize();
-    }
-}
-
-void ClosePressed(CGump* parent) {
-    delete parent;
 }
 
 void OpenResizeFrame(CGump* parent, bool divider) {
@@ -137,8 +126,8 @@ ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16
     pitch = width;
     instance = this;
 
-    minimizeButton = Button(this, kMinimizeArt, kMinimizePressedArt, MinimizePressed, 0);
-    closeButton = Button(this, kCloseArt, kClosePressedArt, ClosePressed, 0);
+    minimizeButton = Button(this, kMinimizeArt, kMinimizePressedArt, ChatWindowGump::MinimizePressed, 0);
+    closeButton = Button(this, kCloseArt, kClosePressedArt, ChatWindowGump::ClosePressed, 0);
     resizeButton = Button(this, kResizeArt, kResizeArt, ResizePressed, 0);
     dividerButton = Button(this, kResizeArt, kResizeArt, DividerPressed, 0);
     conferenceButton = Button(this, kMenuButtonArt, kMenuButtonPressedArt, NotifyParentCallback, 0);

@@ -1,4 +1,5 @@
 #include "chat/ChatWindowGump.h"
+#include "gump/CGumpManager.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "platform/Clock.h"
@@ -18,6 +19,23 @@ void ReleaseCaptureOfTree(CGump* window) {
 } // namespace
 
 ChatWindowGump::ChatWindowGump(const char* method) : drawMethod(method) {}
+
+CButtonGump* ChatWindowGump::AddButton(CGump* parent, int art, int pressedArt, ButtonCallback callback) {
+    auto* b =
+        new CButtonGump(0, 0, parent, static_cast<int>(ButtonMode::Push), 0, callback, art, pressedArt, 0);
+    CGumpManager::AddGump(b, parent);
+    return b;
+}
+
+void ChatWindowGump::MinimizePressed(CGump* parent) {
+    if (parent) {
+        parent->Minimize();
+    }
+}
+
+void ChatWindowGump::ClosePressed(CGump* parent) {
+    delete parent;
+}
 
 CGump* ChatWindowGump::GetGumpAt(int px, int py, CGump* exclude) {
     return GetGumpAtWithChildren(px, py, exclude);

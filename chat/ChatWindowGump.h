@@ -2,6 +2,7 @@
 // ChatWindowGump: what the conference chat window and the GM chat window share. Minimised, the
 // window is its picture (frame 1): drawn as it is, hit where it is not transparent, restored by a
 // double-click. Either way a press raises it and a drag moves it.
+#include "gump/CButtonGump.h"
 #include "gump/ChatControl.h"
 
 #include <cstdint>
@@ -19,6 +20,12 @@ public:
     int clickState = 0;
     uint32_t firstClickTick = 0;
     int dragging = 0;
+
+    // A push button child of the window with its art and pressed art.
+    static CButtonGump* AddButton(CGump* parent, int art, int pressedArt, ButtonCallback callback);
+    // The title strip's minimise and close buttons.
+    static void MinimizePressed(CGump* parent);
+    static void ClosePressed(CGump* parent);
 
 protected:
     // drawMethod names the window in the child checks of Draw.

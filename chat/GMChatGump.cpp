@@ -43,23 +43,6 @@ int ArtH(int art) {
     return GumpArtHeight(static_cast<uint32_t>(art));
 }
 
-CButtonGump* Button(CGump* parent, int art, int pressedArt, ButtonCallback callback) {
-    auto* b =
-        new CButtonGump(0, 0, parent, static_cast<int>(ButtonMode::Push), 0, callback, art, pressedArt, 0);
-    CGumpManager::AddGump(b, parent);
-    return b;
-}
-
-void MinimizePressed(CGump* parent) {
-    if (parent) {
-        parent->Minimize();
-    }
-}
-
-void ClosePressed(CGump* parent) {
-    delete parent;
-}
-
 void ResizePressed(CGump* parent) {
     int sx = 0;
     int sy = 0;
@@ -93,9 +76,9 @@ GMChatGump::GMChatGump(int newX, int newY, int newWidth, int newHeight, int id, 
     instance = this;
     CGumpManager::pGMChatGump = this;
 
-    minimizeButton = Button(this, kMinimizeArt, kMinimizePressedArt, MinimizePressed);
-    resizeButton = Button(this, kResizeArt, kResizeArt, ResizePressed);
-    closeButton = Button(this, kCloseArt, kClosePressedArt, ClosePressed);
+    minimizeButton = AddButton(this, kMinimizeArt, kMinimizePressedArt, MinimizePressed);
+    resizeButton = AddButton(this, kResizeArt, kResizeArt, ResizePressed);
+    closeButton = AddButton(this, kCloseArt, kClosePressedArt, ClosePressed);
     title = new GMChatTextBox(this, false, false, 1, kTitleId, settings.ChatColorConferenceMenuBackground);
     inputLine =
         new GMChatTextBox(this, true, false, kInputLines, kInputLineId, settings.ChatColorInputBackground);
