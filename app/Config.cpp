@@ -555,6 +555,7 @@ const OnOffKey ON_OFF_KEYS[] = {
     {ConfigKey::autoLogIn, &S::autoLogIn},
     {ConfigKey::OrderCacheOnStartup, &S::OrderCacheOnStartup},
     {ConfigKey::RememberAcctPW, &S::RememberAcctPW},
+    {ConfigKey::SaveJournal, &S::SaveJournal},
     {ConfigKey::JournalSaveUnicode, &S::JournalSaveUnicode},
     {ConfigKey::UseCircleTrans, &S::UseCircleTrans},
     {ConfigKey::FilterPWOn, &S::FilterPWOn},

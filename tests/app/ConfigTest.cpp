@@ -277,6 +277,28 @@ TEST_F(ConfigTest, DefaultCharAcceptsSlotsZeroToFour) {
     EXPECT_EQ(settings.DefaultChar, 3);
 }
 
+TEST_F(ConfigTest, SaveJournalIsReadAndALaterOffWinsOverTheFileName) {
+    // The options window stores SaveJournal; the journal file name (kept in the main file) turns
+    // logging on, and the player's own switch read after it turns it off again.
+    const struct {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {"SaveJournal=on\r\n", true},
+        {"SaveJournal=yes\r\n", true},
+        {"SaveJournal=off\r\n", false},
+        {"JournalSaveFile=journal.txt\r\n", true},
+        {"JournalSaveFile=journal.txt\r\nSaveJournal=off\r\n", false},
+        {"SaveJournal=off\r\nJournalSaveFile=journal.txt\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetSettingsForTests();
+        applyConfigText(c.text, false, true);
+        EXPECT_EQ(settings.SaveJournal, c.on);
+    }
+}
+
 TEST_F(ConfigTest, PageFlipAndGdiFullScreen) {
     applyConfigDirective(ConfigKey::PageFlip, "gdi", true);
     EXPECT_FALSE(settings.PageFlip);

@@ -243,8 +243,7 @@ TEST_F(OptionKeysTest, ValuesRoundTripThroughTheSettingsFile) {
     applyConfigText(text, false, true);
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.key);
-        // The reader knows SaveJournal but does not apply it (JournalSaveFile turns logging on).
-        EXPECT_EQ(Get(r), std::string_view(r.key) == "SaveJournal" ? r.def : Other(r));
+        EXPECT_EQ(Get(r), Other(r));
     }
     EXPECT_EQ(settings.PlayerName, "Someone");
     EXPECT_EQ(GetStringOption("FullScreenRes"), "1024x768");
