@@ -5,23 +5,30 @@
 #include "app/LanguageSection.h"
 #include "app/Settings.h"
 #include "app/ShellState.h"
+#include "app/WordLists.h"
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputControlGump.h"
 #include "gump/CToggleControlGump.h"
+#include "gump/CUnicodeEditListGump.h"
+#include "gump/CUnicodeInputControlGump.h"
 #include "gump/FramedBackground.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "render/Bitmap16.h"
 #include "render/DirtyRects.h"
+#include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/HueManager.h"
 #include "render/SpanOperators.h"
+#include "screens/CEditListGump.h"
 #include "screens/CHueGump.h"
+#include "screens/CMacroListGump.h"
 #include "screens/LoginScreenButtons.h"
 #include "screens/OptionItems.h"
 #include "screens/OptionKeys.h"
+#include "screens/OptionsScrollBar.h"
 #include "windows/SharedWindowHandlers.h"
 
 #include <algorithm>
@@ -77,9 +84,29 @@ constexpr int kControlFont = 1;
 constexpr int kControlHue = 902;
 constexpr int kKeyNameShown = 20;
 constexpr int kStepsX = 130;
-constexpr int kStepsY = 236; // below the "Actions" label
+constexpr int kStepsY = 220;
 constexpr int kStepsWidth = 314;
-constexpr int kStepLine = 18;
+constexpr int kStepsHeight = 70;
+constexpr int kScrollBarX = 565;
+constexpr int kScrollBarY = 45;
+constexpr int kScrollBarHeight = 360;
+constexpr uint8_t kHiddenPage = 99;
+constexpr int kParamShowProfanity = 2;
+constexpr int kIgnoreListArt = 2433;
+constexpr int kIgnoreListX = 291;
+constexpr int kIgnoreListY = 141;
+constexpr int kIgnoreLineX = 4;
+constexpr int kArrowShift = 6;
+constexpr int kProfanityListArt = 2431;
+constexpr int kProfanityX = 122;
+constexpr int kProfanityY = 141;
+constexpr int kProfanityRight = 210;
+constexpr int kProfanityBottom = 211;
+constexpr int kProfanityLabelX = 132;
+constexpr int kProfanityLabelY = 160;
+constexpr int kProfanityLabelWidth = 152;
+constexpr int kProfanityLabelIndent = 2;
+constexpr const char* kProfanityLabelText = "Click to edit Profanity List";
 constexpr int kHuePickerX = 100;
 constexpr int kHuePickerY = 100;
 constexpr int kHuePreviewArt = 120;
@@ -159,6 +186,14 @@ OptionsGump::OptionsGump(bool build) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     CreateBottomButtons();
     CreateFilterPage();
     CreateMacroPage();
+    if (ArtWidth(OptScrollBar::kTrackBottomArt) > 0 || ArtWidth(OptScrollBar::kTrackMiddleArt) > 0 ||
+        ArtWidth(OptScrollBar::kTrackTopArt) > 0) {
+        // Left of the right-hand tabs, so that it never covers them.
+        scrollBar = new OptScrollBar(this);
+        const int barX =
+            std::min(kScrollBarX, width - kTabRightInset - ArtWidth(OptScrollBar::kTrackTopArt) - 4);
+        scrollBar->Layout(barX, kScrollBarY, kScrollBarHeight);
+    }
     SelectTab(0);
     Redraw();
 }
@@ -300,6 +335,50 @@ void OptionsGump::CreateFilterPage() {
     obscenityBox = AddToggle(this, 128, 110, settings.ObscenityFilter ? 1 : 0, kFilterPage);
     passwordBox = AddToggle(this, 128, 242, settings.FilterPWOn ? 1 : 0, kFilterPage);
     AddButton(300, 242, 2472, 2473, 2474, kParamChangePassword, push)->page = kFilterPage;
+    // The ignore list: one line per ignored name (its serial as the value), then "(new)".
+    ignoreEdit = new CEditListGump(kIgnoreListX, kIgnoreListY, 0, 0, kIgnoreListArt, MAX_IGNORED_PLAYERS);
+    ignoreEdit->page = kFilterPage;
+    CGumpManager::AddGump(ignoreEdit, this);
+    ignoreEdit->SetLineX(kIgnoreLineX);
+    ignoreEdit->upArrow->x -= kArrowShift;
+    ignoreEdit->downArrow->x -= kArrowShift;
+    for (const IgnoreEntry& entry : ignoreList) {
+        ignoreEdit->AddLine(entry.name.c_str(), static_cast<int>(entry.serial));
+    }
+    ignoreEdit->AddLine(CEditListGump::kNewLineText, 0);
+    // The obscene words, out of sight behind a hot spot and its label until it is clicked.
+    profanityEdit =
+        new CUnicodeEditListGump(kProfanityX, kProfanityY, 0, 0, kProfanityListArt, MAX_OBSCENE_WORDS,
+                                 static_cast<int>(MAX_OBSCENE_WORD_LENGTH) + 1);
+    profanityEdit->page = kHiddenPage;
+    CGumpManager::AddGump(profanityEdit, this);
+    for (const std::u16string& word : obscenityList) {
+        profanityEdit->AddLine(word.c_str(), 0);
+    }
+    profanityEdit->AddLine(u"", 0);
+    profanityHotSpot = new CButtonGump(kProfanityX, kProfanityY, kProfanityRight, kProfanityBottom, this,
+                                       push, 0, NotifyParentCallback, 0);
+    profanityHotSpot->parameter = kParamShowProfanity;
+    profanityHotSpot->hasParameter = 1;
+    profanityHotSpot->page = kFilterPage;
+    CGumpManager::AddGump(profanityHotSpot, this);
+    int labelWidth = 0;
+    int labelHeight = 0;
+    int labelBaseline = 0;
+    FontManager::CalcInfoWrap(kControlFont, kProfanityLabelText, kProfanityLabelWidth, labelWidth,
+                              labelHeight, labelBaseline, kProfanityLabelIndent);
+    labelHeight = std::max(labelHeight, 1);
+    profanityLabel = new CGump(kProfanityLabelX, kProfanityLabelY, this, nullptr, 1, kProfanityLabelWidth + 4,
+                               labelHeight);
+    profanityLabel->gumpName = "option label";
+    if (Bitmap16* picture = profanityLabel->CreateFrame(0, kProfanityLabelWidth + 4, labelHeight)) {
+        picture->Fill(0);
+        const Rect box{0, 0, picture->width, picture->height};
+        FontManager::DrawstringBuf(0, 0, kControlFont, kControlHue, kProfanityLabelText, kProfanityLabelWidth,
+                                   picture->Pixels(), picture->width, box, kProfanityLabelIndent, 0, false);
+    }
+    profanityLabel->page = kFilterPage;
+    CGumpManager::AddGump(profanityLabel, this);
     newPassword = AddPasswordEntry(213, 145, kChangePage);
     newPasswordAgain = AddPasswordEntry(212, 193, kChangePage);
     AddButton(234, 227, 2455, 2454, 2453, kParamChangeCancel, push)->page = kChangePage;
@@ -326,6 +405,9 @@ void OptionsGump::CreateMacroPage() {
     modifierBox[2] = AddToggle(this, 258, 130, 0, kMacroPage);
     modifierBox[1] = AddToggle(this, 258, 158, 0, kMacroPage);
     modifierBox[0] = AddToggle(this, 258, 186, 0, kMacroPage);
+    stepList = new CMacroListGump(kStepsX, kStepsY, kStepsWidth, kStepsHeight, 0, MacroDef::MAX_ACTIONS);
+    stepList->page = kMacroPage;
+    CGumpManager::AddGump(stepList, this);
     PaintFixedLabels(MACRO_TAB);
     RefreshMacroPage();
 }
@@ -366,6 +448,15 @@ void OptionsGump::SelectTab(int tab) {
         count += item->tab == tab;
     }
     maxScroll = tab == MACRO_TAB || tab == FILTER_TAB ? 0 : std::max(count - 1, 0);
+    if (scrollBar) {
+        // Shown only for a tab whose rows do not all fit.
+        int rowsHeight = 0;
+        for (const auto& item : items) {
+            rowsHeight += item->tab == tab ? item->Measure() : 0;
+        }
+        scrollBar->visible = maxScroll > 0 && kRowsTop + rowsHeight > kRowsBottom ? 1 : 0;
+        scrollBar->SetThumb(0, maxScroll);
+    }
     Redraw();
     if (tab == MACRO_TAB) {
         page = kMacroPage;
@@ -420,17 +511,6 @@ void OptionsGump::Redraw() {
         item->Draw(*picture, top, clip);
         return false;
     });
-    if (currentTab == MACRO_TAB && currentMacro >= 0) {
-        // The current macro's steps, one a line.
-        const MacroDef& m = macros[currentMacro];
-        int line = 0;
-        for (const MacroAction& a : m.actions) {
-            std::string text = MacroActionLine(a);
-            DrawOptionText(*picture, CUnicodeString(text.c_str()), kStepsX, kStepsY + kStepLine * line,
-                           kStepsWidth, clip);
-            ++line;
-        }
-    }
     drawn = 0;
 }
 
@@ -526,6 +606,17 @@ void OptionsGump::HandleButtonPress(int param) {
             CGumpManager::OpenMessageGump("Password incorrect!", nullptr, false, false, false);
         }
         break;
+    case kParamShowProfanity:
+        if (profanityEdit) {
+            profanityEdit->page = kFilterPage;
+        }
+        if (profanityHotSpot) {
+            profanityHotSpot->page = kHiddenPage;
+        }
+        if (profanityLabel) {
+            profanityLabel->page = kHiddenPage;
+        }
+        break;
     case kParamChangePassword:
         page = kChangePage;
         newPassword->SetText("");
@@ -607,6 +698,9 @@ void OptionsGump::HandleChildChanged(CGump* child) {
             (i == 0 ? m.ctrl : i == 1 ? m.alt : m.shift) = state;
         }
     }
+    if (child == stepList && stepList) {
+        m.actions = stepList->Steps();
+    }
 }
 
 void OptionsGump::RefreshMacroPage() {
@@ -624,8 +718,8 @@ void OptionsGump::RefreshMacroPage() {
             modifierBox[i]->Render();
         }
     }
-    if (currentTab == MACRO_TAB) {
-        Redraw();
+    if (stepList) {
+        stepList->ShowSteps(m ? m->actions : std::vector<MacroAction>{});
     }
 }
 
@@ -645,10 +739,26 @@ void OptionsGump::Apply() {
     if (passwordBox) {
         SetBoolOption("FilterPWOn", passwordBox->state);
     }
+    if (ignoreEdit) {
+        ignoreList.clear();
+        for (const auto& [name, serial] : ignoreEdit->Entries()) {
+            AddIgnoredPlayer(name.substr(0, IGNORE_NAME_FIELD - 1), static_cast<uint32_t>(serial));
+        }
+    }
     if (obscenityBox) {
         SetBoolOption("ObscenityFilter", obscenityBox->state);
     }
+    if (profanityEdit) {
+        obscenityList.clear();
+        for (UnicodeEditLine* line = profanityEdit->firstLine; line && line != profanityEdit->lastLine;
+             line = line->next) {
+            std::u16string word = line->control->GetText();
+            AddObsceneWord(word.substr(0, MAX_OBSCENE_WORD_LENGTH));
+        }
+    }
     KVReport::print("OptionsGump::Apply: save filters.\n");
+    SaveList(0);
+    SaveList(1);
     KVReport::print("OptionsGump::Apply: save config options.\n");
     // Nothing is written before the world has been entered (the files are the character's).
     if (inGameFlag) {
@@ -676,6 +786,12 @@ void OptionsGump::ResetTabToDefaults() {
         obscenityBox->state = 0;
         obscenityBox->Render();
     }
+    if (currentTab == FILTER_TAB && profanityEdit) {
+        while (profanityEdit->firstLine) {
+            profanityEdit->RemoveLine(profanityEdit->firstLine);
+        }
+        profanityEdit->AddLine(u"", 0);
+    }
 }
 
 void OptionsGump::ScrollStep(bool down) {
@@ -684,7 +800,22 @@ void OptionsGump::ScrollStep(bool down) {
     } else if (!down && scrollOffset > 0) {
         --scrollOffset;
     }
+    if (scrollBar) {
+        scrollBar->SetThumb(scrollOffset, maxScroll);
+    }
     Redraw();
+}
+
+void OptionsGump::ScrollTo(int position, int range) {
+    if (range <= 0) {
+        return;
+    }
+    const int offset =
+        std::clamp(static_cast<int>(static_cast<int64_t>(position) * maxScroll / range), 0, maxScroll);
+    if (offset != scrollOffset) {
+        scrollOffset = offset;
+        Redraw();
+    }
 }
 
 // --- Hue picker ---

@@ -12,10 +12,14 @@
 #include <vector>
 
 class CButtonGump;
+class CEditListGump;
 class CHueGump;
 class CInputControlGump;
+class CMacroListGump;
 class CToggleControlGump;
+class CUnicodeEditListGump;
 class ColorOptionItem;
+class OptScrollBar;
 class OptionItem;
 
 class OptionsGump : public CGump {
@@ -45,6 +49,8 @@ public:
     void SelectTab(int tab);
     void Redraw();
     void ScrollStep(bool down);
+    // The scroll bar's thumb moved to position of range.
+    void ScrollTo(int position, int range);
     void Apply();
     void ResetTabToDefaults();
     void RefreshMacroPage();
@@ -77,6 +83,10 @@ public:
     int capturedKey = 0;
     uint32_t capturedKeyData = 0;
     CToggleControlGump* modifierBox[3] = {}; // Ctrl, Alt, Shift (the boxes at y 186, 158, 130)
+    // The current macro's steps, one editable row each.
+    CMacroListGump* stepList = nullptr;
+    // The bar for tabs longer than the window (only when its art exists).
+    OptScrollBar* scrollBar = nullptr;
     // The hue picker a colour row opened, and that row (one of each at a time).
     CHueGump* huePicker = nullptr;
     ColorOptionItem* waitingItem = nullptr;
@@ -87,6 +97,12 @@ public:
     CInputControlGump* passwordPrompt = nullptr;
     CInputControlGump* newPassword = nullptr;
     CInputControlGump* newPasswordAgain = nullptr;
+    // The ignore list (names and serials, ending in "(new)") and the obscene words; the words stay
+    // out of sight until the hot spot over their place is clicked.
+    CEditListGump* ignoreEdit = nullptr;
+    CUnicodeEditListGump* profanityEdit = nullptr;
+    CButtonGump* profanityHotSpot = nullptr;
+    CGump* profanityLabel = nullptr;
 
     // Tests: the child of the last change report.
     CGump* lastChanged = nullptr;

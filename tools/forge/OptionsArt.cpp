@@ -115,6 +115,36 @@ FORGE_WRITER(OptionsArtFile, 21) {
     Put(gumps, 2440, Entry(120, 24));
     Put(gumps, 2431, Entry(88, 70));
     Put(gumps, 2433, Entry(150, 100));
+    // The ruled rows over the ignore list (2434, one above its background) and over the word
+    // list (2430, one below its background, as the wide-text list draws them).
+    {
+        Picture ruled(150, 100);
+        const int rowTops[6] = {3, 20, 38, 55, 73, 88};
+        for (int top : rowTops) {
+            ruled.FillRect(3, top + 16, 134, 1, Rgb(22, 22, 24));
+        }
+        Put(gumps, 2434, ruled);
+        Picture words(88, 70);
+        for (int y = 7 + 28; y < 70; y += 29) {
+            words.FillRect(4, y, 80, 1, Rgb(22, 22, 24));
+        }
+        Put(gumps, 2430, words);
+    }
+    // The drop-down list of the macro steps' fields: top, three middle pieces, bottom.
+    {
+        Picture top(170, 8, kInk);
+        top.FillRect(1, 1, 168, 7, kWhite);
+        Put(gumps, 2485, top);
+        for (int k = 0; k < 3; ++k) {
+            Picture middle(170, 10, kWhite);
+            middle.FillRect(0, 0, 1, 10, kInk);
+            middle.FillRect(169, 0, 1, 10, kInk);
+            Put(gumps, 2486 + static_cast<uint32_t>(k), middle);
+        }
+        Picture bottom(170, 8, kInk);
+        bottom.FillRect(1, 0, 168, 7, kWhite);
+        Put(gumps, 2489, bottom);
+    }
     // Macro page buttons: New, Delete, Previous, Next (normal, pressed, hover).
     const char* macroLabels[4] = {"New", "Del", "Prev", "Next"};
     for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,143 @@
+#include "screens/OptionsScrollBar.h"
+
+#include "gump/CButtonGump.h"
+#include "gump/CGumpManager.h"
+#include "gump/CThumbGump.h"
+#include "gump/GumpScreen.h"
+#include "gump/MouseManager.h"
+#include "render/GumpArt.h"
+#include "screens/OptionsGump.h"
+
+#include <algorithm>
+
+namespace {
+
+void ArtSize(int art, int& w, int& h) {
+    w = 0;
+    h = 0;
+    GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
+}
+
+} // namespace
+
+OptScrollBar::OptScrollBar(OptionsGump* owner) : CGump(0, 0, nullptr, nullptr, 1, 1, 1), window(owner) {
+    gumpName = "options scroll bar";
+    upArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
+                              kUpArrowArt, kUpArrowPressedArt, 0);
+    upArrow->parameter = 0;
+    upArrow->hasParameter = 1;
+    CGumpManager::AddGump(upArrow, this);
+    downArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
+                                kDownArrowArt, kDownArrowPressedArt, 0);
+    downArrow->parameter = 1;
+    downArrow->hasParameter = 1;
+    CGumpManager::AddGump(downArrow, this);
+    thumb = new CThumbGump(0, 0, true, 0, this, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+    CGumpManager::AddGump(this, owner);
+}
+
+void OptScrollBar::Layout(int newX, int newY, int newHeight) {
+    int w = 0;
+    int h = 0;
+    ArtSize(kTrackTopArt, w, h);
+    x = newX;
+    y = newY;
+    width = std::max(w, 1);
+    height = std::max(newHeight, 1);
+    pitch = width;
+    Bitmap16* picture = CreateFrame(0, width, height);
+    picture->Fill(0);
+    const int topH = h;
+    int bw = 0;
+    int bottomH = 0;
+    ArtSize(kTrackBottomArt, bw, bottomH);
+    int mw = 0;
+    int middleH = 0;
+    ArtSize(kTrackMiddleArt, mw, middleH);
+    DrawGumpArt(SpanCopyOpaque, kTrackTopArt, 0, 0, picture->Pixels(), picture->width, picture->height);
+    const int middleEnd = height - bottomH;
+    if (middleH > 0) {
+        const Rect middle{0, 0, width, std::max(middleEnd, 0)};
+        for (int my = topH; my < middleEnd; my += middleH) {
+            DrawGumpArtClipped(SpanCopyOpaque, kTrackMiddleArt, middle, 0, my, picture->Pixels(),
+                               picture->width, picture->height);
+        }
+    }
+    DrawGumpArt(SpanCopyOpaque, kTrackBottomArt, 0, middleEnd, picture->Pixels(), picture->width,
+                picture->height);
+    downArrow->y = height - downArrow->height;
+    if (pressedChild == thumb) {
+        pressedChild = nullptr;
+    }
+    delete thumb;
+    thumb = new CThumbGump(0, upArrow->height, true, height - downArrow->height, this, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+}
+
+void OptScrollBar::SetThumb(int position, int range) {
+    if (!thumb) {
+        return;
+    }
+    if (range <= 0 || position <= 0) {
+        thumb->SetPosition(0, 1);
+        return;
+    }
+    thumb->SetPosition(std::min(position, range), range);
+}
+
+void OptScrollBar::Draw(const Rect& clip) {
+    if (!visible) {
+        return;
+    }
+    if (const Bitmap16* picture = Frame(0)) {
+        const Rect r = ScreenRect();
+        BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
+    }
+    DrawChildren(clip, "OptScrollBar::Draw");
+}
+
+bool OptScrollBar::HitTest(int px, int py) {
+    return px >= 0 && py >= 0 && px < width && py < height;
+}
+
+void OptScrollBar::HandleLButtonDown(int px, int py) {
+    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
+    pressedChild = arrow;
+    pressed = 1;
+    arrow->HandleLButtonDown(px - arrow->x, py - arrow->y);
+}
+
+void OptScrollBar::HandleLButtonUp(int px, int py) {
+    pressed = 0;
+    MouseManager::ReleaseCaptureOf(this);
+    CGump* child = pressedChild;
+    pressedChild = nullptr;
+    if (child && IsLiveGump(child)) {
+        child->HandleLButtonUp(px - child->x, py - child->y);
+    }
+}
+
+void OptScrollBar::HandleMouseTick() {
+    if (pressed && pressedChild && IsLiveGump(pressedChild)) {
+        pressedChild->HandleMouseTick();
+    }
+}
+
+void OptScrollBar::HandleRButtonUp(int px, int py) {
+    if (pParent) {
+        pParent->HandleRButtonUp(px, py);
+    }
+}
+
+void OptScrollBar::HandleScroll(int position, int range, CGump*) {
+    if (window) {
+        window->ScrollTo(position, range);
+    }
+}
+
+void OptScrollBar::HandleButtonPress(int param) {
+    if (window) {
+        window->ScrollStep(param == 1);
+    }
+}
