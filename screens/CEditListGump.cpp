@@ -245,8 +245,10 @@ std::vector<std::pair<std::string, int32_t>> CEditListGump::Lines() const {
 
 std::vector<std::pair<std::string, int32_t>> CEditListGump::Entries() const {
     std::vector<std::pair<std::string, int32_t>> out;
-    for (const EditListLine* line = head; line && line != tail; line = line->next) {
-        if (HoldsText(line->control)) {
+    for (const EditListLine* line = head; line; line = line->next) {
+        // A full list has no "(new)" line: its last line is a real one and is kept.
+        const bool placeholder = line == tail && std::strcmp(line->control->GetText(), kNewLineText) == 0;
+        if (HoldsText(line->control) && !placeholder) {
             out.emplace_back(line->control->GetText(), line->control->value);
         }
     }

@@ -59,7 +59,7 @@ public:
 
     // The lines from the head (text and value), the "(new)" line included.
     std::vector<std::pair<std::string, int32_t>> Lines() const;
-    // The lines without the last one (the "(new)" line) and without empty ones.
+    // The lines that hold a name: neither empty nor the "(new)" line at the end.
     std::vector<std::pair<std::string, int32_t>> Entries() const;
     // The y of a row counted from the first visible line.
     static int RowY(int row);

@@ -750,10 +750,12 @@ void OptionsGump::Apply() {
     }
     if (profanityEdit) {
         obscenityList.clear();
-        for (UnicodeEditLine* line = profanityEdit->firstLine; line && line != profanityEdit->lastLine;
-             line = line->next) {
+        // Every word but the empty line at the end (a full list has none, and keeps its last word).
+        for (UnicodeEditLine* line = profanityEdit->firstLine; line; line = line->next) {
             std::u16string word = line->control->GetText();
-            AddObsceneWord(word.substr(0, MAX_OBSCENE_WORD_LENGTH));
+            if (!word.empty()) {
+                AddObsceneWord(word.substr(0, MAX_OBSCENE_WORD_LENGTH));
+            }
         }
     }
     KVReport::print("OptionsGump::Apply: save filters.\n");

@@ -420,6 +420,26 @@ TEST_F(OptionEditorsTest, FilterListsAreEditedAndStored) {
     EXPECT_EQ(obscenityList.size(), 2u);
 }
 
+TEST_F(OptionEditorsTest, FullListsKeepTheirLastEntryThroughApply) {
+    // Without room for the "(new)" line or the empty line, the last line is a real entry.
+    for (int i = 0; i < MAX_IGNORED_PLAYERS; ++i) {
+        AddIgnoredPlayer("Name" + std::to_string(i), static_cast<uint32_t>(i + 1));
+    }
+    for (int i = 0; i < MAX_OBSCENE_WORDS; ++i) {
+        AddObsceneWord(u"w" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                       std::u16string(1, static_cast<char16_t>(u'a' + i / 26)));
+    }
+    const std::vector<std::u16string> words = obscenityList;
+    OptionsGump* window = Open();
+    EXPECT_EQ(window->ignoreEdit->lineCount, MAX_IGNORED_PLAYERS);
+    EXPECT_EQ(window->ignoreEdit->Lines().back(), (std::pair<std::string, int32_t>{"Name19", 20}));
+    window->HandleButtonPress(22);
+    ASSERT_EQ(ignoreList.size(), static_cast<size_t>(MAX_IGNORED_PLAYERS));
+    EXPECT_EQ(ignoreList.back().name, "Name19");
+    EXPECT_EQ(ignoreList.back().serial, 20u);
+    EXPECT_EQ(obscenityList, words);
+}
+
 TEST_F(OptionEditorsTest, GoldenPicturesOfTheEditedPages) {
     macroList = ParseMacrosText("S 0 1 0\nSay Well met\n########\n");
     AddIgnoredPlayer("Griefer", 0x1234);
