@@ -26,6 +26,7 @@
 #include "gump/ToolTipGump.h"
 #include "gump/WeatherManager.h"
 #include "handlers/ContainerPackets.h"
+#include "handlers/DyePackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
@@ -53,6 +54,7 @@
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
 #include "render/UnicodeFont.h"
+#include "screens/CHueGump.h"
 #include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
 #include "screens/CShardChoiceGump.h"
@@ -80,6 +82,7 @@
 #include "windows/CRadarGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
+#include "windows/CSpellbookGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStatusGump.h"
 #include "windows/CStringPickerGump.h"
@@ -584,6 +587,25 @@ void InstallLayerHooks() {
         }
     };
     // --- end of books ---
+    // --- Spellbooks: the open-container packet makes or redraws a book's window ---
+    ContainerPacketHooks& containerPackets = GetContainerPacketHooks();
+    containerPackets.openSpellbook = [](CObj* book) -> CGump* {
+        if (!book || !book->IsContainer()) {
+            return nullptr;
+        }
+        auto* window = new CSpellbookGump(-1, -1, static_cast<CContainerObj*>(book));
+        CGumpManager::AddGump(window, nullptr);
+        return window;
+    };
+    containerPackets.redrawSpellbook = [](CGump* window) {
+        if (window && IsLiveGump(window) && window->IsSpellbookGump()) {
+            static_cast<CSpellbookGump*>(window)->RedrawPages();
+        }
+    };
+    // --- The dye tub's hue picker: its closing answers the server ---
+    SetDyeWindowOpener([](uint32_t serial, uint16_t value, uint16_t graphic) {
+        CGumpManager::AddGump(new CHueGump(serial, value, graphic), nullptr);
+    });
     // --- Profiles: the paperdoll's profile icon asks the server ---
     GetPaperdollHooks().requestProfile = [](uint32_t serial) {
         uint8_t packet[kProfileRequestLength];
@@ -618,14 +640,24 @@ static void InstallContainerWindowHooks() {
         CGump* g = box ? box->pContainerGump : nullptr;
         return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
     };
-    world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
+    // A spellbook's window shows its spells again when one comes or goes.
+    const auto spellbookOf = [](CContainerObj* box) -> CSpellbookGump* {
+        CGump* g = box ? box->pContainerGump : nullptr;
+        return g && IsLiveGump(g) && g->IsSpellbookGump() ? static_cast<CSpellbookGump*>(g) : nullptr;
+    };
+    world.ItemEnteredContainer = [windowOf, spellbookOf](CContainerObj* box, CDynamicObj* item,
+                                                         ContainerKind) {
         if (CContainerGump* window = windowOf(box)) {
             window->RedrawItemArea(item);
+        } else if (CSpellbookGump* book = spellbookOf(box)) {
+            book->RedrawPages();
         }
     };
-    world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
+    world.ItemLeftContainer = [windowOf, spellbookOf](CContainerObj* box, CDynamicObj* item) {
         if (CContainerGump* window = windowOf(box)) {
             window->ItemLeaving(item);
+        } else if (CSpellbookGump* book = spellbookOf(box)) {
+            book->RedrawPages();
         }
     };
     if (!world.DeleteGump) {
