@@ -589,19 +589,8 @@ void InstallLayerHooks() {
     // --- end of books ---
     // --- Spellbooks: the open-container packet makes or redraws a book's window ---
     ContainerPacketHooks& containerPackets = GetContainerPacketHooks();
-    containerPackets.openSpellbook = [](CObj* book) -> CGump* {
-        if (!book || !book->IsContainer()) {
-            return nullptr;
-        }
-        auto* window = new CSpellbookGump(-1, -1, static_cast<CContainerObj*>(book));
-        CGumpManager::AddGump(window, nullptr);
-        return window;
-    };
-    containerPackets.redrawSpellbook = [](CGump* window) {
-        if (window && IsLiveGump(window) && window->IsSpellbookGump()) {
-            static_cast<CSpellbookGump*>(window)->RedrawPages();
-        }
-    };
+    containerPackets.openSpellbook = CSpellbookGump::Open;
+    containerPackets.redrawSpellbook = CSpellbookGump::Redraw;
     // --- The dye tub's hue picker: its closing answers the server ---
     SetDyeWindowOpener([](uint32_t serial, uint16_t value, uint16_t graphic) {
         CGumpManager::AddGump(new CHueGump(serial, value, graphic), nullptr);

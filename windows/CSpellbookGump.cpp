@@ -78,6 +78,17 @@ int IconHeight(int index) {
     return GumpArtHeight(static_cast<uint32_t>(CSpellbookGump::kFirstIconArt + index));
 }
 
+// Headings are set in font 6; one too wide for its room (the circle names in a wide font 6) is
+// set in the smaller list font instead of being cut off.
+int HeadingFont(const std::string& text, int room) {
+    return WidthOf(CSpellbookGump::kHeadingFont, text) < room ? CSpellbookGump::kHeadingFont
+                                                              : CSpellbookGump::kCastFont;
+}
+
+int HeadingHue(int font) {
+    return font == CSpellbookGump::kHeadingFont ? 0 : CSpellbookGump::kInkHue;
+}
+
 bool LiveBook(const CObj* o) {
     return o && CValidatedObject::IsLive(o) && o->IsContainer();
 }
@@ -131,6 +142,21 @@ CSpellbookGump::CSpellbookGump(int px, int py, CContainerObj* book) {
     }
     RedrawPages();
     PlaySound();
+}
+
+CGump* CSpellbookGump::Open(CObj* book) {
+    if (!LiveBook(book)) {
+        return nullptr;
+    }
+    auto* window = new CSpellbookGump(-1, -1, static_cast<CContainerObj*>(book));
+    CGumpManager::AddGump(window, nullptr);
+    return window;
+}
+
+void CSpellbookGump::Redraw(CGump* window) {
+    if (window && IsLiveGump(window) && window->IsSpellbookGump()) {
+        static_cast<CSpellbookGump*>(window)->RedrawPages();
+    }
 }
 
 CSpellbookGump::~CSpellbookGump() {
@@ -228,8 +254,10 @@ void CSpellbookGump::RedrawPages() {
         const auto indexPage = [&](int circle, int pageX, int indexX, const Rect& area) {
             FontManager::DrawString(indexX, heading.ascent + kHeadingY, kHeadingFont, 0, "INDEX", px, pw,
                                     area);
-            FontManager::DrawString(pageX, heading.ascent + kCircleY, kHeadingFont, 0,
-                                    CircleName(circle).c_str(), px, pw, area);
+            const std::string name = CircleName(circle);
+            const int nameFont = HeadingFont(name, area.right - pageX - 4);
+            FontManager::DrawString(pageX, Metrics(nameFont).ascent + kCircleY, nameFont,
+                                    HeadingHue(nameFont), name.c_str(), px, pw, area);
             int row = 0;
             for (int index : spells) {
                 if (index / kSpellsPerCircle + 1 != circle) {
@@ -260,15 +288,17 @@ void CSpellbookGump::RedrawPages() {
         const int iconW = IconWidth(index);
         const int iconH = IconHeight(index);
         const std::string circle = CircleName(index / kSpellsPerCircle + 1);
-        const int cw = WidthOf(kHeadingFont, circle);
+        const int leftmost = GumpArtWidth(kPrevCornerArt) + 50;
+        const int circleFont = HeadingFont(circle, onLeft ? kLeftRight - leftmost : kNextCornerX - kRightX);
+        const int cw = WidthOf(circleFont, circle);
         int circleX = 0;
         if (onLeft) {
-            circleX = std::max((120 - cw) / 2 + kLeftX, GumpArtWidth(kPrevCornerArt) + 50);
+            circleX = std::max((120 - cw) / 2 + kLeftX, leftmost);
         } else {
             circleX = std::max(std::min((123 - cw) / 2 + kRightX, kNextCornerX - cw), kRightX);
         }
-        FontManager::DrawString(circleX, heading.ascent + kHeadingY, kHeadingFont, 0, circle.c_str(), px, pw,
-                                area);
+        FontManager::DrawString(circleX, Metrics(circleFont).ascent + kHeadingY, circleFont,
+                                HeadingHue(circleFont), circle.c_str(), px, pw, area);
         const int titleX = pageX + 2 + iconW + 4;
         const int wrap = (onLeft ? 118 : 121) - iconW - 4;
         const int titleHeight =

@@ -46,6 +46,10 @@ public:
     // x -1 centres the window in the game view. Opens at the first index spread, or at the one
     // showing the last spell cast when this book holds it.
     CSpellbookGump(int x, int y, CContainerObj* book);
+    // The window of a book the server opens: made centred and added at top level (null for an
+    // object that is no container), or an open one shows its spells again.
+    static CGump* Open(CObj* book);
+    static void Redraw(CGump* window);
     // Lets go of the book object and plays the page sound.
     ~CSpellbookGump() override;
 
