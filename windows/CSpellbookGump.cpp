@@ -329,6 +329,13 @@ void CSpellbookGump::RedrawPages() {
     spellPage(leftPage - 8, false);
 }
 
+void CSpellbookGump::TurnTo(int spread) {
+    const int last = pageCount % 2 == 0 ? pageCount - 1 : pageCount;
+    spread = std::clamp(spread, 1, std::max(last, 1));
+    leftPage = spread % 2 == 0 ? spread - 1 : spread;
+    RedrawPages();
+}
+
 void CSpellbookGump::NextPage() {
     if (leftPage + 1 >= pageCount) {
         return;

@@ -78,6 +78,9 @@ public:
     std::vector<int> HeldSpells() const;
     // The left page's spread: 1, 3, 5, 7 the index, from 9 the spells' pages.
     int CurrentPage() const { return leftPage; }
+    // Opens at a spread (a saved one, say): an even one goes to the spread it belongs to, one past
+    // the last goes to the last; redraws without the page sound.
+    void TurnTo(int spread);
     // The contents position of the spell listed under a point of an index spread, -1 for none.
     int ListedSpellAt(int x, int y) const;
     // The contents position of the spell whose icon is under a point of a spell spread, -1 for none.

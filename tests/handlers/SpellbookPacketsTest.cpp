@@ -214,6 +214,15 @@ TEST_F(SpellbookPacketsTest, SpreadsPairTheCirclesThenShowOneSpellAPage) {
             window->PrevPage();
         }
         EXPECT_EQ(window->CurrentPage(), 1) << c.what;
+        // A saved spread is held to the book's spreads.
+        const struct {
+            int asked;
+            int spread;
+        } turns[] = {{0, 1}, {4, 3}, {7, 7}, {99, c.lastSpread}, {-5, 1}};
+        for (const auto& t : turns) {
+            window->TurnTo(t.asked);
+            EXPECT_EQ(window->CurrentPage(), t.spread) << c.what << ", spread " << t.asked;
+        }
     }
     // The second circle's three spells: rows 0-2 of the right page, nothing below.
     CSpellbookGump* window = Window();
