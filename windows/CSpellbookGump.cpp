@@ -518,16 +518,16 @@ void CSpellbookGump::DragSpellOut(int position) {
         return;
     }
     const int index = spells[static_cast<size_t>(position)];
-    if (CSpellIconGump* icon = CSpellIconGump::Find(index)) {
-        icon->BringToFront(false);
-        MouseManager::ReleaseCaptureOf(this);
-        return;
+    // The spell's icon already on screen is raised instead of a second one being made; either way
+    // the icon takes over the press and follows the mouse.
+    CSpellIconGump* icon = CSpellIconGump::Find(index);
+    if (!icon) {
+        int mx = 0;
+        int my = 0;
+        MouseManager::GetMousePos(mx, my);
+        icon = new CSpellIconGump(mx - 20, my - 20, index);
+        CGumpManager::AddGump(icon, nullptr);
     }
-    int mx = 0;
-    int my = 0;
-    MouseManager::GetMousePos(mx, my);
-    auto* icon = new CSpellIconGump(mx - 20, my - 20, index);
-    CGumpManager::AddGump(icon, nullptr);
     MouseManager::ReleaseCaptureOf(this);
     icon->TakePress();
 }

@@ -358,7 +358,8 @@ TEST_F(SpellbookPacketsTest, ASpellDraggedOutBecomesOneIconThatCastsOnADoubleCli
     window->HandleMouseDrag(px + 10, py);
     EXPECT_EQ(Count(&CGump::IsSpellIconGump), 2);
     EXPECT_EQ(CGumpManager::pHead, icon);
-    window->HandleLButtonUp(px + 10, py);
+    EXPECT_EQ(MouseManager::GetCapture(), icon) << "the raised icon takes over the press";
+    icon->HandleLButtonUp(0, 0);
     // A double click on the icon casts its spell; a single click does not.
     ClickAt(icon, 5, 5);
     EXPECT_TRUE(Sent().empty());
