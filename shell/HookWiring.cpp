@@ -630,23 +630,18 @@ static void InstallContainerWindowHooks() {
         return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
     };
     // A spellbook's window shows its spells again when one comes or goes.
-    const auto spellbookOf = [](CContainerObj* box) -> CSpellbookGump* {
-        CGump* g = box ? box->pContainerGump : nullptr;
-        return g && IsLiveGump(g) && g->IsSpellbookGump() ? static_cast<CSpellbookGump*>(g) : nullptr;
-    };
-    world.ItemEnteredContainer = [windowOf, spellbookOf](CContainerObj* box, CDynamicObj* item,
-                                                         ContainerKind) {
+    world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
         if (CContainerGump* window = windowOf(box)) {
             window->RedrawItemArea(item);
-        } else if (CSpellbookGump* book = spellbookOf(box)) {
-            book->RedrawPages();
+        } else if (box) {
+            CSpellbookGump::Redraw(box->pContainerGump);
         }
     };
-    world.ItemLeftContainer = [windowOf, spellbookOf](CContainerObj* box, CDynamicObj* item) {
+    world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
         if (CContainerGump* window = windowOf(box)) {
             window->ItemLeaving(item);
-        } else if (CSpellbookGump* book = spellbookOf(box)) {
-            book->RedrawPages();
+        } else if (box) {
+            CSpellbookGump::Redraw(box->pContainerGump);
         }
     };
     if (!world.DeleteGump) {

@@ -4,6 +4,7 @@
 // be dragged out onto the desktop, where a double click casts it. Pictures of an index spread, a
 // spell spread and an icon.
 #include "handlers/ContainerPackets.h"
+#include "handlers/ObjectPackets.h"
 
 #include "net/ClientSock.h"
 #include "render/GumpArt.h"
@@ -183,6 +184,35 @@ TEST_F(SpellbookPacketsTest, TheOpenPacketMakesOneCentredWindowAndTheContentsFil
     delete window;
     EXPECT_EQ(book->pContainerGump, nullptr) << "the book forgets its closed window";
     EXPECT_EQ(bookSounds, (std::vector<int>{85, 85}));
+}
+
+TEST_F(SpellbookPacketsTest, ASpellAddedOrTakenChangesTheOpenBook) {
+    // As the shell wires the world's container notices for a book's window.
+    WorldHooks& world = GetWorldHooks();
+    world.ItemEnteredContainer = [](CContainerObj* box, CDynamicObj*, ContainerKind) {
+        CSpellbookGump::Redraw(box->pContainerGump);
+    };
+    world.ItemLeftContainer = [](CContainerObj* box, CDynamicObj*) {
+        CSpellbookGump::Redraw(box->pContainerGump);
+    };
+    CSpellbookGump* window = OpenWith({1, 9});
+    ASSERT_NE(window, nullptr);
+    Dispatch(HandleAddToContainerPacket, Packet(0x25)
+                                             .U32(kBookSerial + 50)
+                                             .U16(kSpellItemGraphic)
+                                             .U8(0)
+                                             .U16(5)
+                                             .U16(0)
+                                             .U16(0)
+                                             .U32(kBookSerial)
+                                             .U16(0)
+                                             .Done());
+    EXPECT_EQ(window->HeldSpells(), (std::vector<int>{0, 4, 8})) << "kept in spell order";
+    EXPECT_EQ(window->pageCount, 11);
+    EXPECT_EQ(window->ListedSpellAt(CSpellbookGump::kLeftX + 5, ListY(window, 1)), 1);
+    Dispatch(HandleDeleteObjectPacket, Packet(0x1D).U32(kBookSerial + 1).Done());
+    EXPECT_EQ(window->HeldSpells(), (std::vector<int>{4, 8}));
+    EXPECT_EQ(window->pageCount, 10);
 }
 
 TEST_F(SpellbookPacketsTest, SpreadsPairTheCirclesThenShowOneSpellAPage) {
