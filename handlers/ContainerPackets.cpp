@@ -174,6 +174,11 @@ void HandleOpenContainerPacket(PacketSpan packet) {
             KVReport::warning("HandleOpenContainerPacket: no object 0x%08X for a spellbook.\n", serial);
             return;
         }
+        if (!isContainer) {
+            KVReport::warning("HandleOpenContainerPacket: 0x%08X is no container to open as a spellbook.\n",
+                              serial);
+            return;
+        }
         CGump* bookWindow = packetHooks.openSpellbook ? packetHooks.openSpellbook(obj) : nullptr;
         ApplyPlacement(serial, nullptr, bookWindow);
         return;

@@ -5,12 +5,17 @@
 #include "gump/CGumpManager.h"
 #include "gump/CThumbGump.h"
 #include "gump/MouseManager.h"
+#include "net/ActionBuilders.h"
+#include "net/LoginBuilders.h"
 #include "render/Bitmap16.h"
+#include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/HueManager.h"
 #include "render/SpanOperators.h"
+#include "render/StaticArt.h"
 #include "screens/LoginScreenButtons.h"
 #include "windows/SharedWindowHandlers.h"
+#include "world/TileData.h"
 
 #include <algorithm>
 
@@ -31,6 +36,12 @@ constexpr int kPreviewX = 153;
 constexpr int kPreviewY = -36;
 constexpr int kMoveCursor = 17;
 constexpr uint16_t kWhite = 0x7FFF;
+constexpr uint32_t kItemArtBase = 0x4000;
+constexpr int kPreviewLeft = 193;
+constexpr int kPreviewShift555 = 10;
+constexpr int kDyeHue = 3;
+constexpr int kDyeBrightness = 1;
+constexpr size_t kDyeReplyLength = 9;
 
 uint16_t HueColour(int hue) {
     uint16_t c = HueManager::Record(hue - 1).colors[16];
@@ -58,8 +69,22 @@ bool InSwatches(int x, int y) {
 CHueGump::CHueGump(int x, int y, int previewArt, int initialHue, std::function<void(int)> onClose)
     : CGump(x, y, nullptr, nullptr, 1, 0, 0), hue(initialHue), previewArt(previewArt),
       onClose(std::move(onClose)) {
-    gumpName = "hue gump";
     brightness = ((initialHue - 2) % 5 + 5) % 5;
+    Build();
+}
+
+CHueGump::CHueGump(uint32_t serial, uint16_t value, uint16_t graphic)
+    : CGump(0, 0, nullptr, nullptr, 1, 0, 0), hue(kDyeHue), brightness(kDyeBrightness), forDye(true),
+      dyeSerial(serial), dyeValue(value), itemGraphic(graphic) {
+    Build();
+    const int sw = GraphicManager::GetClientWidth();
+    const int sh = GraphicManager::GetClientHeight();
+    x = restoreX = miniX = (sw - width) / 2;
+    y = restoreY = miniY = (sh - height) / 2;
+}
+
+void CHueGump::Build() {
+    gumpName = "hue gump";
     GetGumpArtSize(kFrameArt, &width, &height);
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -78,7 +103,11 @@ CHueGump::CHueGump(int x, int y, int previewArt, int initialHue, std::function<v
 }
 
 CHueGump::~CHueGump() {
-    if (onClose) {
+    if (forDye) {
+        uint8_t reply[kDyeReplyLength];
+        BuildDyeReplyPacket(PacketSpan(reply, sizeof reply), dyeSerial, dyeValue, static_cast<uint16_t>(hue));
+        SendOnClientSock(PacketSpan(reply, sizeof reply));
+    } else if (onClose) {
         onClose(hueGumpCancelled ? -1 : hue);
     }
     hueGumpCancelled = false;
@@ -122,14 +151,57 @@ void CHueGump::Render() {
             }
         }
     }
-    // 3. The preview art in the hue.
-    if (previewArt > 0) {
+    // 3. The preview: the dyeing item, or the art, in the hue.
+    if (forDye) {
+        DrawItemPreview(*picture);
+    } else if (previewArt > 0) {
         if (hue > 0) {
             SetSpanHue(hue - 1);
         }
         DrawGumpArtClipped(hue > 0 ? SpanHue : SpanCopy, static_cast<uint32_t>(previewArt),
                            Rect{0, 0, picture->width, picture->height}, kPreviewX, kPreviewY,
                            picture->Pixels(), picture->width, picture->height);
+    }
+}
+
+// The item drawn in the hue (only its grey pixels for a partly hued item), centred in the space
+// right of the swatches. It goes through a scratch picture so that in 5:6:5 mode only the item's
+// own pixels are converted.
+void CHueGump::DrawItemPreview(Bitmap16& picture) {
+    const ArtRecord art(GetArtItem(kItemArtBase + itemGraphic));
+    if (!art) {
+        return;
+    }
+    const int aw = art.Width();
+    const int ah = art.Height();
+    int ax = kPreviewLeft + (picture.width - kPreviewLeft - aw) / 2;
+    if (!settings.use565) {
+        ax -= kPreviewShift555;
+    }
+    const int ay = picture.height / 2 - ah / 2;
+    Bitmap16 scratch(picture.width, picture.height);
+    std::fill(scratch.Pixels(), scratch.Pixels() + static_cast<size_t>(scratch.width) * scratch.height, 0);
+    const bool partial = (TileData::Item(itemGraphic).flags & TileFlags::PartialHue) != 0;
+    if (hue > 0) {
+        SetSpanHue(hue - 1);
+    }
+    {
+        ScopedSpanTarget target(scratch.Pixels(), scratch.width,
+                                static_cast<size_t>(scratch.width) * static_cast<size_t>(scratch.height));
+        const SpanOperator op = hue <= 0 ? SpanCopy : (partial ? SpanHuePartial : SpanHue);
+        BlitArtClipped(op, art, Rect{0, 0, scratch.width, scratch.height}, ax, ay);
+    }
+    for (int py = 0; py < picture.height; ++py) {
+        for (int px = 0; px < picture.width; ++px) {
+            uint16_t c = scratch.Row(py)[px];
+            if (c == 0) {
+                continue;
+            }
+            if (settings.use565) {
+                c = static_cast<uint16_t>(((c >> 5) << 6) | (c & 0x1F));
+            }
+            picture.Row(py)[px] = c;
+        }
     }
 }
 
@@ -157,6 +229,11 @@ void CHueGump::HandleLButtonUp(int, int) {
 }
 
 void CHueGump::HandleRButtonUp(int, int) {
+    if (forDye) {
+        // The server waits for an answer: only OK (or closing every window) ends the dye form.
+        MouseManager::ReleaseCaptureOf(this);
+        return;
+    }
     hueGumpCancelled = true;
     CloseOnRButtonUp(this);
 }

@@ -26,6 +26,7 @@
 #include "gump/ToolTipGump.h"
 #include "gump/WeatherManager.h"
 #include "handlers/ContainerPackets.h"
+#include "handlers/DyePackets.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
@@ -53,6 +54,7 @@
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
 #include "render/UnicodeFont.h"
+#include "screens/CHueGump.h"
 #include "screens/CLoginGump.h"
 #include "screens/CMainMenuGump.h"
 #include "screens/CShardChoiceGump.h"
@@ -80,6 +82,7 @@
 #include "windows/CRadarGump.h"
 #include "windows/CShopGump.h"
 #include "windows/CSkillGump.h"
+#include "windows/CSpellbookGump.h"
 #include "windows/CStackGump.h"
 #include "windows/CStatusGump.h"
 #include "windows/CStringPickerGump.h"
@@ -584,6 +587,14 @@ void InstallLayerHooks() {
         }
     };
     // --- end of books ---
+    // --- Spellbooks: the open-container packet makes or redraws a book's window ---
+    ContainerPacketHooks& containerPackets = GetContainerPacketHooks();
+    containerPackets.openSpellbook = CSpellbookGump::Open;
+    containerPackets.redrawSpellbook = CSpellbookGump::Redraw;
+    // --- The dye tub's hue picker: its closing answers the server ---
+    SetDyeWindowOpener([](uint32_t serial, uint16_t value, uint16_t graphic) {
+        CGumpManager::AddGump(new CHueGump(serial, value, graphic), nullptr);
+    });
     // --- Profiles: the paperdoll's profile icon asks the server ---
     GetPaperdollHooks().requestProfile = [](uint32_t serial) {
         uint8_t packet[kProfileRequestLength];
@@ -618,14 +629,19 @@ static void InstallContainerWindowHooks() {
         CGump* g = box ? box->pContainerGump : nullptr;
         return g && IsLiveGump(g) && g->IsContainerGump() ? static_cast<CContainerGump*>(g) : nullptr;
     };
+    // A spellbook's window shows its spells again when one comes or goes.
     world.ItemEnteredContainer = [windowOf](CContainerObj* box, CDynamicObj* item, ContainerKind) {
         if (CContainerGump* window = windowOf(box)) {
             window->RedrawItemArea(item);
+        } else if (box) {
+            CSpellbookGump::Redraw(box->pContainerGump);
         }
     };
     world.ItemLeftContainer = [windowOf](CContainerObj* box, CDynamicObj* item) {
         if (CContainerGump* window = windowOf(box)) {
             window->ItemLeaving(item);
+        } else if (box) {
+            CSpellbookGump::Redraw(box->pContainerGump);
         }
     };
     if (!world.DeleteGump) {

@@ -217,6 +217,21 @@ static Picture DrawItem(uint16_t item) {
         p.FillRect(2, 2, 16, 2, Rgb(29, 24, 6));
         return p;
     }
+    case ItemDyeTub: {
+        // A wooden tub whose dye (grey, so that the item's hue colours it) fills the top.
+        Picture p(30, 22);
+        Box(p, 0, 6, 30, 16, wood);
+        p.FillRect(3, 2, 24, 6, Rgb(18, 18, 18));
+        p.FillRect(5, 3, 20, 3, Rgb(24, 24, 24));
+        return p;
+    }
+    case ItemBackpack: {
+        Picture p(22, 24);
+        Box(p, 0, 6, 22, 18, Rgb(16, 10, 5));
+        p.FillRect(6, 0, 10, 7, Rgb(12, 7, 3));
+        p.FillRect(4, 10, 14, 3, Rgb(20, 14, 8));
+        return p;
+    }
     case ItemBoard: {
         Picture p(40, 48);
         p.FillRect(8, 30, 4, 18, wood);
@@ -287,6 +302,8 @@ FORGE_WRITER(ArtFile, 20) {
         }
         art.Put(0x4000u + i.id, EncodeItemArt(ItemPicture(i.id)));
     }
+    // The spellbook the client opens as a book of spells looks like the plain one.
+    art.Put(0x4000u + kSpellbookContainer, EncodeItemArt(ItemPicture(ItemSpellbook)));
     art.Put(0x4000u + ItemFireFlare, EncodeItemArt(ItemPicture(ItemFireFlare)));
     art.Put(0x4000u + ItemFireLow, EncodeItemArt(ItemPicture(ItemFireLow)));
     // Most land and item numbers stay empty (offset -1); the index covers every item graphic.

@@ -141,6 +141,15 @@ Picture Hat(bool female) {
     return p;
 }
 
+// The backpack on the figure's back, showing at its right side.
+Picture Backpack() {
+    Picture p(kFigureWidth, kFigureHeight);
+    p.FillRect(kFigureWidth / 2 + 30, 70, 34, 44, Rgb(16, 10, 5));
+    p.Frame(kFigureWidth / 2 + 30, 70, 34, 44, 1, Rgb(8, 5, 2));
+    p.FillRect(kFigureWidth / 2 + 34, 78, 26, 4, Rgb(20, 14, 8));
+    return p;
+}
+
 // The cape behind the shoulders, grey so that its hue tints it, with a clasp that keeps its
 // colour.
 Picture Cape() {
@@ -173,6 +182,8 @@ FORGE_WRITER(PaperdollArtFile, 28) {
     Put(gumps, kMalePictureBase + kHatAnim, Hat(false));
     Put(gumps, kFemalePictureBase + kHatAnim, Hat(true));
     Put(gumps, kMalePictureBase + kCapeAnim, Cape());
+    Put(gumps, kMalePictureBase + kBackpackAnim, Backpack());
+    Put(gumps, kFemalePictureBase + kBackpackAnim, Backpack());
 }
 
 } // namespace forge

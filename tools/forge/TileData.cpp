@@ -59,6 +59,8 @@ const std::vector<ItemInfo>& KnownItems() {
         {ItemBook, FlagArticleA, 1, 0, 0, 0, 0, 0, 2, "book"},
         {ItemBoard, FlagImpassable | FlagContainer | FlagArticleA, 255, 0, 0, 0, 0, 0, 14, "bulletin board"},
         {ItemSpellbook, FlagArticleA, 3, 1, 0, 0, 0, 0, 2, "spellbook"},
+        {ItemDyeTub, FlagPartialHue | FlagArticleA, 10, 0, 0, 0, 0, 0, 6, "dye tub"},
+        {ItemBackpack, FlagContainer | FlagArticleA, 3, 21, 0, kBackpackAnim, 0, 0, 4, "backpack"},
     };
     return items;
 }

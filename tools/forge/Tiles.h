@@ -52,12 +52,17 @@ enum Item : uint16_t {
     ItemBook = 0x00C0,
     ItemBoard = 0x00C1, // a bulletin board
     ItemSpellbook = 0x00C2,
+    ItemDyeTub = 0x00C3,   // partly hued: its dye shows the colour
+    ItemBackpack = 0x00C4, // worn in layer 21, drawn from animation 430
 };
+// The spellbook graphic the client opens as a book of spells (its tile data is a rule item).
+constexpr uint16_t kSpellbookContainer = 3834;
 
 // Animation ids of the worn items, and the tall creature's body.
 constexpr uint16_t kHatAnim = 410;
 constexpr uint16_t kCapeAnim = 420;
 constexpr uint16_t kHorseAnim = 440;
+constexpr uint16_t kBackpackAnim = 430;
 constexpr uint16_t kGiantBody = 20;
 
 // Item tile-data flags.

@@ -16,6 +16,7 @@ import demobooks
 import demochat
 import demoparty
 import demoprofiles
+import demospells
 import demotrade
 import demowindows
 
@@ -227,6 +228,9 @@ def run(conn, seconds, say, other=None):
         conn.send(packet)
     for packet in demobooks.scene():  # the books by the road
         conn.send(packet)
+    spells = demospells.Spells()
+    for packet in demospells.scene():  # the dye tub by the road, the backpack with the spellbook
+        conn.send(packet)
     party = demoparty.Party(PLAYER_SERIAL, GREETER_SERIAL, (START_X + 3, START_Y - 1))
     for packet in party.scene((START_X, START_Y), mobile_appear):  # the companion
         conn.send(packet)
@@ -281,7 +285,7 @@ def run(conn, seconds, say, other=None):
                     conn.send(struct.pack(">BI60sB", 0x88, PLAYER_SERIAL, b"Alden the Wanderer", 0))
                 for answer in barrel.use(used):
                     conn.send(answer)
-                for answer in books.use(used) + profiles.use(used) + board.use(used):
+                for answer in books.use(used) + profiles.use(used) + board.use(used) + spells.use(used):
                     conn.send(answer)
             elif p[0] == 0x08 and len(p) >= 14:
                 serial, x, y, z, container = struct.unpack(">IHHbI", p[1:14])
@@ -293,6 +297,9 @@ def run(conn, seconds, say, other=None):
                 else:
                     dropped = hand.drop(serial, x, y, z, container)
                 for answer in dropped:
+                    conn.send(answer)
+            elif (answers := spells.answer(p, say)) is not None:
+                for answer in answers:
                     conn.send(answer)
             elif (answers := board.answer(p, say)) is not None:
                 for answer in answers:
