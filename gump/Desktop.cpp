@@ -910,10 +910,19 @@ void CGumpManager::LoadDesktop() {
 }
 
 void SaveDesktopFile() {
-    if (!inGameFlag || !pPlayerObject) {
+    // Nothing is written before the game server has confirmed the login.
+    if (!inGameFlag) {
         return;
     }
-    // 1. Where: the character's file (its folders made first), else the slot file.
+    // The macros, skill groups and options first: they are kept even when the layout cannot be.
+    SaveMacros();
+    if (hooks.saveSkillGroups) {
+        hooks.saveSkillGroups();
+    }
+    if (hooks.saveConfigOptions) {
+        hooks.saveConfigOptions();
+    }
+    // Where: the character's file (its folders made first), else the slot file.
     std::optional<std::filesystem::path> path;
     if (CharacterFolder::inUse()) {
         path = CharacterFolder::pathForWriting(kCharacterFileName);
@@ -930,13 +939,8 @@ void SaveDesktopFile() {
             return;
         }
     }
-    // 2. The macros, skill groups and options first.
-    SaveMacros();
-    if (hooks.saveSkillGroups) {
-        hooks.saveSkillGroups();
-    }
-    if (hooks.saveConfigOptions) {
-        hooks.saveConfigOptions();
+    if (!pPlayerObject) {
+        return;
     }
     // 3-8. The header and the records, written in one piece.
     if (hooks.pullWindowStates) {
