@@ -1,7 +1,6 @@
 #include "gump/Desktop.h"
 
 #include "app/ByteReader.h"
-#include "app/CharData.h"
 #include "app/CharacterFolder.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
@@ -25,7 +24,6 @@
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
-#include "world/SkillTable.h"
 
 #include <algorithm>
 #include <array>
@@ -855,12 +853,9 @@ void CGumpManager::LoadDesktop() {
     // 1. The reopen clock, the character's macros, skill groups, skill names and hues.
     state.lastReopenTime = platform::GetClock().UnixTime();
     state.geometryPending = true;
-    LoadMacros();
-    if (hooks.loadSkillGroups) {
-        hooks.loadSkillGroups();
+    if (hooks.loadCharacterFiles) {
+        hooks.loadCharacterFiles();
     }
-    LoadSkillTable();
-    LoadCharData();
     // 2. A password the player did not want kept is forgotten in the character's settings.
     if (!settings.RememberAcctPW) {
         saveConfigDirective(ConfigKey::RememberAcctPW, "no");

@@ -118,8 +118,9 @@ struct DesktopGeometry {
 // What the desktop needs of the window libraries and the shell. The shell sets them; an unset
 // hook is skipped (a window it would open is logged as not available).
 struct DesktopHooks {
-    // Loading, before the file: the skill groups, the character's audio settings re-applied.
-    std::function<void()> loadSkillGroups;
+    // Loading, before the file: the character's macros, skill groups, skill names and character
+    // data; then the character's audio settings are re-applied.
+    std::function<void()> loadCharacterFiles;
     std::function<void(bool music, bool sound, int soundVolume)> applyAudio;
     // Saving, before the file: the skill groups and all options; after it, the messenger's
     // stored message and address lists are forgotten.

@@ -1,9 +1,11 @@
 #include "shell/DesktopWiring.h"
 
+#include "app/CharData.h"
 #include "chat/ChatGump.h"
 #include "chat/GMChatGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/Desktop.h"
+#include "gump/Macros.h"
 #include "gump/SavedWindowStates.h"
 #include "handlers/ContainerPackets.h"
 #include "media/MusicManager.h"
@@ -17,6 +19,7 @@
 #include "windows/CStatusGump.h"
 #include "windows/SkillGroups.h"
 #include "world/CPlayerMobile.h"
+#include "world/SkillTable.h"
 
 #include <optional>
 
@@ -133,7 +136,12 @@ void ApplyGeometry(const DesktopGeometry& g) {
 
 void InstallDesktopHooks() {
     DesktopHooks& desktop = GetDesktopHooks();
-    desktop.loadSkillGroups = [] { LoadSkillGroups(); };
+    desktop.loadCharacterFiles = [] {
+        LoadMacros();
+        LoadSkillGroups();
+        LoadSkillTable();
+        LoadCharData();
+    };
     desktop.applyAudio = [](bool music, bool sound, int volume) {
         MusicManager::EnableMusic(music);
         SoundManager::EnableSound(sound);
