@@ -6,6 +6,7 @@
 #include "app/ShellState.h"
 #include "gump/CGump.h"
 #include "gump/CWaitingGump.h"
+#include "gump/Desktop.h"
 #include "gump/GenericGump.h"
 #include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
@@ -651,6 +652,7 @@ CGump* CGumpManager::OpenMessageGump(const char* text, CGump* showAgain, bool bl
 
 void CGumpManager::SaveDesktop() {
     ++counters.saveDesktop;
+    SaveDesktopFile();
 }
 
 void CGumpManager::RecreateMemoryDC() {
@@ -659,12 +661,9 @@ void CGumpManager::RecreateMemoryDC() {
     noMemoryDC = 0;
 }
 
-bool CGumpManager::IsReopenQueueActive() {
-    return false;
-}
-
 void CGumpManager::UpdateReopenQueue() {
     ++counters.updateReopenQueue;
+    UpdateDesktopReopenQueue();
 }
 
 const CGumpManager::Counters& CGumpManager::GetCounters() {
@@ -678,6 +677,7 @@ void CGumpManager::ResetForTests() {
     }
     quitting = wasQuitting;
     counters = {};
+    ResetDesktopStateForTests();
     factories.clear();
     pHead = pTail = pSafeNext = pUpdateNext = nullptr;
     pFocus = pModal = mouseonGump = helpTextGump = pToolTip = pHoverGump = nullptr;

@@ -14,6 +14,7 @@
 class CGump;
 class CObj;
 class CUnicodeString;
+struct DesktopPlacement;
 
 // Makes the window of one gump kind; registered by the library that owns the window. artWidth
 // and artHeight are the size of gump art number kind.
@@ -64,13 +65,22 @@ public:
     // "english" unless a configuration file sets it.
     static void InitPopupHelp();
 
-    // Writes the window layout of the character's desktop.
+    // The character's desktop file (gump/Desktop.cpp): written when the client leaves the world,
+    // read when the character enters it.
     static void SaveDesktop();
+    static void LoadDesktop();
     // The back buffer follows a new client size.
     static void RecreateMemoryDC();
-    // The desktop reopen queue, served by the tick while active.
+    // The desktop reopen queue, served by the tick while active: one carried container or
+    // spellbook asked for each 3 seconds; each window the server opens meanwhile takes its saved
+    // placement (serial -1 for a window without object).
     static bool IsReopenQueueActive();
     static void UpdateReopenQueue();
+    static void ApplySavedPlacement(uint32_t serial, CGump* gump, CGump* spellbookGump);
+    static void ClearReopenQueue();
+    // The first saved placement of a kind (own paperdoll, skills window), removed from the table;
+    // false when the desktop left none.
+    static bool TakeSavedPlacement(uint8_t kind, DesktopPlacement& out);
 
     // Window kinds whose windows live in higher libraries register their factories here. Kind
     // -1 is the container window (any kind opened with is-container set).

@@ -764,8 +764,8 @@ void OptionsGump::Apply() {
     KVReport::print("OptionsGump::Apply: save config options.\n");
     // Nothing is written before the world has been entered (the files are the character's).
     if (inGameFlag) {
-        SaveMacros();
-        SaveConfigOptions();
+        // The desktop save writes the macros and all options first.
+        CGumpManager::SaveDesktop();
     }
     InvalidateAll();
     if (optionRestartNotice) {

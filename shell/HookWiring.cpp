@@ -65,6 +65,7 @@
 #include "screens/OptionsGump.h"
 #include "shell/CApp.h"
 #include "shell/CreditsRun.h"
+#include "shell/DesktopWiring.h"
 #include "shell/IntroMovie.h"
 #include "shell/MacroActions.h"
 #include "shell/MainLoop.h"
@@ -504,12 +505,13 @@ void InstallLayerHooks() {
     // load with each character's layout (until then the one default group stands), the skill names right
     // after them.
     enter.ClearSkillGumpRequest = [] { SetSkillGumpRequested(false); };
+    // The character's desktop: the skill groups and names, then the saved windows.
+    InstallDesktopHooks();
     enter.LoadDesktop = [previous = enter.LoadDesktop] {
         if (previous) {
             previous();
         }
-        LoadSkillGroups();
-        LoadSkillTable();
+        CGumpManager::LoadDesktop();
     };
     // The paperdoll's skills button asks for the window the same way.
     GetPaperdollHooks().skillGumpRequested = [] { SetSkillGumpRequested(true); };

@@ -474,7 +474,7 @@ bool RunMacroAction(const MacroAction& action) {
         Bark("Done saving desktop.");
         return true;
     case MACRO_KILL_GUMP_OPEN:
-        // Containers are reopened at once when the world is entered, so no queue is left to cut.
+        CGumpManager::ClearReopenQueue();
         Bark("Cancelled opening containers.");
         return true;
     case MACRO_WRESTLE_DISARM:

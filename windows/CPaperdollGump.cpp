@@ -6,6 +6,7 @@
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
+#include "gump/Desktop.h"
 #include "gump/GumpHooks.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
@@ -132,7 +133,6 @@ const char* const kDeadText = "I am dead and cannot do that.";
 const char* const kMailbagText = "Drag the mailbag to another player to give them your greeting card.";
 
 PaperdollHooks hooks;
-std::deque<PaperdollPlacement> pendingPlacements;
 
 bool Targeting() {
     const SharedHandlerHooks& shared = GetSharedHandlerHooks();
@@ -298,16 +298,7 @@ void ResetPaperdollHooks() {
     hooks = PaperdollHooks{};
 }
 
-void AddPendingPaperdollPlacement(const PaperdollPlacement& placement) {
-    pendingPlacements.push_back(placement);
-}
-
-size_t PendingPaperdollPlacements() {
-    return pendingPlacements.size();
-}
-
 void ResetPaperdollsForTests() {
-    pendingPlacements.clear();
     hooks = PaperdollHooks{};
 }
 
@@ -336,15 +327,16 @@ CPaperdollGump::CPaperdollGump(int px, int py, CGump* parent, CMobile* mobile, i
     if (settings.EnableMessenger) {
         mailArt = kMailArt;
     }
-    // A pending desktop placement takes the place of the given position.
-    if (!pendingPlacements.empty()) {
-        const PaperdollPlacement placement = pendingPlacements.front();
-        pendingPlacements.pop_front();
+    // The own paperdoll takes the desktop's saved place instead of the given position.
+    DesktopPlacement placement;
+    if (isOwnPaperdoll && CGumpManager::TakeSavedPlacement(DSK_PAPERDOLL, placement)) {
+        placedByDesktop = true;
         x = restoreX = miniX = placement.x;
         y = restoreY = miniY = placement.y;
-        if (placement.minimized) {
+        if (placement.minimized == 1) {
             Minimize();
         }
+        PlaceGumpOnScreen(this, x, y);
     }
     // The mobile's first window pointer takes the window, or its second when the first is taken.
     if (mobile) {
@@ -844,8 +836,8 @@ CPaperdollGump* OpenPaperdoll(CMobile* mobile, const char* nameText, int flag) {
     int artW = 0;
     int artH = 0;
     GetGumpArtSize(own ? kKindOwnArt : kKindOtherArt, &artW, &artH);
-    const bool placed = !pendingPlacements.empty();
     auto* doll = new CPaperdollGump(0, 0, nullptr, mobile, 1, artW, artH, nameText, flag);
+    const bool placed = doll->placedByDesktop;
     // Placed at the right edge (by the window's own width when the kind's art is missing, so that it
     // never opens off the screen), unless a desktop placement was taken.
     if (!placed) {

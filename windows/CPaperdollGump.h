@@ -94,6 +94,8 @@ public:
     int pressedLayer = kNoLayer;
     int mailPressed = 0;
     int isOwnPaperdoll = 0;
+    // Set when the desktop gave the window its place.
+    bool placedByDesktop = false;
     std::string name;
     DragClickState click;
     int mailArt = 0;
@@ -120,13 +122,4 @@ CPaperdollGump* FindPaperdoll(const CMobile* mobile);
 // The server asked for a mobile's paperdoll: an open one is restored and raised, otherwise one is
 // made at the right edge of the screen and added at top level.
 CPaperdollGump* OpenPaperdoll(CMobile* mobile, const char* name, int flag);
-// The pending paperdoll placements of the desktop restore: the first is taken by the next
-// paperdoll made.
-struct PaperdollPlacement {
-    int x = 0;
-    int y = 0;
-    int minimized = 0;
-};
-void AddPendingPaperdollPlacement(const PaperdollPlacement& placement);
-size_t PendingPaperdollPlacements();
 void ResetPaperdollsForTests();

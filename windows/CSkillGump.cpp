@@ -7,6 +7,7 @@
 #include "gump/CResizeGump.h"
 #include "gump/CThumbGump.h"
 #include "gump/CToggleControlGump.h"
+#include "gump/Desktop.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "net/ActionBuilders.h"
@@ -297,6 +298,17 @@ CSkillGump::CSkillGump(int px, int py)
     SetThumb();
     // 6.
     RefreshList();
+    // The desktop's saved place and size, when it left one.
+    DesktopPlacement placement;
+    if (CGumpManager::TakeSavedPlacement(DSK_SKILLS, placement)) {
+        if (placement.width > 0 && placement.height > 0) {
+            Resize(placement.width, placement.height, 0);
+        }
+        if (placement.minimized == 1) {
+            Minimize();
+        }
+        PlaceGumpOnScreen(this, placement.x, placement.y);
+    }
 }
 
 CSkillGump::~CSkillGump() {

@@ -1,0 +1,183 @@
+#include "shell/DesktopWiring.h"
+
+#include "app/CharData.h"
+#include "chat/ChatGump.h"
+#include "chat/GMChatGump.h"
+#include "gump/CGumpManager.h"
+#include "gump/Desktop.h"
+#include "gump/Macros.h"
+#include "gump/SavedWindowStates.h"
+#include "handlers/ContainerPackets.h"
+#include "media/MusicManager.h"
+#include "media/SoundManager.h"
+#include "net/GMSSock.h"
+#include "render/FramePresentation.h"
+#include "screens/OptionKeys.h"
+#include "shell/MainWindow.h"
+#include "windows/CFightingGump.h"
+#include "windows/CSkillGump.h"
+#include "windows/CStatusGump.h"
+#include "windows/SkillGroups.h"
+#include "world/CPlayerMobile.h"
+#include "world/SkillTable.h"
+
+#include <optional>
+
+namespace {
+
+// --- Windows built on other branches: each answers "not available" until its class is here. ---
+
+// A spell icon at x, y for the spell; false while the spell icon window is not part of the
+// program.
+bool OpenSavedSpellIcon(int, int, int) {
+    return false;
+}
+// The spell index of a spell icon window; nullopt while the spell icon window is not part of
+// the program.
+std::optional<int> SavedSpellIconIndex(const CGump*) {
+    return std::nullopt;
+}
+// Whether a messenger window is the web window or the messages window; false while those windows
+// are not part of the program.
+bool IsMessengerWebWindow(const CGump*) {
+    return false;
+}
+bool IsMessengerMessagesWindow(const CGump*) {
+    return false;
+}
+// Open the messenger web or messages window at its saved state; false while those windows are not
+// part of the program.
+bool OpenSavedMessengerWeb() {
+    return false;
+}
+bool OpenSavedMessengerMessages() {
+    return false;
+}
+// Forget the messenger's stored messages and addresses; nothing is stored while the message
+// store is not part of the program.
+void ForgetMessengerLists() {}
+
+// --- The chat and GM chat windows keep their geometry in their own classes. ---
+
+ChatGeometry ToGeometry(const SavedWindowState& s) {
+    ChatGeometry g;
+    g.x = s.x;
+    g.y = s.y;
+    g.width = s.width;
+    g.height = s.height;
+    g.minimized = s.minimized;
+    return g;
+}
+
+void PullWindowStates() {
+    SavedWindowStates& states = GetSavedWindowStates();
+    const ChatGeometry& chat = ChatGump::savedGeometry;
+    const int32_t open = states.chat.open;
+    states.chat = {chat.x,         chat.y, chat.width, chat.height, chat.sideWidth, chat.bottomHeight,
+                   chat.minimized, open};
+    const ChatGeometry& gm = GMChatGump::savedGeometry;
+    states.gmChat = {gm.x, gm.y, gm.width, gm.height, gm.minimized};
+}
+
+void PushWindowStates() {
+    const SavedWindowStates& states = GetSavedWindowStates();
+    const SavedChatState& c = states.chat;
+    ChatGump::savedGeometry = {c.x, c.y, c.width, c.height, c.sideWidth, c.bottomHeight, c.minimized};
+    GMChatGump::savedGeometry = ToGeometry(states.gmChat);
+}
+
+CGump* OpenFightingWindow(int x, int y, bool minimized) {
+    if (pFightingGump && IsLiveGump(pFightingGump)) {
+        return pFightingGump;
+    }
+    auto* fighting = minimized ? new CFightingGump(0, 0) : new CFightingGump(x, y);
+    pFightingGump = fighting;
+    if (minimized) {
+        fighting->Minimize();
+    }
+    CGumpManager::AddGump(fighting, nullptr);
+    return fighting;
+}
+
+CGump* OpenOwnStatus(int, int, bool smallBar) {
+    if (!pPlayerObject) {
+        return nullptr;
+    }
+    auto* status = new CStatusGump(pPlayerObject, smallBar);
+    CGumpManager::AddGump(status, nullptr);
+    return status;
+}
+
+DesktopGeometry CurrentGeometry() {
+    DesktopGeometry g;
+    g.viewX = viewScrollX;
+    g.viewY = viewScrollY;
+    GetMainWindowPos(g.left, g.top);
+    g.width = clientWidth;
+    g.height = clientHeight;
+    return g;
+}
+
+void ApplyGeometry(const DesktopGeometry& g) {
+    clientWidth = g.width;
+    clientHeight = g.height;
+    if (!Display().fullScreenActive) {
+        viewScrollX = g.viewX;
+        viewScrollY = g.viewY;
+        SetMainWindowRect(g.left, g.top, g.width, g.height);
+    } else {
+        viewScrollX = 0;
+        viewScrollY = 0;
+    }
+    CGumpManager::RecreateMemoryDC();
+}
+
+} // namespace
+
+void InstallDesktopHooks() {
+    DesktopHooks& desktop = GetDesktopHooks();
+    desktop.loadCharacterFiles = [] {
+        LoadMacros();
+        LoadSkillGroups();
+        LoadSkillTable();
+        LoadCharData();
+    };
+    desktop.applyAudio = [](bool music, bool sound, int volume) {
+        MusicManager::EnableMusic(music);
+        SoundManager::EnableSound(sound);
+        if (sound) {
+            SoundManager::SetVolume(volume);
+        }
+    };
+    desktop.saveSkillGroups = [] { SaveSkillGroups(); };
+    desktop.saveConfigOptions = [] { SaveConfigOptions(); };
+    desktop.forgetMessengerLists = ForgetMessengerLists;
+    desktop.pullWindowStates = PullWindowStates;
+    desktop.pushWindowStates = PushWindowStates;
+    desktop.openOwnStatus = OpenOwnStatus;
+    desktop.openFightingWindow = OpenFightingWindow;
+    desktop.openSpellIcon = OpenSavedSpellIcon;
+    desktop.openMessengerWeb = OpenSavedMessengerWeb;
+    desktop.openMessengerMessages = OpenSavedMessengerMessages;
+    desktop.messengerLinkOpen = [] { return pGMSSock && pGMSSock->IsOpen(); };
+    desktop.skillsWindowRequested = [] { SetSkillGumpRequested(true); };
+    desktop.spellIconIndex = SavedSpellIconIndex;
+    desktop.isMessengerWeb = IsMessengerWebWindow;
+    desktop.isMessengerMessages = IsMessengerMessagesWindow;
+    desktop.chatLayout = [](const CGump* g, int32_t& sideWidth, int32_t& bottomHeight) {
+        const auto* chat = dynamic_cast<const ChatGump*>(g);
+        if (!chat) {
+            return false;
+        }
+        sideWidth = chat->sideWidth;
+        bottomHeight = chat->bottomHeight;
+        return true;
+    };
+    desktop.currentGeometry = CurrentGeometry;
+    desktop.applyGeometry = ApplyGeometry;
+    // Container and spellbook windows the server opens while the desktop reopens its windows.
+    GetContainerPacketHooks().applySavedPlacement = [](uint32_t serial, CGump* window,
+                                                       CGump* spellbookWindow) {
+        CGumpManager::ApplySavedPlacement(serial, window, spellbookWindow);
+    };
+}
