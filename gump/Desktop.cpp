@@ -625,7 +625,7 @@ void AddCarriedWindows(std::vector<DesktopRecord>& out) {
             }
             if (g->IsSpellbookGump()) {
                 DesktopRecord r = Positioned(DSK_SPELLBOOK, g);
-                r.page = g->page;
+                r.page = static_cast<uint8_t>(hooks.spellbookPage ? hooks.spellbookPage(g) : g->page);
                 r.serial = static_cast<int32_t>(SerialOf(owner));
                 out.push_back(r);
             } else if (g->IsContainerGump()) {
@@ -1014,7 +1014,11 @@ void CGumpManager::ApplySavedPlacement(uint32_t serial, CGump* gump, CGump* spel
             continue;
         }
         if (spellbookGump) {
-            spellbookGump->page = p.page;
+            if (hooks.turnSpellbook) {
+                hooks.turnSpellbook(spellbookGump, p.page);
+            } else {
+                spellbookGump->page = p.page;
+            }
         }
         if (IsMinimizedValue(p.minimized)) {
             window->Minimize();

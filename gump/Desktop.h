@@ -149,6 +149,9 @@ struct DesktopHooks {
     std::function<bool(const CGump*)> isMessengerWeb;
     std::function<bool(const CGump*)> isMessengerMessages;
     std::function<bool(const CGump*, int32_t& sideWidth, int32_t& bottomHeight)> chatLayout;
+    // A spellbook window's current spread, and turning one to a saved spread.
+    std::function<int(const CGump*)> spellbookPage;
+    std::function<void(CGump*, int spread)> turnSpellbook;
 
     // The main window's geometry: the current one, and applying a saved one.
     std::function<DesktopGeometry()> currentGeometry;

@@ -16,6 +16,8 @@
 #include "shell/MainWindow.h"
 #include "windows/CFightingGump.h"
 #include "windows/CSkillGump.h"
+#include "windows/CSpellIconGump.h"
+#include "windows/CSpellbookGump.h"
 #include "windows/CStatusGump.h"
 #include "windows/SkillGroups.h"
 #include "world/CPlayerMobile.h"
@@ -27,14 +29,16 @@ namespace {
 
 // --- Windows built on other branches: each answers "not available" until its class is here. ---
 
-// A spell icon at x, y for the spell; false while the spell icon window is not part of the
-// program.
-bool OpenSavedSpellIcon(int, int, int) {
-    return false;
+// A spell icon at x, y for the spell, in front of the other windows.
+bool OpenSavedSpellIcon(int x, int y, int spellIndex) {
+    CGumpManager::AddGump(new CSpellIconGump(x, y, spellIndex), nullptr);
+    return true;
 }
-// The spell index of a spell icon window; nullopt while the spell icon window is not part of
-// the program.
-std::optional<int> SavedSpellIconIndex(const CGump*) {
+// The spell index of a spell icon window; nullopt for any other window.
+std::optional<int> SavedSpellIconIndex(const CGump* g) {
+    if (const auto* icon = dynamic_cast<const CSpellIconGump*>(g)) {
+        return icon->SpellIndex();
+    }
     return std::nullopt;
 }
 // Whether a messenger window is the web window or the messages window; false while those windows
@@ -172,6 +176,17 @@ void InstallDesktopHooks() {
         sideWidth = chat->sideWidth;
         bottomHeight = chat->bottomHeight;
         return true;
+    };
+    desktop.spellbookPage = [](const CGump* g) {
+        const auto* book = dynamic_cast<const CSpellbookGump*>(g);
+        return book ? book->CurrentPage() : g->page;
+    };
+    desktop.turnSpellbook = [](CGump* g, int spread) {
+        if (auto* book = dynamic_cast<CSpellbookGump*>(g)) {
+            book->TurnTo(spread);
+        } else {
+            g->page = static_cast<uint8_t>(spread);
+        }
     };
     desktop.currentGeometry = CurrentGeometry;
     desktop.applyGeometry = ApplyGeometry;
