@@ -10,6 +10,7 @@
 #include "chat/ChatSend.h"
 #include "chat/GMPage.h"
 #include "chat/GMSCommands.h"
+#include "chat/MessageStore.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -285,6 +286,9 @@ void InstallLayerHooks() {
     GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
     // The lines of the messenger and GM chat link.
     GetGMSHooks().handleLine = [](const uint8_t* bytes, size_t length) { HandleGMSLine(bytes, length); };
+    // A lost link leaves the message store unavailable; the session value decides reconnects.
+    GetGMSHooks().resetMessageStore = [] { messengerStoreState = kMessengerNotAvailable; };
+    GetGMSHooks().messengerSession = [] { return messengerSession; };
     // --- end of the paperdoll ---
     // --- The radar ---
     // Gump kinds 5010 and 5011, and the world's requests to render it.
