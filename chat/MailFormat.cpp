@@ -58,7 +58,7 @@ bool NextLine(std::u16string_view text, size_t& pos, std::u16string_view& line) 
 
 bool HeaderLine(std::u16string_view text, size_t& pos, std::string_view prefix, std::u16string_view& rest) {
     std::u16string_view line;
-    if (!NextLine(text, pos, line) || !HtmlStartsWith(line, 0, prefix)) {
+    if (!NextLine(text, pos, line) || !MailPrefixNoCase(line, prefix)) {
         return false;
     }
     rest = line.substr(prefix.size());
@@ -129,4 +129,19 @@ std::u16string MessengerQuoteBlock(std::u16string_view block) {
     out += block;
     out += u"\n</BQ>";
     return out;
+}
+
+bool MailPrefixNoCase(std::u16string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    const auto lower = [](char16_t c) {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (lower(text[i]) != lower(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+    }
+    return true;
 }

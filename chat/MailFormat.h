@@ -40,3 +40,6 @@ std::u16string WriteMessengerMail(const MessengerMail& mail);
 bool ParseMessengerMail(std::u16string_view text, MessengerMail& out);
 // A quoted block as the compose window appends it to a body: "<BQ>" block "\n</BQ>".
 std::u16string MessengerQuoteBlock(std::u16string_view block);
+// Whether a header line starts with a prefix ("To: "), ASCII letters compared without regard to
+// case.
+bool MailPrefixNoCase(std::u16string_view text, std::string_view prefix);
