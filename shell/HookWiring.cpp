@@ -283,6 +283,8 @@ void InstallLayerHooks() {
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // The chat button raises the chat window or asks the server to open the chat.
     GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The mail icon shows whether the message store holds unread messages.
+    GetPaperdollHooks().unreadMessages = [] { return MessengerCountUnread(); };
     // The right button on the GM page box opens the page menu.
     GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
     // The lines of the messenger and GM chat link.
