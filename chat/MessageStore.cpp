@@ -184,10 +184,11 @@ BlockResult AddHeaderLocked(std::u16string_view block, int32_t messageId) {
     return {pos, 0};
 }
 
-void AddAddressLocked(std::u16string_view line) {
+// False (with a log line) when the table is full and the address was dropped.
+bool AddAddressLocked(std::u16string_view line) {
     if (static_cast<int>(addresses.size()) >= kMaxMessengerAddresses) {
         KVReport::warning("MessengerAddAddress: the address table is full; the address is dropped.\n");
-        return;
+        return false;
     }
     auto record = std::make_unique<MessengerAddress>();
     record->address = Delimited(line, u'<');
@@ -207,6 +208,7 @@ void AddAddressLocked(std::u16string_view line) {
         ++at;
     }
     addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    return true;
 }
 
 } // namespace
@@ -372,8 +374,9 @@ void MessengerAddAddresses(std::u16string_view list) {
             if (!line.text.empty() && line.text[0] == u'.') {
                 break;
             }
-            if (!line.text.empty()) {
-                AddAddressLocked(line.text);
+            // A full table ends the list: the rest is not looked at (one log line, not one per line).
+            if (!line.text.empty() && !AddAddressLocked(line.text)) {
+                break;
             }
             pos = line.next;
         }
