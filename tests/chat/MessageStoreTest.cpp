@@ -100,7 +100,13 @@ TEST_F(MessageStoreTest, AListIsGroupedByRecipientAndOrderedByDateWithItsFieldsF
 }
 
 TEST_F(MessageStoreTest, HeaderPrefixesIgnoreCaseAndMissingLinesLeaveEmptyFields) {
-    MessengerAddMessageHeaders(u"3\nsubject: only this\nREAD: 1\n");
+    MessengerAddMessageHeaders(
+        u"3\nsubject: only this\nREAD: 1\n4\nTo: \"z\"\nDATE: Mon, Dec 06 10:00:00 1999 GMT\n");
+    {
+        std::lock_guard<std::mutex> hold(MessengerStoreLock());
+        ASSERT_NE(MessengerMessageAt(1), nullptr);
+        EXPECT_EQ(MessengerMessageAt(1)->dateText, u"12/6/99");
+    }
     std::lock_guard<std::mutex> hold(MessengerStoreLock());
     const MessengerMessage* m = MessengerMessageAt(0);
     ASSERT_NE(m, nullptr);
