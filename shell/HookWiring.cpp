@@ -10,6 +10,7 @@
 #include "chat/ChatSend.h"
 #include "chat/GMPage.h"
 #include "chat/GMSCommands.h"
+#include "chat/MessageStore.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -28,6 +29,7 @@
 #include "handlers/ContainerPackets.h"
 #include "handlers/DyePackets.h"
 #include "handlers/EnterWorldPackets.h"
+#include "handlers/ExtendedPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
@@ -285,10 +287,36 @@ void InstallLayerHooks() {
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // The chat button raises the chat window or asks the server to open the chat.
     GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The mail icon shows whether the message store holds unread messages.
+    GetPaperdollHooks().unreadMessages = [] { return MessengerCountUnread(); };
     // The right button on the GM page box opens the page menu.
     GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
     // The lines of the messenger and GM chat link.
     GetGMSHooks().handleLine = [](const uint8_t* bytes, size_t length) { HandleGMSLine(bytes, length); };
+    // A lost link leaves the message store unavailable; the session value decides reconnects.
+    GetGMSHooks().resetMessageStore = [] { messengerStoreState = kMessengerNotAvailable; };
+    GetGMSHooks().messengerSession = [] { return messengerSession; };
+    // The messenger link runs while a character is in the world with the messenger enabled; the
+    // full reset to the main menu forgets the stored mail and ends the session.
+    GetEnterWorldHooks().SetCharacterInPlay = [previous = GetEnterWorldHooks().SetCharacterInPlay] {
+        if (previous) {
+            previous();
+        }
+        if (settings.EnableMessenger) {
+            messengerSession = 0;
+        }
+    };
+    GetWaysBackHooks().clearMessageStore = [] {
+        MessengerClearMessages();
+        MessengerClearAddresses();
+        messengerSession = -1;
+        messengerStoreState = kMessengerNotAvailable;
+    };
+    // The server's help e-mail form opens the messenger's prefilled message window.
+    GetExtendedPacketHooks().sendMessengerMail = [](const std::u16string& title,
+                                                    const std::array<std::u16string, 4>& fields) {
+        SendMessengerHelpMail(title, fields);
+    };
     // --- end of the paperdoll ---
     // --- The radar ---
     // Gump kinds 5010 and 5011, and the world's requests to render it.
