@@ -214,15 +214,22 @@ int CRadarGump::LightLevel() const {
     return std::max(globalLightLevel - personalLightLevel, 0);
 }
 
-uint16_t CRadarGump::Finished(uint16_t colour555, int level) {
-    // Most cells share a handful of colours: a small direct-mapped memo, cleared per render.
-    const size_t slot = (colour555 ^ (colour555 >> 7)) & (kFinishedSlots - 1);
-    uint32_t& entry = finished[slot];
-    if ((entry >> 16) == static_cast<uint32_t>(colour555) + 1) {
-        return static_cast<uint16_t>(entry);
+void CRadarGump::PrepareFinished(int level) {
+    // The finished colours stay good while the light level and the display mode stay.
+    const bool use565 = GraphicManager::Use565();
+    if (finished.size() != kColourCount || finishedLevel != level || finished565 != use565) {
+        finished.assign(kColourCount, 0);
+        landFinished.assign(kColourCount, 0);
+        finishedLevel = level;
+        finished565 = use565;
     }
-    const uint16_t pixel = FinishColour(colour555, level);
-    entry = ((static_cast<uint32_t>(colour555) + 1) << 16) | pixel;
+}
+
+uint16_t CRadarGump::Finished(uint16_t colour555, int level) {
+    uint16_t& pixel = finished[colour555];
+    if (pixel == 0) {
+        pixel = FinishColour(colour555, level);
+    }
     return pixel;
 }
 
@@ -247,36 +254,67 @@ void CRadarGump::DrawLand(bool below, int level) {
                 wy = Wrap(wy, kWorldHeight);
                 inside = wx >= 0 && wx < kWorldWidth && wy >= 0 && wy < kWorldHeight;
             }
-            uint8_t block[kBlockBytes] = {};
-            bool blockPresent = false;
+            // A missing block reads as tile 0 at height 0. A map record is always whole (the
+            // cache and the patches hand out none shorter), and it is read where it lies.
+            static constexpr uint8_t kZeroBlock[kBlockBytes] = {};
+            const uint8_t* block = kZeroBlock;
             if (inside) {
-                const uint8_t* data =
-                    CDHDCache::GetRecord(CDHDCache::MAP0, (wx / 8) * kBlocksHigh + (wy / 8));
-                if (data) {
-                    std::memcpy(block, data, kBlockBytes);
-                    blockPresent = true;
+                if (const uint8_t* data =
+                        CDHDCache::GetRecord(CDHDCache::MAP0, (wx / 8) * kBlocksHigh + (wy / 8))) {
+                    block = data;
                 }
             }
+            // Hoisted so that the stores into the picture do not make the compiler fetch them
+            // again for every cell.
+            uint16_t* const land = landFinished.data();
+            const size_t n = static_cast<size_t>(iEnd - i);
             for (int jj = j; jj < jEnd; ++jj) {
-                uint16_t* row = picture.Row(jj);
-                uint8_t* rowHeights = heights.data() + static_cast<size_t>(jj) * mapWidth;
+                uint16_t* row = picture.Row(jj) + i;
+                uint8_t* rowHeights = heights.data() + static_cast<size_t>(jj) * mapWidth + i;
+                if (!inside) {
+                    std::fill_n(row, n, darkKey);
+                    std::fill_n(rowHeights, n, uint8_t{0});
+                    continue;
+                }
+                // A group stays inside its block, so its cells are consecutive in the block's
+                // row; the last cell's offset is below 4 + 64 x 3, inside the block.
                 const int cellY = (wy + (jj - j)) & 7;
-                for (int ii = i; ii < iEnd; ++ii) {
-                    if (!inside) {
-                        row[ii] = darkKey;
-                        rowHeights[ii] = 0;
-                        continue;
+                const uint8_t* cell =
+                    block + kBlockHeaderBytes + static_cast<size_t>((cellY * 8 + (wx & 7)) * kCellBytes);
+                auto landPixel = [&](uint16_t tile) {
+                    uint16_t pixel = land[tile];
+                    if (pixel == 0) {
+                        pixel = land[tile] = (tile > kLastLandTile || tile == kNoDrawLand)
+                                                 ? darkKey
+                                                 : Finished(colours[tile], level);
                     }
-                    const int cellX = (wx + (ii - i)) & 7;
-                    // The cell's offset is below 4 + 64 x 3, inside the block copied above.
-                    const size_t at =
-                        kBlockHeaderBytes + static_cast<size_t>((cellY * 8 + cellX) * kCellBytes);
-                    const uint16_t tile =
-                        blockPresent ? static_cast<uint16_t>(block[at] | (block[at + 1] << 8)) : uint16_t{0};
-                    const int z = blockPresent ? static_cast<int8_t>(block[at + 2]) : 0;
-                    row[ii] = (tile > kLastLandTile || tile == kNoDrawLand) ? darkKey
-                                                                            : Finished(colours[tile], level);
-                    rowHeights[ii] = static_cast<uint8_t>(z + kHeightBias);
+                    return pixel;
+                };
+                if (n == 8) {
+                    // A whole block row: its 24 bytes read, and the eight pixels and heights
+                    // written, a word at a time. A height is z + 128, the z byte with its top bit
+                    // turned over.
+                    uint64_t bytes[3];
+                    std::memcpy(bytes, cell, sizeof(bytes));
+                    auto byteAt = [&bytes](int at) {
+                        return static_cast<uint32_t>(bytes[at / 8] >> (8 * (at % 8))) & 0xFF;
+                    };
+                    uint64_t pixels[2] = {0, 0};
+                    uint64_t zs = 0;
+#pragma GCC unroll 8
+                    for (int k = 0; k < 8; ++k) {
+                        const uint16_t tile = static_cast<uint16_t>(byteAt(3 * k) | (byteAt(3 * k + 1) << 8));
+                        pixels[k / 4] |= static_cast<uint64_t>(landPixel(tile)) << (16 * (k % 4));
+                        zs |= static_cast<uint64_t>(byteAt(3 * k + 2)) << (8 * k);
+                    }
+                    std::memcpy(row, pixels, sizeof(pixels));
+                    zs ^= 0x8080808080808080ULL;
+                    std::memcpy(rowHeights, &zs, sizeof(zs));
+                    continue;
+                }
+                for (size_t k = 0; k < n; ++k, cell += kCellBytes) {
+                    row[k] = landPixel(static_cast<uint16_t>(cell[0] | (cell[1] << 8)));
+                    rowHeights[k] = static_cast<uint8_t>(static_cast<int8_t>(cell[2]) + kHeightBias);
                 }
             }
             i = iEnd;
@@ -338,6 +376,43 @@ void CRadarGump::DrawMultis(int level) {
     }
 }
 
+void CRadarGump::BuildTurnRuns() {
+    // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
+    // on the pixel below that, where the frame art holds the key colour. The map pixels with
+    // r + c = s land on rows s and s + 1 at x = 2c - s + W / 2 - 1: as c grows by one, x grows by
+    // two and the map pixel moves up a row and right a column. Runs of such steps are kept, each
+    // writing both rows or only one of them where the art's key area ends.
+    turnRuns.clear();
+    turnRunsBuilt = true;
+    const uint16_t key = KeyColour();
+    const int halfW = width / 2;
+    auto isKey = [&](int tx, int ty) {
+        return tx >= 0 && tx < width && ty < height && art.Row(ty)[tx] == key;
+    };
+    for (int sum = 1; sum <= mapWidth - 1 + mapHeight - 1; ++sum) {
+        const int cFirst = std::max(1, sum - (mapHeight - 1));
+        const int cLast = std::min(mapWidth - 1, sum);
+        TurnRun* open = nullptr;
+        for (int c = cFirst; c <= cLast; ++c) {
+            const int tx = 2 * c - sum + halfW - 1;
+            const uint32_t rows =
+                (isKey(tx, sum) ? kTurnFirstRow : 0u) | (isKey(tx, sum + 1) ? kTurnSecondRow : 0u);
+            if (rows == 0) {
+                open = nullptr;
+                continue;
+            }
+            if (open && open->rows == rows) {
+                ++open->count;
+                continue;
+            }
+            const int ty = rows == kTurnSecondRow ? sum + 1 : sum;
+            turnRuns.push_back(TurnRun{static_cast<uint32_t>(ty * width + tx),
+                                       static_cast<uint32_t>((sum - c) * mapWidth + c), 1, rows});
+            open = &turnRuns.back();
+        }
+    }
+}
+
 void CRadarGump::Turn() {
     Bitmap16* turned = Frame(0);
     if (!turned || turned->pixels.size() != art.pixels.size()) {
@@ -352,27 +427,24 @@ void CRadarGump::Turn() {
     } else if (savedPixel != 0 && turned->Contains(width / 2, height / 2)) {
         turned->At(width / 2, height / 2) = savedPixel;
     }
-    // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
-    // on the pixel below that. No two land on one place, so the shown picture is filled row by
-    // row: row y takes the pixels with r + c = y (their first landing) and r + c = y - 1 (their
-    // second), at x = 2c - (r + c) + W / 2 - 1.
-    const uint16_t key = KeyColour();
-    const int halfW = width / 2;
-    for (int ty = 0; ty < height; ++ty) {
-        uint16_t* out = turned->Row(ty);
-        const uint16_t* frame = art.Row(ty);
-        for (int second = 0; second < 2; ++second) {
-            const int sum = ty - second; // r + c of the map pixels landing here
-            const int cFirst = std::max(1, sum - (mapHeight - 1));
-            const int cLast = std::min(mapWidth - 1, sum);
-            for (int c = cFirst; c <= cLast; ++c) {
-                const int tx = 2 * c - sum + halfW - 1;
-                if (tx < 0 || tx >= width) {
-                    continue;
-                }
-                if (frame[tx] == key) {
-                    out[tx] = picture.Row(sum - c)[c];
-                }
+    if (!turnRunsBuilt) {
+        BuildTurnRuns();
+    }
+    uint16_t* out = turned->Pixels();
+    const uint16_t* map = picture.Pixels();
+    const ptrdiff_t mapStep = 1 - static_cast<ptrdiff_t>(mapWidth);
+    for (const TurnRun& run : turnRuns) {
+        uint16_t* to = out + run.turned;
+        const uint16_t* from = map + run.map;
+        if (run.rows == (kTurnFirstRow | kTurnSecondRow)) {
+            uint16_t* below = to + width;
+            for (uint32_t k = 0; k < run.count; ++k, from += mapStep) {
+                to[2 * k] = *from;
+                below[2 * k] = *from;
+            }
+        } else {
+            for (uint32_t k = 0; k < run.count; ++k, from += mapStep) {
+                to[2 * k] = *from;
             }
         }
     }
@@ -391,7 +463,7 @@ void CRadarGump::Render() {
     y0 = py - mapHeight / 2;
     const bool below = px >= kWrapWidth;
     const int level = LightLevel();
-    finished.fill(0);
+    PrepareFinished(level);
     if (mapWidth > 0 && mapHeight > 0) {
         // 2-5. Land, then statics and multi pieces on top where they stand as high or higher.
         DrawLand(below, level);

@@ -6,7 +6,6 @@
 #include "gump/CGump.h"
 #include "windows/SharedWindowHandlers.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,7 +73,21 @@ private:
     void DrawItem(int wx, int wy, int z, uint16_t graphic, uint16_t hue, int level);
     void DrawStatics(bool below, int level);
     void DrawMultis(int level);
+    void PrepareFinished(int level);
+    void BuildTurnRuns();
     void Turn();
+
+    // A run of map pixels that land on the turned picture: `count` pixels, the turned one moving
+    // two to the right and the map one up a row and right a column at each step, each written to
+    // the turned pixel, the one below it, or both (`rows`).
+    static constexpr uint32_t kTurnFirstRow = 1;
+    static constexpr uint32_t kTurnSecondRow = 2;
+    struct TurnRun {
+        uint32_t turned;
+        uint32_t map;
+        uint32_t count;
+        uint32_t rows;
+    };
 
     int artId;
     int mapWidth;  // w = W / 2
@@ -90,8 +103,16 @@ private:
     uint16_t blinkCounter = 0;
     uint32_t lastRender = 0;
     DragClickState mouse;
-    static constexpr size_t kFinishedSlots = 1024;
-    std::array<uint32_t, kFinishedSlots> finished{};
+    // The finished pixel of every world colour at the light level and display mode they were
+    // made for, 0 where not yet made (a finished pixel always has bit 0 set).
+    std::vector<uint16_t> finished;
+    // The same for every land tile number, the key colour's for the tiles that draw none.
+    std::vector<uint16_t> landFinished;
+    int finishedLevel = -1;
+    bool finished565 = false;
+    // Where the map shows through the frame art, found once from the art.
+    std::vector<TurnRun> turnRuns;
+    bool turnRunsBuilt = false;
 };
 
 // Makes the radar the window of gump kinds 5010 and 5011 and lets the world ask it to render.
