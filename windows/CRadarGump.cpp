@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -92,6 +93,40 @@ uint16_t HueWord(uint32_t index) {
     const int at = (word - kHueColourWords - 2) * 2;
     return static_cast<uint16_t>(static_cast<uint8_t>(hue.name[at]) |
                                  (static_cast<uint8_t>(hue.name[at + 1]) << 8));
+}
+
+// The eight cells of a block row (24 bytes: tile number, z): the tile numbers, and the heights
+// (z + 128, the z byte with its top bit turned over).
+void SplitLandRowPlain(const uint8_t* cell, uint16_t tiles[8], uint8_t heights[8]) {
+    for (int k = 0; k < 8; ++k) {
+        tiles[k] = static_cast<uint16_t>(cell[3 * k] | (cell[3 * k + 1] << 8));
+        heights[k] = static_cast<uint8_t>(cell[3 * k + 2] ^ 0x80);
+    }
+}
+
+__attribute__((target("ssse3"))) void SplitLandRowSsse3(const uint8_t* cell, uint16_t tiles[8],
+                                                        uint8_t heights[8]) {
+    // Bytes 0 to 15 and 8 to 23 of the row; -1 picks a zero.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + 8));
+    const __m128i tileLow = _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i tileHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 8, 10, 11, 13, 14);
+    const __m128i zLow = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i zHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i t = _mm_or_si128(_mm_shuffle_epi8(low, tileLow), _mm_shuffle_epi8(high, tileHigh));
+    const __m128i z = _mm_xor_si128(_mm_or_si128(_mm_shuffle_epi8(low, zLow), _mm_shuffle_epi8(high, zHigh)),
+                                    _mm_set1_epi8(static_cast<char>(0x80)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tiles), t);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(heights), z);
+}
+
+void SplitLandRow(const uint8_t* cell, uint16_t tiles[8], uint8_t heights[8]) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        SplitLandRowSsse3(cell, tiles, heights);
+    } else {
+        SplitLandRowPlain(cell, tiles, heights);
+    }
 }
 
 int Wrap(int v, int size) {
@@ -291,25 +326,13 @@ void CRadarGump::DrawLand(bool below, int level) {
                     return pixel;
                 };
                 if (n == 8) {
-                    // A whole block row: its 24 bytes read, and the eight pixels and heights
-                    // written, a word at a time. A height is z + 128, the z byte with its top bit
-                    // turned over.
-                    uint64_t bytes[3];
-                    std::memcpy(bytes, cell, sizeof(bytes));
-                    auto byteAt = [&bytes](int at) {
-                        return static_cast<uint32_t>(bytes[at / 8] >> (8 * (at % 8))) & 0xFF;
-                    };
-                    uint64_t pixels[2] = {0, 0};
-                    uint64_t zs = 0;
+                    // A whole block row: its tile numbers and heights split out at once.
+                    uint16_t tiles[8];
+                    SplitLandRow(cell, tiles, rowHeights);
 #pragma GCC unroll 8
                     for (int k = 0; k < 8; ++k) {
-                        const uint16_t tile = static_cast<uint16_t>(byteAt(3 * k) | (byteAt(3 * k + 1) << 8));
-                        pixels[k / 4] |= static_cast<uint64_t>(landPixel(tile)) << (16 * (k % 4));
-                        zs |= static_cast<uint64_t>(byteAt(3 * k + 2)) << (8 * k);
+                        row[k] = landPixel(tiles[k]);
                     }
-                    std::memcpy(row, pixels, sizeof(pixels));
-                    zs ^= 0x8080808080808080ULL;
-                    std::memcpy(rowHeights, &zs, sizeof(zs));
                     continue;
                 }
                 for (size_t k = 0; k < n; ++k, cell += kCellBytes) {
@@ -378,37 +401,52 @@ void CRadarGump::DrawMultis(int level) {
 
 void CRadarGump::BuildTurnRuns() {
     // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
-    // on the pixel below that, where the frame art holds the key colour. The map pixels with
-    // r + c = s land on rows s and s + 1 at x = 2c - s + W / 2 - 1: as c grows by one, x grows by
-    // two and the map pixel moves up a row and right a column. Runs of such steps are kept, each
-    // writing both rows or only one of them where the art's key area ends.
+    // on the pixel below that, where the frame art holds the key colour. Row y of the shown
+    // picture so takes the map pixels with r + c = y at x = 2c - y + W / 2 - 1 and those with
+    // r + c = y - 1 at the x between: along a row, every second pixel comes from the map pixel up
+    // a row and right a column of the one two to the left. Runs of such pixels are kept.
     turnRuns.clear();
     turnRunsBuilt = true;
     const uint16_t key = KeyColour();
     const int halfW = width / 2;
-    auto isKey = [&](int tx, int ty) {
-        return tx >= 0 && tx < width && ty < height && art.Row(ty)[tx] == key;
-    };
-    for (int sum = 1; sum <= mapWidth - 1 + mapHeight - 1; ++sum) {
-        const int cFirst = std::max(1, sum - (mapHeight - 1));
-        const int cLast = std::min(mapWidth - 1, sum);
-        TurnRun* open = nullptr;
-        for (int c = cFirst; c <= cLast; ++c) {
-            const int tx = 2 * c - sum + halfW - 1;
-            const uint32_t rows =
-                (isKey(tx, sum) ? kTurnFirstRow : 0u) | (isKey(tx, sum + 1) ? kTurnSecondRow : 0u);
-            if (rows == 0) {
-                open = nullptr;
+    const int64_t step = 1 - static_cast<int64_t>(mapWidth);
+    std::vector<int64_t> source(static_cast<size_t>(width));
+    for (int ty = 0; ty < height; ++ty) {
+        std::fill(source.begin(), source.end(), -1);
+        const uint16_t* frame = art.Row(ty);
+        for (int second = 0; second < 2; ++second) {
+            const int sum = ty - second; // r + c of the map pixels landing here
+            const int cFirst = std::max(1, sum - (mapHeight - 1));
+            const int cLast = std::min(mapWidth - 1, sum);
+            for (int c = cFirst; c <= cLast; ++c) {
+                const int tx = 2 * c - sum + halfW - 1;
+                if (tx >= 0 && tx < width && frame[tx] == key) {
+                    source[static_cast<size_t>(tx)] = static_cast<int64_t>(sum - c) * mapWidth + c;
+                }
+            }
+        }
+        for (int x = 0; x < width;) {
+            if (source[static_cast<size_t>(x)] < 0) {
+                ++x;
                 continue;
             }
-            if (open && open->rows == rows) {
-                ++open->count;
-                continue;
+            TurnRun run{static_cast<uint32_t>(ty * width + x),
+                        static_cast<uint32_t>(source[static_cast<size_t>(x)]), 0, 1};
+            if (x + 1 < width && source[static_cast<size_t>(x) + 1] >= 0) {
+                run.odd = static_cast<uint32_t>(source[static_cast<size_t>(x) + 1]);
+                run.count = 2;
+                while (x + static_cast<int>(run.count) < width) {
+                    const uint32_t n = run.count;
+                    const int64_t expected =
+                        static_cast<int64_t>(n % 2 ? run.odd : run.even) + (n / 2) * step;
+                    if (source[static_cast<size_t>(x) + n] != expected) {
+                        break;
+                    }
+                    ++run.count;
+                }
             }
-            const int ty = rows == kTurnSecondRow ? sum + 1 : sum;
-            turnRuns.push_back(TurnRun{static_cast<uint32_t>(ty * width + tx),
-                                       static_cast<uint32_t>((sum - c) * mapWidth + c), 1, rows});
-            open = &turnRuns.back();
+            turnRuns.push_back(run);
+            x += static_cast<int>(run.count);
         }
     }
 }
@@ -435,17 +473,18 @@ void CRadarGump::Turn() {
     const ptrdiff_t mapStep = 1 - static_cast<ptrdiff_t>(mapWidth);
     for (const TurnRun& run : turnRuns) {
         uint16_t* to = out + run.turned;
-        const uint16_t* from = map + run.map;
-        if (run.rows == (kTurnFirstRow | kTurnSecondRow)) {
-            uint16_t* below = to + width;
-            for (uint32_t k = 0; k < run.count; ++k, from += mapStep) {
-                to[2 * k] = *from;
-                below[2 * k] = *from;
-            }
-        } else {
-            for (uint32_t k = 0; k < run.count; ++k, from += mapStep) {
-                to[2 * k] = *from;
-            }
+        const uint16_t* even = map + run.even;
+        const uint16_t* odd = map + run.odd;
+        uint32_t k = 0;
+        // Four pixels to a store.
+        for (; k + 4 <= run.count; k += 4, even += 2 * mapStep, odd += 2 * mapStep) {
+            const uint64_t four = static_cast<uint64_t>(even[0]) | (static_cast<uint64_t>(odd[0]) << 16) |
+                                  (static_cast<uint64_t>(even[mapStep]) << 32) |
+                                  (static_cast<uint64_t>(odd[mapStep]) << 48);
+            std::memcpy(to + k, &four, sizeof(four));
+        }
+        for (; k < run.count; ++k) {
+            to[k] = k % 2 ? odd[(k % 4) / 2 * mapStep] : even[(k % 4) / 2 * mapStep];
         }
     }
     savedPixel = 0;

@@ -77,16 +77,14 @@ private:
     void BuildTurnRuns();
     void Turn();
 
-    // A run of map pixels that land on the turned picture: `count` pixels, the turned one moving
-    // two to the right and the map one up a row and right a column at each step, each written to
-    // the turned pixel, the one below it, or both (`rows`).
-    static constexpr uint32_t kTurnFirstRow = 1;
-    static constexpr uint32_t kTurnSecondRow = 2;
+    // A run of `count` pixels of a row of the turned picture from `turned` on: the even ones of
+    // the run from map pixel `even`, the odd ones from `odd`, each two pixels on moving up a map
+    // row and right a column.
     struct TurnRun {
         uint32_t turned;
-        uint32_t map;
+        uint32_t even;
+        uint32_t odd;
         uint32_t count;
-        uint32_t rows;
     };
 
     int artId;
