@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -47,7 +48,9 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
     if (!r.Ok() || size > limit) {
         return false;
     }
-    out.resize(size);
+    // Room past the end for the word-wide copies below, which may write a little beyond a run.
+    constexpr size_t kSlack = 16;
+    out.resize(size + kSlack);
     uint8_t* dst = out.data();
     size_t written = 0;
     for (;;) {
@@ -84,7 +87,11 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             return false;
         }
         if (literals > 0) {
-            std::memcpy(dst + written, r.Current(), literals);
+            if (literals <= 8 && r.Has(8)) {
+                std::memcpy(dst + written, r.Current(), 8); // within the slack
+            } else {
+                std::memcpy(dst + written, r.Current(), literals);
+            }
             r.Skip(literals);
         }
         written += literals;
@@ -94,14 +101,19 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             }
             // Byte by byte where the source overlaps what is being written (a distance of 1
             // repeats one byte).
-            const uint8_t* from = dst + written - distance;
+            uint8_t* to = dst + written;
+            const uint8_t* from = to - distance;
             if (distance == 1) {
-                std::memset(dst + written, *from, count);
+                // Eight bytes to a store; the last may run into the slack.
+                const uint64_t eight = 0x0101010101010101ULL * *from;
+                for (size_t i = 0; i < count; i += 8) {
+                    std::memcpy(to + i, &eight, sizeof(eight));
+                }
             } else if (distance >= count) {
-                std::memcpy(dst + written, from, count);
+                std::memcpy(to, from, count);
             } else {
                 for (size_t i = 0; i < count; ++i) {
-                    dst[written + i] = from[i];
+                    to[i] = from[i];
                 }
             }
             written += count;
@@ -145,26 +157,56 @@ private:
     bool ok = true;
 };
 
-void ConvertIndexFrame(const ZkDecoder& zk, ZkFrame current) {
+// The pixels of every pair of palette indexes, made again only when the palette's pixels change.
+void PreparePairTable(ZkDecoder& zk) {
+    if (zk.pairToPixels.size() == 65536 &&
+        std::memcmp(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel)) == 0) {
+        return;
+    }
+    zk.pairToPixels.resize(65536);
+    std::memcpy(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel));
+    uint32_t* pair = zk.pairToPixels.data();
+    for (int second = 0; second < 256; ++second) {
+        const uint32_t high = static_cast<uint32_t>(zk.paletteToPixel[second]) << 16;
+        for (int first = 0; first < 256; ++first) {
+            pair[second * 256 + first] = high | zk.paletteToPixel[first];
+        }
+    }
+}
+
+void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
     const uint16_t* table = zk.paletteToPixel;
     const int width = zk.frameWidth;
-    for (int y = 0; y < zk.frameHeight; ++y) {
-        const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
-        uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
-        if (zk.doubleWidth) {
+    if (zk.doubleWidth) {
+        for (int y = 0; y < zk.frameHeight; ++y) {
+            const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+            uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
             for (int x = 0; x < width; ++x) {
                 const uint16_t p = table[src[x]];
                 dst[2 * x] = p;
                 dst[2 * x + 1] = p;
             }
-            continue;
         }
+        return;
+    }
+    PreparePairTable(zk);
+    const uint32_t* pair = zk.pairToPixels.data();
+    for (int y = 0; y < zk.frameHeight; ++y) {
+        const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+        uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
         int x = 0;
-        for (; x + 4 <= width; x += 4) {
-            dst[x] = table[src[x]];
-            dst[x + 1] = table[src[x + 1]];
-            dst[x + 2] = table[src[x + 2]];
-            dst[x + 3] = table[src[x + 3]];
+        // Eight indexes read at once, four pixel pairs looked up, written a word at a time (the
+        // first of a pair is the low half on this little-endian machine).
+        static_assert(std::endian::native == std::endian::little);
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, src + x, sizeof(eight));
+            const uint64_t a =
+                pair[eight & 0xFFFF] | (static_cast<uint64_t>(pair[(eight >> 16) & 0xFFFF]) << 32);
+            const uint64_t b =
+                pair[(eight >> 32) & 0xFFFF] | (static_cast<uint64_t>(pair[(eight >> 48) & 0xFFFF]) << 32);
+            std::memcpy(dst + x, &a, sizeof(a));
+            std::memcpy(dst + x + 4, &b, sizeof(b));
         }
         for (; x < width; ++x) {
             dst[x] = table[src[x]];

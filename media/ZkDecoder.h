@@ -75,6 +75,10 @@ struct ZkDecoder {
 
     uint8_t palette[256][3] = {};
     uint16_t paletteToPixel[256] = {};
+    // Two palette indexes (the first in the low byte) to their two pixels, made from
+    // paletteToPixel when it changes (pairFor is the table it was made from).
+    std::vector<uint32_t> pairToPixels;
+    uint16_t pairFor[256] = {};
 
     ZkColorTables tables;
     int32_t dequant[64] = {};
