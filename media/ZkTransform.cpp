@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -53,6 +54,30 @@ const ScaleTables& Scales() {
         return t;
     }();
     return tables;
+}
+
+// Zeroes a block's coefficients with sixteen vector stores: a string store, which the compiler
+// picks for an initialiser or a loop of this size, starts too slowly for one block.
+inline void ClearCoefficients(float coefficients[64]) {
+    const __m128 zero = _mm_setzero_ps();
+    float* at = coefficients;
+    // Written out, so that it is not turned back into a string store.
+    _mm_storeu_ps(at + 0, zero);
+    _mm_storeu_ps(at + 4, zero);
+    _mm_storeu_ps(at + 8, zero);
+    _mm_storeu_ps(at + 12, zero);
+    _mm_storeu_ps(at + 16, zero);
+    _mm_storeu_ps(at + 20, zero);
+    _mm_storeu_ps(at + 24, zero);
+    _mm_storeu_ps(at + 28, zero);
+    _mm_storeu_ps(at + 32, zero);
+    _mm_storeu_ps(at + 36, zero);
+    _mm_storeu_ps(at + 40, zero);
+    _mm_storeu_ps(at + 44, zero);
+    _mm_storeu_ps(at + 48, zero);
+    _mm_storeu_ps(at + 52, zero);
+    _mm_storeu_ps(at + 56, zero);
+    _mm_storeu_ps(at + 60, zero);
 }
 
 int ClampSample7(int32_t s) {
@@ -683,7 +708,8 @@ bool ZkDecodeCompactDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame cu
             int32_t* blocks[6] = {luma[0], luma[1], luma[2], luma[3], cb, cr};
             bool ok = true;
             for (int b = 0; b < 6 && ok; ++b) {
-                float coefficients[64] = {};
+                float coefficients[64];
+                ClearCoefficients(coefficients);
                 const int dc = static_cast<int8_t>(bits.Read(8));
                 coefficients[0] = static_cast<float>(dc) * zk.levelScale[0];
                 ok = ReadCompactCoefficients(bits, zk, coefficients);
@@ -750,7 +776,8 @@ bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame curre
                     const int32_t v = static_cast<int32_t>(bits.Read(size));
                     predictors[chroma ? b - 3 : 0] += v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
                 }
-                float coefficients[64] = {};
+                float coefficients[64];
+                ClearCoefficients(coefficients);
                 coefficients[0] = static_cast<float>(predictors[chroma ? b - 3 : 0]) * zk.levelScale[0];
                 ok = ok && ReadMpegCoefficients(bits, zk, coefficients) && !bits.Overrun();
                 if (!ok) {
