@@ -144,35 +144,37 @@ inline int ClampEntry(int32_t k) {
 
 // The six blocks' samples through the range tables: the colour differences' offsets into the
 // three clamp tables are worked out once for the four pixels that share them.
+// Each colour-difference sample is shared by a 2 x 2 square of luminance samples: its offsets
+// into the three clamp tables are worked out once and the square's four pixels made from them.
 template <bool Doubled>
 void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
                    const int32_t cr[64], Tile& tile) {
-    int32_t redOffset[64];
-    int32_t greenOffset[64];
-    int32_t blueOffset[64];
-    for (int c = 0; c < 64; ++c) {
-        const int b = cb[c] & 255;
-        const int r = cr[c] & 255;
-        redOffset[c] = 96 + t.redOfCr[r];
-        greenOffset[c] = 250 + t.greenOfCr[r] - t.greenOfCb[b];
-        blueOffset[c] = 73 + t.blueOfCb[b];
-    }
-    for (int y = 0; y < 16; ++y) {
-        const int base = (y / 2) * 8;
-        uint16_t* out = tile.pixels[y];
-        for (int half = 0; half < 2; ++half) {
-            const int32_t* row = luma[(y / 8) * 2 + half] + (y % 8) * 8;
-            for (int x = 0; x < 8; ++x) {
-                const int c = base + half * 4 + x / 2;
-                const int32_t Y = row[x];
-                const uint32_t p = t.clampRed[ClampEntry(Y + redOffset[c])] +
-                                   t.clampGreen[ClampEntry(Y + greenOffset[c])] +
-                                   t.clampBlue[ClampEntry(Y + blueOffset[c])];
+    for (int cy = 0; cy < 8; ++cy) {
+        for (int cx = 0; cx < 8; ++cx) {
+            const int c = cy * 8 + cx;
+            const int b = cb[c] & 255;
+            const int r = cr[c] & 255;
+            const int32_t redOffset = 96 + t.redOfCr[r];
+            const int32_t greenOffset = 250 + t.greenOfCr[r] - t.greenOfCb[b];
+            const int32_t blueOffset = 73 + t.blueOfCb[b];
+            // The square's luminance block and its top-left sample there.
+            const int32_t* block = luma[(cy / 4) * 2 + cx / 4] + (cy % 4) * 16 + (cx % 4) * 2;
+            const int x = cx * 2;
+            for (int dy = 0; dy < 2; ++dy) {
+                uint16_t* out = tile.pixels[cy * 2 + dy];
+                uint32_t p[2];
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int32_t Y = block[dy * 8 + dx];
+                    p[dx] = t.clampRed[ClampEntry(Y + redOffset)] +
+                            t.clampGreen[ClampEntry(Y + greenOffset)] +
+                            t.clampBlue[ClampEntry(Y + blueOffset)];
+                }
                 if constexpr (Doubled) {
-                    out[(half * 8 + x) * 2] = static_cast<uint16_t>(p);
-                    out[(half * 8 + x) * 2 + 1] = static_cast<uint16_t>(p >> 16);
+                    // Each pixel twice, the second raised by half a step: the two halves as made.
+                    std::memcpy(out + x * 2, p, sizeof(p));
                 } else {
-                    out[half * 8 + x] = static_cast<uint16_t>(p);
+                    const uint32_t pair = (p[0] & 0xFFFF) | (p[1] << 16);
+                    std::memcpy(out + x, &pair, sizeof(pair));
                 }
             }
         }
