@@ -80,8 +80,12 @@ inline void ClearCoefficients(float coefficients[64]) {
     _mm_storeu_ps(at + 60, zero);
 }
 
+// A sample of the compact tables' range (-64 to 63) as a table index.
 int ClampSample7(int32_t s) {
-    return std::clamp(s, -64, 63) & 127;
+    if (static_cast<uint32_t>(s + 64) <= 127u) [[likely]] {
+        return s & 127;
+    }
+    return s < 0 ? 64 : 63;
 }
 
 // A decoded macroblock, before it is written into the frame (clipped at the frame's edges).
@@ -138,8 +142,12 @@ void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t
     }
 }
 
+// A clamp-table entry: nearly every index is inside already, so one predictable test comes first.
 inline int ClampEntry(int32_t k) {
-    return k < 0 ? 0 : (k > 511 ? 511 : k);
+    if (static_cast<uint32_t>(k) <= 511u) [[likely]] {
+        return k;
+    }
+    return k < 0 ? 0 : 511;
 }
 
 // The six blocks' samples through the range tables: the colour differences' offsets into the
