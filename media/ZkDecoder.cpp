@@ -494,6 +494,27 @@ void BuildTables(ZkDecoder& zk) {
         t.greenOfCb[i] = static_cast<int32_t>(static_cast<float>(s) * 0.391f * q);
         t.greenOfCr[i] = static_cast<int32_t>(static_cast<float>(s) * -0.813f * q);
     }
+    // The offsets the colour differences add to a luminance sample (see the range conversion):
+    // a sample below -(largest offset) or above 511 - (smallest offset) lands outside 0 to 511
+    // whatever the offset, as the sample clamped to those bounds does.
+    const auto [redLow, redHigh] = std::minmax_element(std::begin(t.redOfCr), std::end(t.redOfCr));
+    const auto [crGreenLow, crGreenHigh] =
+        std::minmax_element(std::begin(t.greenOfCr), std::end(t.greenOfCr));
+    const auto [cbGreenLow, cbGreenHigh] =
+        std::minmax_element(std::begin(t.greenOfCb), std::end(t.greenOfCb));
+    const auto [blueLow, blueHigh] = std::minmax_element(std::begin(t.blueOfCb), std::end(t.blueOfCb));
+    const int32_t lowest = std::min({96 + *redLow, 250 + *crGreenLow - *cbGreenHigh, 73 + *blueLow});
+    const int32_t highest = std::max({96 + *redHigh, 250 + *crGreenHigh - *cbGreenLow, 73 + *blueHigh});
+    t.lumaLow = -highest;
+    t.lumaHigh = 511 - lowest;
+    t.rangeBias = highest - lowest;
+    uint32_t* ranges[3] = {t.rangeRed, t.rangeGreen, t.rangeBlue};
+    for (int i = 0; i < ZkColorTables::kRangeSpan; ++i) {
+        const int k = std::clamp(i - t.rangeBias, 0, 511);
+        for (int c = 0; c < 3; ++c) {
+            ranges[c][i] = clamps[c][k];
+        }
+    }
 }
 
 } // namespace

@@ -142,18 +142,9 @@ void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t
     }
 }
 
-// A clamp-table entry: nearly every index is inside already, so one predictable test comes first.
-inline int ClampEntry(int32_t k) {
-    if (static_cast<uint32_t>(k) <= 511u) [[likely]] {
-        return k;
-    }
-    return k < 0 ? 0 : 511;
-}
-
-// The six blocks' samples through the range tables: the colour differences' offsets into the
-// three clamp tables are worked out once for the four pixels that share them.
 // Each colour-difference sample is shared by a 2 x 2 square of luminance samples: its offsets
-// into the three clamp tables are worked out once and the square's four pixels made from them.
+// into the clamp tables are worked out once and the square's four pixels made from them, each
+// from its sample kept within the extended tables' bounds.
 template <bool Doubled>
 void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
                    const int32_t cr[64], Tile& tile) {
@@ -162,9 +153,9 @@ void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int3
             const int c = cy * 8 + cx;
             const int b = cb[c] & 255;
             const int r = cr[c] & 255;
-            const int32_t redOffset = 96 + t.redOfCr[r];
-            const int32_t greenOffset = 250 + t.greenOfCr[r] - t.greenOfCb[b];
-            const int32_t blueOffset = 73 + t.blueOfCb[b];
+            const uint32_t* red = t.rangeRed + t.rangeBias + 96 + t.redOfCr[r];
+            const uint32_t* green = t.rangeGreen + t.rangeBias + 250 + t.greenOfCr[r] - t.greenOfCb[b];
+            const uint32_t* blue = t.rangeBlue + t.rangeBias + 73 + t.blueOfCb[b];
             // The square's luminance block and its top-left sample there.
             const int32_t* block = luma[(cy / 4) * 2 + cx / 4] + (cy % 4) * 16 + (cx % 4) * 2;
             const int x = cx * 2;
@@ -172,10 +163,8 @@ void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int3
                 uint16_t* out = tile.pixels[cy * 2 + dy];
                 uint32_t p[2];
                 for (int dx = 0; dx < 2; ++dx) {
-                    const int32_t Y = block[dy * 8 + dx];
-                    p[dx] = t.clampRed[ClampEntry(Y + redOffset)] +
-                            t.clampGreen[ClampEntry(Y + greenOffset)] +
-                            t.clampBlue[ClampEntry(Y + blueOffset)];
+                    const int32_t Y = std::clamp(block[dy * 8 + dx], t.lumaLow, t.lumaHigh);
+                    p[dx] = red[Y] + green[Y] + blue[Y];
                 }
                 if constexpr (Doubled) {
                     // Each pixel twice, the second raised by half a step: the two halves as made.
