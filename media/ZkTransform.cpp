@@ -377,25 +377,44 @@ constexpr CoefficientCode kCoefficientCodes[] = {
     {0b0000000000011011, 16, 31, 1},
 };
 
-// What the next 16 bits start with: length 0 for no code.
+// What the next 16 bits start with: length 0 for no code. The codes of up to 12 bits all have a
+// one among their first 8 bits and those of 13 to 16 bits none, so two small tables answer for
+// the 16 bits (the first 12 of them, or the last 8 after eight zeros), where one of 65,536 entries
+// would crowd the caches the colour conversion needs.
 struct CodeEntry {
     uint8_t length = 0;
     uint8_t run = 0;
     uint8_t level = 0;
 };
-const std::array<CodeEntry, 65536>& CodeLookup() {
-    static const auto table = [] {
-        auto t = std::make_unique<std::array<CodeEntry, 65536>>();
+struct CodeTables {
+    std::array<CodeEntry, 4096> upTo12;
+    std::array<CodeEntry, 256> after8Zeros;
+    const CodeEntry& Find(uint32_t next16) const {
+        return (next16 >> 8) != 0 ? upTo12[next16 >> 4] : after8Zeros[next16 & 0xFF];
+    }
+};
+const CodeTables& CodeLookup() {
+    static const CodeTables tables = [] {
+        CodeTables t{};
         for (const CoefficientCode& c : kCoefficientCodes) {
-            const int spare = 16 - c.length;
-            const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
-            for (uint32_t k = 0; k < (1u << spare); ++k) {
-                (*t)[first | k] = CodeEntry{c.length, c.run, c.level};
+            const CodeEntry entry{c.length, c.run, c.level};
+            if (c.length <= 12) {
+                const int spare = 12 - c.length;
+                const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
+                for (uint32_t k = 0; k < (1u << spare); ++k) {
+                    t.upTo12[first | k] = entry;
+                }
+            } else {
+                const int spare = 16 - c.length;
+                const uint32_t first = (static_cast<uint32_t>(c.bits) << spare) & 0xFF;
+                for (uint32_t k = 0; k < (1u << spare); ++k) {
+                    t.after8Zeros[first | k] = entry;
+                }
             }
         }
         return t;
     }();
-    return *table;
+    return tables;
 }
 
 // dct_dc_size_luminance and dct_dc_size_chrominance: -1 for no code.
@@ -473,7 +492,7 @@ bool ReadMpegCoefficients(WordBits& bits, const ZkDecoder& zk, float coefficient
                 level = static_cast<int8_t>(byte);
             }
         } else {
-            const CodeEntry& e = lookup[next];
+            const CodeEntry& e = lookup.Find(next);
             if (e.length == 0) {
                 return false;
             }
