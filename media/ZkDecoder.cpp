@@ -359,33 +359,42 @@ bool DecodeDeltaBlocks(ZkDecoder& zk, std::span<const uint8_t> payload) {
     const uint8_t* prev = zk.prevIndexFrame.data();
     uint8_t* cur = zk.indexFrame.data();
     for (int by = 0; by < blocksY; ++by) {
-        for (int bx = 0; bx < blocksX; ++bx) {
-            const uint32_t index = zk.blockIndexes[static_cast<size_t>(by) * blocksX + bx];
+        const uint32_t* rowIndexes = zk.blockIndexes.data() + static_cast<size_t>(by) * blocksX;
+        for (int bx = 0; bx < blocksX;) {
+            const uint32_t index = rowIndexes[bx];
             uint8_t* dst = cur + static_cast<size_t>(by * 4) * pitch + bx * 4;
             if (index < vectors) {
+                // Neighbours moved by the same vector are copied together, four rows of them.
+                int run = 1;
+                while (bx + run < blocksX && rowIndexes[bx + run] == index) {
+                    ++run;
+                }
                 const int sx = bx * 4 + zk.vectorFields[2 * index];
                 const int sy = by * 4 + zk.vectorFields[2 * index + 1];
-                if (sx < 0 || sy < 0 || sx > pitch - 4 || sy > zk.indexRows - 4) {
+                if (sx < 0 || sy < 0 || sx + 4 * (run - 1) > pitch - 4 || sy > zk.indexRows - 4) {
                     KVReport::warning("ZkDecodeFrame: a motion vector leaves the frame; frame skipped.\n");
                     return false;
                 }
                 const uint8_t* src = prev + static_cast<size_t>(sy) * pitch + sx;
+                const size_t bytes = static_cast<size_t>(run) * 4;
                 for (int row = 0; row < 4; ++row) {
-                    std::memcpy(dst + row * pitch, src + row * pitch, 4);
+                    std::memcpy(dst + row * pitch, src + row * pitch, bytes);
                 }
-            } else {
-                const size_t block = index - vectors;
-                if (block >= explicitBlocks) {
-                    KVReport::warning(
-                        "ZkDecodeFrame: block index %u beyond the frame's %zu blocks; frame skipped.\n",
-                        index, vectors + explicitBlocks);
-                    return false;
-                }
-                const uint8_t* src = zk.blockList.data() + block * 16;
-                for (int row = 0; row < 4; ++row) {
-                    std::memcpy(dst + row * pitch, src + row * 4, 4);
-                }
+                bx += run;
+                continue;
             }
+            const size_t block = index - vectors;
+            if (block >= explicitBlocks) {
+                KVReport::warning(
+                    "ZkDecodeFrame: block index %u beyond the frame's %zu blocks; frame skipped.\n", index,
+                    vectors + explicitBlocks);
+                return false;
+            }
+            const uint8_t* src = zk.blockList.data() + block * 16;
+            for (int row = 0; row < 4; ++row) {
+                std::memcpy(dst + row * pitch, src + row * 4, 4);
+            }
+            ++bx;
         }
     }
     return true;
