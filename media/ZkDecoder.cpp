@@ -53,6 +53,7 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
     out.resize(size + kSlack);
     uint8_t* dst = out.data();
     size_t written = 0;
+    uint8_t last = 0; // the byte at written - 1
     for (;;) {
         const uint8_t b0 = r.U8();
         size_t literals = 0;
@@ -89,9 +90,15 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
         if (literals > 0) {
             if (literals <= 8 && r.Has(8)) {
                 std::memcpy(dst + written, r.Current(), 8); // within the slack
+            } else if (r.Has(literals + 15)) {
+                // Sixteen bytes at a time, the last block running into the slack.
+                for (size_t i = 0; i < literals; i += 16) {
+                    std::memcpy(dst + written + i, r.Current() + i, 16);
+                }
             } else {
                 std::memcpy(dst + written, r.Current(), literals);
             }
+            last = r.Current()[literals - 1];
             r.Skip(literals);
         }
         written += literals;
@@ -104,17 +111,21 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             uint8_t* to = dst + written;
             const uint8_t* from = to - distance;
             if (distance == 1) {
-                // Eight bytes to a store; the last may run into the slack.
-                const uint64_t eight = 0x0101010101010101ULL * *from;
+                // Eight bytes to a store; the last may run into the slack. The byte repeated is
+                // the last one written, kept at hand rather than read back from the output.
+                const uint64_t eight = 0x0101010101010101ULL * last;
                 for (size_t i = 0; i < count; i += 8) {
                     std::memcpy(to + i, &eight, sizeof(eight));
                 }
-            } else if (distance >= count) {
-                std::memcpy(to, from, count);
             } else {
-                for (size_t i = 0; i < count; ++i) {
-                    to[i] = from[i];
+                if (distance >= count) {
+                    std::memcpy(to, from, count);
+                } else {
+                    for (size_t i = 0; i < count; ++i) {
+                        to[i] = from[i];
+                    }
                 }
+                last = to[count - 1];
             }
             written += count;
         }
