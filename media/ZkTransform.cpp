@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace {
 
@@ -661,24 +661,44 @@ void ZkInverseTransform(float c[64], int32_t samples[64]) {
         out[3] = e3 + o4;
         out[4] = e3 - o4;
     }
-    // Columns.
-    for (int col = 0; col < 8; ++col) {
+    // Columns, four at a time: the same operations in the same order as for one column, so the
+    // samples are those of the scalar form.
+    const __m128 sqrt2 = _mm_set1_ps(1.414213562f);
+    const __m128 c1847 = _mm_set1_ps(1.847759065f);
+    const __m128 c1082 = _mm_set1_ps(1.082392200f);
+    const __m128 c2613 = _mm_set1_ps(2.613125930f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 plusHalf = _mm_set1_ps(0.5f);
+    const __m128 minusHalf = _mm_set1_ps(-0.5f);
+    for (int col = 0; col < 8; col += 4) {
         const float* in = work + col;
-        float t10 = in[0] + in[32];
-        float t11 = in[0] - in[32];
-        float t13 = in[16] + in[48];
-        float t12 = (in[16] - in[48]) * 1.414213562f - t13;
-        const float e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-        const float z13 = in[40] + in[24], z10 = in[40] - in[24], z11 = in[8] + in[56], z12 = in[8] - in[56];
-        const float o7 = z11 + z13;
-        const float t11o = (z11 - z13) * 1.414213562f;
-        const float z5 = (z10 + z12) * 1.847759065f;
-        const float t10o = z5 - z12 * 1.082392200f;
-        const float t12o = z5 - z10 * 2.613125930f;
-        const float o6 = t12o - o7, o5 = t11o - o6, o4 = t10o - o5;
-        const float out[8] = {e0 + o7, e1 + o6, e2 + o5, e3 + o4, e3 - o4, e2 - o5, e1 - o6, e0 - o7};
+        auto at = [in](int k) { return _mm_loadu_ps(in + k * 8); };
+        const __m128 t10 = _mm_add_ps(at(0), at(4));
+        const __m128 t11 = _mm_sub_ps(at(0), at(4));
+        const __m128 t13 = _mm_add_ps(at(2), at(6));
+        const __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(at(2), at(6)), sqrt2), t13);
+        const __m128 e0 = _mm_add_ps(t10, t13), e3 = _mm_sub_ps(t10, t13);
+        const __m128 e1 = _mm_add_ps(t11, t12), e2 = _mm_sub_ps(t11, t12);
+        const __m128 z13 = _mm_add_ps(at(5), at(3)), z10 = _mm_sub_ps(at(5), at(3));
+        const __m128 z11 = _mm_add_ps(at(1), at(7)), z12 = _mm_sub_ps(at(1), at(7));
+        const __m128 o7 = _mm_add_ps(z11, z13);
+        const __m128 t11o = _mm_mul_ps(_mm_sub_ps(z11, z13), sqrt2);
+        const __m128 z5 = _mm_mul_ps(_mm_add_ps(z10, z12), c1847);
+        const __m128 t10o = _mm_sub_ps(z5, _mm_mul_ps(z12, c1082));
+        const __m128 t12o = _mm_sub_ps(z5, _mm_mul_ps(z10, c2613));
+        const __m128 o6 = _mm_sub_ps(t12o, o7);
+        const __m128 o5 = _mm_sub_ps(t11o, o6);
+        const __m128 o4 = _mm_sub_ps(t10o, o5);
+        const __m128 out[8] = {_mm_add_ps(e0, o7), _mm_add_ps(e1, o6), _mm_add_ps(e2, o5),
+                               _mm_add_ps(e3, o4), _mm_sub_ps(e3, o4), _mm_sub_ps(e2, o5),
+                               _mm_sub_ps(e1, o6), _mm_sub_ps(e0, o7)};
         for (int k = 0; k < 8; ++k) {
-            samples[k * 8 + col] = Round(out[k]);
+            // Round: half away from zero (v >= 0 takes + 0.5, as in Round), then truncated.
+            const __m128 nonNegative = _mm_cmpge_ps(out[k], zero);
+            const __m128 half =
+                _mm_or_ps(_mm_and_ps(nonNegative, plusHalf), _mm_andnot_ps(nonNegative, minusHalf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + k * 8 + col),
+                             _mm_cvttps_epi32(_mm_add_ps(out[k], half)));
         }
     }
 }
