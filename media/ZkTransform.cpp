@@ -617,10 +617,14 @@ int32_t Round(float v) {
 } // namespace
 
 void ZkInverseTransform(float c[64], int32_t samples[64]) {
-    bool acZero = true;
-    for (int k = 1; k < 64 && acZero; ++k) {
-        acZero = c[k] == 0;
+    // Whether every coefficient after the DC is zero, sixteen comparisons of four.
+    const __m128 zeros = _mm_setzero_ps();
+    __m128 nonZero =
+        _mm_and_ps(_mm_cmpneq_ps(_mm_loadu_ps(c), zeros), _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1)));
+    for (int k = 4; k < 64; k += 4) {
+        nonZero = _mm_or_ps(nonZero, _mm_cmpneq_ps(_mm_loadu_ps(c + k), zeros));
     }
+    const bool acZero = _mm_movemask_ps(nonZero) == 0;
     if (acZero) {
         // A flat block: every sample is the DC.
         const int32_t dc = Round(c[0]);
