@@ -200,6 +200,18 @@ void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
         }
         return;
     }
+    // The pair table costs 65,536 entries whenever the palette changes: only frames of at least
+    // as many pixel pairs use it.
+    if (static_cast<int64_t>(width) * zk.frameHeight < 2 * 65536) {
+        for (int y = 0; y < zk.frameHeight; ++y) {
+            const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+            uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
+            for (int x = 0; x < width; ++x) {
+                dst[x] = table[src[x]];
+            }
+        }
+        return;
+    }
     PreparePairTable(zk);
     const uint32_t* pair = zk.pairToPixels.data();
     for (int y = 0; y < zk.frameHeight; ++y) {
