@@ -242,6 +242,7 @@ bool LanguageSection::readKeys(Iff& iff) {
         return false;
     }
     keyRecords.clear();
+    keyIndex.clear();
     if (!TableFits(iff, stringCount, 2)) {
         iff.reportError("int Iff::readInt32", "At end of CHUNK. Not enough data ?", true);
         return false;
@@ -260,7 +261,9 @@ bool LanguageSection::readKeys(Iff& iff) {
         }
         record.keys.reserve(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k) {
-            record.keys.push_back(iff.readInt32(false));
+            const int32_t key = iff.readInt32(false);
+            record.keys.push_back(key);
+            keyIndex.emplace(key, keyRecords.size()); // an earlier record keeps the key
         }
         keyRecords.push_back(std::move(record));
     }
@@ -270,14 +273,13 @@ bool LanguageSection::readKeys(Iff& iff) {
 
 CUnicodeString* LanguageSection::getStr(int number, bool quiet) {
     if (hasKeyTable) {
-        for (const KeyRecord& record : keyRecords) {
-            if (std::find(record.keys.begin(), record.keys.end(), number) != record.keys.end()) {
-                // A record may name any index: only the strings that exist are handed out.
-                if (record.index >= 0 && static_cast<size_t>(record.index) < strings.size() &&
-                    strings[static_cast<size_t>(record.index)].GetBuffer()) {
-                    return &strings[static_cast<size_t>(record.index)];
-                }
-                break;
+        const auto found = keyIndex.find(number);
+        if (found != keyIndex.end()) {
+            // A record may name any index: only the strings that exist are handed out.
+            const KeyRecord& record = keyRecords[found->second];
+            if (record.index >= 0 && static_cast<size_t>(record.index) < strings.size() &&
+                strings[static_cast<size_t>(record.index)].GetBuffer()) {
+                return &strings[static_cast<size_t>(record.index)];
             }
         }
         if (!quiet) {

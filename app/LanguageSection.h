@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Iff;
@@ -37,7 +38,11 @@ public:
     // Reads a section from bytes already in memory; fileName names it in messages.
     bool parse(const uint8_t* bytes, size_t size, const char* fileName);
 
-    int getCount() const { return stringCount; }
+    // The strings the section holds: the INFO count once its TEXT chunk is read, 0 for a section
+    // without one, so that a walk over the numbers never runs to a count the file only claims.
+    int getCount() const { return static_cast<int>(strings.size()); }
+    // The count the INFO chunk gives.
+    int getHeaderCount() const { return stringCount; }
     // The string with this number (or, with a key table, the string whose keys hold it); null
     // when there is none, logged unless quiet.
     CUnicodeString* getStr(int number, bool quiet);
@@ -79,5 +84,7 @@ private:
     std::vector<uint32_t> colors;
     std::vector<int32_t> fonts;
     std::vector<KeyRecord> keyRecords;
+    // Each key of the TKEY table and the first record (in string order) that holds it.
+    std::unordered_map<int32_t, size_t> keyIndex;
     bool hasKeyTable = false;
 };

@@ -4,6 +4,7 @@
 // frames at 15 a second: goal at least 20 times faster). Frames from the forge's
 // "music/bench640.wve" and "music/intro.wve".
 #include "app/ByteReader.h"
+#include "bench/BenchRatios.h"
 #include "media/MoviePlayer.h"
 #include "media/ZkDecoder.h"
 
@@ -62,14 +63,7 @@ struct Decoder {
 };
 
 void MemcpyFrame(benchmark::State& state) {
-    std::vector<uint16_t> from(kWidth * kHeight, 0x1234);
-    std::vector<uint16_t> to(kWidth * kHeight);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    benchratio::MemcpyLoop(state, static_cast<size_t>(kWidth) * kHeight * sizeof(uint16_t));
 }
 BENCHMARK(MemcpyFrame);
 
@@ -100,6 +94,11 @@ void DecodeFrame(benchmark::State& state) {
 }
 // Key frame, delta frame, compact transform, MPEG-1 intra, MPEG-1 with copied macroblocks.
 BENCHMARK(DecodeFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+KORVANE_RATIO_GOAL("DecodeFrame/0", "MemcpyFrame", 10);
+KORVANE_RATIO_GOAL("DecodeFrame/1", "MemcpyFrame", 10);
+KORVANE_RATIO_GOAL("DecodeFrame/2", "MemcpyFrame", 60);
+KORVANE_RATIO_GOAL("DecodeFrame/3", "MemcpyFrame", 60);
+KORVANE_RATIO_GOAL("DecodeFrame/4", "MemcpyFrame", 60);
 
 // The forged intro (150 frames of 320 x 240, 10 s of play) read and decoded without pacing.
 void DecodeWholeIntro(benchmark::State& state) {
@@ -123,4 +122,4 @@ BENCHMARK(DecodeWholeIntro)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN_WITH_RATIOS();

@@ -1,6 +1,7 @@
 // The radar over the forge's landscape in its large frame (256 x 256): a full render, and the
 // render after the player takes one step, each against a memcpy of the radar picture in the same
 // run. The full render's goal is at most 20 times the memcpy.
+#include "BenchRatios.h"
 #include "app/CDHDCache.h"
 #include "app/FileManager.h"
 #include "app/KVReport.h"
@@ -91,18 +92,13 @@ void BM_RadarRenderAfterOneStep(benchmark::State& state) {
 BENCHMARK(BM_RadarRenderAfterOneStep);
 
 void BM_MemcpyOfTheRadarPicture(benchmark::State& state) {
-    // The shown picture itself, copied out.
-    const std::vector<uint16_t>& from = Data().radar->TurnedPicture().pixels;
-    std::vector<uint16_t> to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size() * 2));
+    // As many bytes as the shown picture, between page-aligned buffers.
+    benchratio::MemcpyLoop(state, Data().radar->TurnedPicture().pixels.size() * sizeof(uint16_t));
 }
 BENCHMARK(BM_MemcpyOfTheRadarPicture);
 
+KORVANE_RATIO_GOAL("BM_RadarFullRender", "BM_MemcpyOfTheRadarPicture", 20);
+
 } // namespace
 
-BENCHMARK_MAIN();
+KORVANE_BENCHMARK_MAIN_WITH_RATIOS();

@@ -1,9 +1,10 @@
 // The profession and starting-place texts as language sections of any bytes: the descriptions
-// are looked up for every number the screens ask for, within the section (the starting places
-// are left out until their look-up is bounded).
+// are looked up for every number the screens ask for, within the section, and every starting
+// place's text.
 #include "app/KVReport.h"
 #include "app/LanguageManager.h"
 #include "app/LanguageSection.h"
+#include "screens/CVelmMapGump.h"
 #include "screens/ProfessionGump.h"
 
 #include <cstddef>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             n = count - 3; // the loop steps on to count - 2
         }
         (void)ProfessionDescription(&section, n);
+    }
+    for (int place = -1; place <= kCityCount; ++place) {
+        (void)CityDescription(&section, place);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -47,9 +48,12 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
     if (!r.Ok() || size > limit) {
         return false;
     }
-    out.resize(size);
+    // Room past the end for the word-wide copies below, which may write a little beyond a run.
+    constexpr size_t kSlack = 16;
+    out.resize(size + kSlack);
     uint8_t* dst = out.data();
     size_t written = 0;
+    uint8_t last = 0; // the byte at written - 1
     for (;;) {
         const uint8_t b0 = r.U8();
         size_t literals = 0;
@@ -84,7 +88,17 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             return false;
         }
         if (literals > 0) {
-            std::memcpy(dst + written, r.Current(), literals);
+            if (literals <= 8 && r.Has(8)) {
+                std::memcpy(dst + written, r.Current(), 8); // within the slack
+            } else if (r.Has(literals + 15)) {
+                // Sixteen bytes at a time, the last block running into the slack.
+                for (size_t i = 0; i < literals; i += 16) {
+                    std::memcpy(dst + written + i, r.Current() + i, 16);
+                }
+            } else {
+                std::memcpy(dst + written, r.Current(), literals);
+            }
+            last = r.Current()[literals - 1];
             r.Skip(literals);
         }
         written += literals;
@@ -94,15 +108,24 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
             }
             // Byte by byte where the source overlaps what is being written (a distance of 1
             // repeats one byte).
-            const uint8_t* from = dst + written - distance;
+            uint8_t* to = dst + written;
+            const uint8_t* from = to - distance;
             if (distance == 1) {
-                std::memset(dst + written, *from, count);
-            } else if (distance >= count) {
-                std::memcpy(dst + written, from, count);
-            } else {
-                for (size_t i = 0; i < count; ++i) {
-                    dst[written + i] = from[i];
+                // Eight bytes to a store; the last may run into the slack. The byte repeated is
+                // the last one written, kept at hand rather than read back from the output.
+                const uint64_t eight = 0x0101010101010101ULL * last;
+                for (size_t i = 0; i < count; i += 8) {
+                    std::memcpy(to + i, &eight, sizeof(eight));
                 }
+            } else {
+                if (distance >= count) {
+                    std::memcpy(to, from, count);
+                } else {
+                    for (size_t i = 0; i < count; ++i) {
+                        to[i] = from[i];
+                    }
+                }
+                last = to[count - 1];
             }
             written += count;
         }
@@ -145,26 +168,68 @@ private:
     bool ok = true;
 };
 
-void ConvertIndexFrame(const ZkDecoder& zk, ZkFrame current) {
+// The pixels of every pair of palette indexes, made again only when the palette's pixels change.
+void PreparePairTable(ZkDecoder& zk) {
+    if (zk.pairToPixels.size() == 65536 &&
+        std::memcmp(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel)) == 0) {
+        return;
+    }
+    zk.pairToPixels.resize(65536);
+    std::memcpy(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel));
+    uint32_t* pair = zk.pairToPixels.data();
+    for (int second = 0; second < 256; ++second) {
+        const uint32_t high = static_cast<uint32_t>(zk.paletteToPixel[second]) << 16;
+        for (int first = 0; first < 256; ++first) {
+            pair[second * 256 + first] = high | zk.paletteToPixel[first];
+        }
+    }
+}
+
+void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
     const uint16_t* table = zk.paletteToPixel;
     const int width = zk.frameWidth;
-    for (int y = 0; y < zk.frameHeight; ++y) {
-        const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
-        uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
-        if (zk.doubleWidth) {
+    if (zk.doubleWidth) {
+        for (int y = 0; y < zk.frameHeight; ++y) {
+            const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+            uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
             for (int x = 0; x < width; ++x) {
                 const uint16_t p = table[src[x]];
                 dst[2 * x] = p;
                 dst[2 * x + 1] = p;
             }
-            continue;
         }
+        return;
+    }
+    // The pair table costs 65,536 entries whenever the palette changes: only frames of at least
+    // as many pixel pairs use it.
+    if (static_cast<int64_t>(width) * zk.frameHeight < 2 * 65536) {
+        for (int y = 0; y < zk.frameHeight; ++y) {
+            const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+            uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
+            for (int x = 0; x < width; ++x) {
+                dst[x] = table[src[x]];
+            }
+        }
+        return;
+    }
+    PreparePairTable(zk);
+    const uint32_t* pair = zk.pairToPixels.data();
+    for (int y = 0; y < zk.frameHeight; ++y) {
+        const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
+        uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
         int x = 0;
-        for (; x + 4 <= width; x += 4) {
-            dst[x] = table[src[x]];
-            dst[x + 1] = table[src[x + 1]];
-            dst[x + 2] = table[src[x + 2]];
-            dst[x + 3] = table[src[x + 3]];
+        // Eight indexes read at once, four pixel pairs looked up, written a word at a time (the
+        // first of a pair is the low half on this little-endian machine).
+        static_assert(std::endian::native == std::endian::little);
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, src + x, sizeof(eight));
+            const uint64_t a =
+                pair[eight & 0xFFFF] | (static_cast<uint64_t>(pair[(eight >> 16) & 0xFFFF]) << 32);
+            const uint64_t b =
+                pair[(eight >> 32) & 0xFFFF] | (static_cast<uint64_t>(pair[(eight >> 48) & 0xFFFF]) << 32);
+            std::memcpy(dst + x, &a, sizeof(a));
+            std::memcpy(dst + x + 4, &b, sizeof(b));
         }
         for (; x < width; ++x) {
             dst[x] = table[src[x]];
@@ -317,33 +382,42 @@ bool DecodeDeltaBlocks(ZkDecoder& zk, std::span<const uint8_t> payload) {
     const uint8_t* prev = zk.prevIndexFrame.data();
     uint8_t* cur = zk.indexFrame.data();
     for (int by = 0; by < blocksY; ++by) {
-        for (int bx = 0; bx < blocksX; ++bx) {
-            const uint32_t index = zk.blockIndexes[static_cast<size_t>(by) * blocksX + bx];
+        const uint32_t* rowIndexes = zk.blockIndexes.data() + static_cast<size_t>(by) * blocksX;
+        for (int bx = 0; bx < blocksX;) {
+            const uint32_t index = rowIndexes[bx];
             uint8_t* dst = cur + static_cast<size_t>(by * 4) * pitch + bx * 4;
             if (index < vectors) {
+                // Neighbours moved by the same vector are copied together, four rows of them.
+                int run = 1;
+                while (bx + run < blocksX && rowIndexes[bx + run] == index) {
+                    ++run;
+                }
                 const int sx = bx * 4 + zk.vectorFields[2 * index];
                 const int sy = by * 4 + zk.vectorFields[2 * index + 1];
-                if (sx < 0 || sy < 0 || sx > pitch - 4 || sy > zk.indexRows - 4) {
+                if (sx < 0 || sy < 0 || sx + 4 * (run - 1) > pitch - 4 || sy > zk.indexRows - 4) {
                     KVReport::warning("ZkDecodeFrame: a motion vector leaves the frame; frame skipped.\n");
                     return false;
                 }
                 const uint8_t* src = prev + static_cast<size_t>(sy) * pitch + sx;
+                const size_t bytes = static_cast<size_t>(run) * 4;
                 for (int row = 0; row < 4; ++row) {
-                    std::memcpy(dst + row * pitch, src + row * pitch, 4);
+                    std::memcpy(dst + row * pitch, src + row * pitch, bytes);
                 }
-            } else {
-                const size_t block = index - vectors;
-                if (block >= explicitBlocks) {
-                    KVReport::warning(
-                        "ZkDecodeFrame: block index %u beyond the frame's %zu blocks; frame skipped.\n",
-                        index, vectors + explicitBlocks);
-                    return false;
-                }
-                const uint8_t* src = zk.blockList.data() + block * 16;
-                for (int row = 0; row < 4; ++row) {
-                    std::memcpy(dst + row * pitch, src + row * 4, 4);
-                }
+                bx += run;
+                continue;
             }
+            const size_t block = index - vectors;
+            if (block >= explicitBlocks) {
+                KVReport::warning(
+                    "ZkDecodeFrame: block index %u beyond the frame's %zu blocks; frame skipped.\n", index,
+                    vectors + explicitBlocks);
+                return false;
+            }
+            const uint8_t* src = zk.blockList.data() + block * 16;
+            for (int row = 0; row < 4; ++row) {
+                std::memcpy(dst + row * pitch, src + row * 4, 4);
+            }
+            ++bx;
         }
     }
     return true;
@@ -451,6 +525,27 @@ void BuildTables(ZkDecoder& zk) {
         t.redOfCr[i] = static_cast<int32_t>(static_cast<float>(s) * 1.596f * q);
         t.greenOfCb[i] = static_cast<int32_t>(static_cast<float>(s) * 0.391f * q);
         t.greenOfCr[i] = static_cast<int32_t>(static_cast<float>(s) * -0.813f * q);
+    }
+    // The offsets the colour differences add to a luminance sample (see the range conversion):
+    // a sample below -(largest offset) or above 511 - (smallest offset) lands outside 0 to 511
+    // whatever the offset, as the sample clamped to those bounds does.
+    const auto [redLow, redHigh] = std::minmax_element(std::begin(t.redOfCr), std::end(t.redOfCr));
+    const auto [crGreenLow, crGreenHigh] =
+        std::minmax_element(std::begin(t.greenOfCr), std::end(t.greenOfCr));
+    const auto [cbGreenLow, cbGreenHigh] =
+        std::minmax_element(std::begin(t.greenOfCb), std::end(t.greenOfCb));
+    const auto [blueLow, blueHigh] = std::minmax_element(std::begin(t.blueOfCb), std::end(t.blueOfCb));
+    const int32_t lowest = std::min({96 + *redLow, 250 + *crGreenLow - *cbGreenHigh, 73 + *blueLow});
+    const int32_t highest = std::max({96 + *redHigh, 250 + *crGreenHigh - *cbGreenLow, 73 + *blueHigh});
+    t.lumaLow = -highest;
+    t.lumaHigh = 511 - lowest;
+    t.rangeBias = highest - lowest;
+    uint32_t* ranges[3] = {t.rangeRed, t.rangeGreen, t.rangeBlue};
+    for (int i = 0; i < ZkColorTables::kRangeSpan; ++i) {
+        const int k = std::clamp(i - t.rangeBias, 0, 511);
+        for (int c = 0; c < 3; ++c) {
+            ranges[c][i] = clamps[c][k];
+        }
     }
 }
 

@@ -40,6 +40,16 @@ struct ZkColorTables {
     int32_t redOfCr[256] = {};
     int32_t greenOfCb[256] = {};
     int32_t greenOfCr[256] = {};
+    // The three clamp tables again, for every luminance sample kept within lumaLow to lumaHigh
+    // plus any colour-difference offset into them, so that a pixel needs one clamp, not three:
+    // entry rangeBias + v is the clamp table's entry at v clamped to 0 to 511.
+    static constexpr int kRangeSpan = 1664;
+    int32_t lumaLow = 0;
+    int32_t lumaHigh = 0;
+    int32_t rangeBias = 0;
+    uint32_t rangeRed[kRangeSpan] = {};
+    uint32_t rangeGreen[kRangeSpan] = {};
+    uint32_t rangeBlue[kRangeSpan] = {};
 };
 
 struct ZkDecoder {
@@ -75,6 +85,10 @@ struct ZkDecoder {
 
     uint8_t palette[256][3] = {};
     uint16_t paletteToPixel[256] = {};
+    // Two palette indexes (the first in the low byte) to their two pixels, made from
+    // paletteToPixel when it changes (pairFor is the table it was made from).
+    std::vector<uint32_t> pairToPixels;
+    uint16_t pairFor[256] = {};
 
     ZkColorTables tables;
     int32_t dequant[64] = {};

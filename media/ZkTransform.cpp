@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -55,8 +56,36 @@ const ScaleTables& Scales() {
     return tables;
 }
 
+// Zeroes a block's coefficients with sixteen vector stores: a string store, which the compiler
+// picks for an initialiser or a loop of this size, starts too slowly for one block.
+inline void ClearCoefficients(float coefficients[64]) {
+    const __m128 zero = _mm_setzero_ps();
+    float* at = coefficients;
+    // Written out, so that it is not turned back into a string store.
+    _mm_storeu_ps(at + 0, zero);
+    _mm_storeu_ps(at + 4, zero);
+    _mm_storeu_ps(at + 8, zero);
+    _mm_storeu_ps(at + 12, zero);
+    _mm_storeu_ps(at + 16, zero);
+    _mm_storeu_ps(at + 20, zero);
+    _mm_storeu_ps(at + 24, zero);
+    _mm_storeu_ps(at + 28, zero);
+    _mm_storeu_ps(at + 32, zero);
+    _mm_storeu_ps(at + 36, zero);
+    _mm_storeu_ps(at + 40, zero);
+    _mm_storeu_ps(at + 44, zero);
+    _mm_storeu_ps(at + 48, zero);
+    _mm_storeu_ps(at + 52, zero);
+    _mm_storeu_ps(at + 56, zero);
+    _mm_storeu_ps(at + 60, zero);
+}
+
+// A sample of the compact tables' range (-64 to 63) as a table index.
 int ClampSample7(int32_t s) {
-    return std::clamp(s, -64, 63) & 127;
+    if (static_cast<uint32_t>(s + 64) <= 127u) [[likely]] {
+        return s & 127;
+    }
+    return s < 0 ? 64 : 63;
 }
 
 // A decoded macroblock, before it is written into the frame (clipped at the frame's edges).
@@ -113,41 +142,36 @@ void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t
     }
 }
 
-inline int ClampEntry(int32_t k) {
-    return k < 0 ? 0 : (k > 511 ? 511 : k);
-}
-
-// The six blocks' samples through the range tables: the colour differences' offsets into the
-// three clamp tables are worked out once for the four pixels that share them.
+// Each colour-difference sample is shared by a 2 x 2 square of luminance samples: its offsets
+// into the clamp tables are worked out once and the square's four pixels made from them, each
+// from its sample kept within the extended tables' bounds.
 template <bool Doubled>
 void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
                    const int32_t cr[64], Tile& tile) {
-    int32_t redOffset[64];
-    int32_t greenOffset[64];
-    int32_t blueOffset[64];
-    for (int c = 0; c < 64; ++c) {
-        const int b = cb[c] & 255;
-        const int r = cr[c] & 255;
-        redOffset[c] = 96 + t.redOfCr[r];
-        greenOffset[c] = 250 + t.greenOfCr[r] - t.greenOfCb[b];
-        blueOffset[c] = 73 + t.blueOfCb[b];
-    }
-    for (int y = 0; y < 16; ++y) {
-        const int base = (y / 2) * 8;
-        uint16_t* out = tile.pixels[y];
-        for (int half = 0; half < 2; ++half) {
-            const int32_t* row = luma[(y / 8) * 2 + half] + (y % 8) * 8;
-            for (int x = 0; x < 8; ++x) {
-                const int c = base + half * 4 + x / 2;
-                const int32_t Y = row[x];
-                const uint32_t p = t.clampRed[ClampEntry(Y + redOffset[c])] +
-                                   t.clampGreen[ClampEntry(Y + greenOffset[c])] +
-                                   t.clampBlue[ClampEntry(Y + blueOffset[c])];
+    for (int cy = 0; cy < 8; ++cy) {
+        for (int cx = 0; cx < 8; ++cx) {
+            const int c = cy * 8 + cx;
+            const int b = cb[c] & 255;
+            const int r = cr[c] & 255;
+            const uint32_t* red = t.rangeRed + t.rangeBias + 96 + t.redOfCr[r];
+            const uint32_t* green = t.rangeGreen + t.rangeBias + 250 + t.greenOfCr[r] - t.greenOfCb[b];
+            const uint32_t* blue = t.rangeBlue + t.rangeBias + 73 + t.blueOfCb[b];
+            // The square's luminance block and its top-left sample there.
+            const int32_t* block = luma[(cy / 4) * 2 + cx / 4] + (cy % 4) * 16 + (cx % 4) * 2;
+            const int x = cx * 2;
+            for (int dy = 0; dy < 2; ++dy) {
+                uint16_t* out = tile.pixels[cy * 2 + dy];
+                uint32_t p[2];
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int32_t Y = std::clamp(block[dy * 8 + dx], t.lumaLow, t.lumaHigh);
+                    p[dx] = red[Y] + green[Y] + blue[Y];
+                }
                 if constexpr (Doubled) {
-                    out[(half * 8 + x) * 2] = static_cast<uint16_t>(p);
-                    out[(half * 8 + x) * 2 + 1] = static_cast<uint16_t>(p >> 16);
+                    // Each pixel twice, the second raised by half a step: the two halves as made.
+                    std::memcpy(out + x * 2, p, sizeof(p));
                 } else {
-                    out[half * 8 + x] = static_cast<uint16_t>(p);
+                    const uint32_t pair = (p[0] & 0xFFFF) | (p[1] << 16);
+                    std::memcpy(out + x, &pair, sizeof(pair));
                 }
             }
         }
@@ -353,25 +377,44 @@ constexpr CoefficientCode kCoefficientCodes[] = {
     {0b0000000000011011, 16, 31, 1},
 };
 
-// What the next 16 bits start with: length 0 for no code.
+// What the next 16 bits start with: length 0 for no code. The codes of up to 12 bits all have a
+// one among their first 8 bits and those of 13 to 16 bits none, so two small tables answer for
+// the 16 bits (the first 12 of them, or the last 8 after eight zeros), where one of 65,536 entries
+// would crowd the caches the colour conversion needs.
 struct CodeEntry {
     uint8_t length = 0;
     uint8_t run = 0;
     uint8_t level = 0;
 };
-const std::array<CodeEntry, 65536>& CodeLookup() {
-    static const auto table = [] {
-        auto t = std::make_unique<std::array<CodeEntry, 65536>>();
+struct CodeTables {
+    std::array<CodeEntry, 4096> upTo12;
+    std::array<CodeEntry, 256> after8Zeros;
+    const CodeEntry& Find(uint32_t next16) const {
+        return (next16 >> 8) != 0 ? upTo12[next16 >> 4] : after8Zeros[next16 & 0xFF];
+    }
+};
+const CodeTables& CodeLookup() {
+    static const CodeTables tables = [] {
+        CodeTables t{};
         for (const CoefficientCode& c : kCoefficientCodes) {
-            const int spare = 16 - c.length;
-            const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
-            for (uint32_t k = 0; k < (1u << spare); ++k) {
-                (*t)[first | k] = CodeEntry{c.length, c.run, c.level};
+            const CodeEntry entry{c.length, c.run, c.level};
+            if (c.length <= 12) {
+                const int spare = 12 - c.length;
+                const uint32_t first = static_cast<uint32_t>(c.bits) << spare;
+                for (uint32_t k = 0; k < (1u << spare); ++k) {
+                    t.upTo12[first | k] = entry;
+                }
+            } else {
+                const int spare = 16 - c.length;
+                const uint32_t first = (static_cast<uint32_t>(c.bits) << spare) & 0xFF;
+                for (uint32_t k = 0; k < (1u << spare); ++k) {
+                    t.after8Zeros[first | k] = entry;
+                }
             }
         }
         return t;
     }();
-    return *table;
+    return tables;
 }
 
 // dct_dc_size_luminance and dct_dc_size_chrominance: -1 for no code.
@@ -449,7 +492,7 @@ bool ReadMpegCoefficients(WordBits& bits, const ZkDecoder& zk, float coefficient
                 level = static_cast<int8_t>(byte);
             }
         } else {
-            const CodeEntry& e = lookup[next];
+            const CodeEntry& e = lookup.Find(next);
             if (e.length == 0) {
                 return false;
             }
@@ -574,10 +617,14 @@ int32_t Round(float v) {
 } // namespace
 
 void ZkInverseTransform(float c[64], int32_t samples[64]) {
-    bool acZero = true;
-    for (int k = 1; k < 64 && acZero; ++k) {
-        acZero = c[k] == 0;
+    // Whether every coefficient after the DC is zero, sixteen comparisons of four.
+    const __m128 zeros = _mm_setzero_ps();
+    __m128 nonZero =
+        _mm_and_ps(_mm_cmpneq_ps(_mm_loadu_ps(c), zeros), _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1)));
+    for (int k = 4; k < 64; k += 4) {
+        nonZero = _mm_or_ps(nonZero, _mm_cmpneq_ps(_mm_loadu_ps(c + k), zeros));
     }
+    const bool acZero = _mm_movemask_ps(nonZero) == 0;
     if (acZero) {
         // A flat block: every sample is the DC.
         const int32_t dc = Round(c[0]);
@@ -618,24 +665,44 @@ void ZkInverseTransform(float c[64], int32_t samples[64]) {
         out[3] = e3 + o4;
         out[4] = e3 - o4;
     }
-    // Columns.
-    for (int col = 0; col < 8; ++col) {
+    // Columns, four at a time: the same operations in the same order as for one column, so the
+    // samples are those of the scalar form.
+    const __m128 sqrt2 = _mm_set1_ps(1.414213562f);
+    const __m128 c1847 = _mm_set1_ps(1.847759065f);
+    const __m128 c1082 = _mm_set1_ps(1.082392200f);
+    const __m128 c2613 = _mm_set1_ps(2.613125930f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 plusHalf = _mm_set1_ps(0.5f);
+    const __m128 minusHalf = _mm_set1_ps(-0.5f);
+    for (int col = 0; col < 8; col += 4) {
         const float* in = work + col;
-        float t10 = in[0] + in[32];
-        float t11 = in[0] - in[32];
-        float t13 = in[16] + in[48];
-        float t12 = (in[16] - in[48]) * 1.414213562f - t13;
-        const float e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-        const float z13 = in[40] + in[24], z10 = in[40] - in[24], z11 = in[8] + in[56], z12 = in[8] - in[56];
-        const float o7 = z11 + z13;
-        const float t11o = (z11 - z13) * 1.414213562f;
-        const float z5 = (z10 + z12) * 1.847759065f;
-        const float t10o = z5 - z12 * 1.082392200f;
-        const float t12o = z5 - z10 * 2.613125930f;
-        const float o6 = t12o - o7, o5 = t11o - o6, o4 = t10o - o5;
-        const float out[8] = {e0 + o7, e1 + o6, e2 + o5, e3 + o4, e3 - o4, e2 - o5, e1 - o6, e0 - o7};
+        auto at = [in](int k) { return _mm_loadu_ps(in + k * 8); };
+        const __m128 t10 = _mm_add_ps(at(0), at(4));
+        const __m128 t11 = _mm_sub_ps(at(0), at(4));
+        const __m128 t13 = _mm_add_ps(at(2), at(6));
+        const __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(at(2), at(6)), sqrt2), t13);
+        const __m128 e0 = _mm_add_ps(t10, t13), e3 = _mm_sub_ps(t10, t13);
+        const __m128 e1 = _mm_add_ps(t11, t12), e2 = _mm_sub_ps(t11, t12);
+        const __m128 z13 = _mm_add_ps(at(5), at(3)), z10 = _mm_sub_ps(at(5), at(3));
+        const __m128 z11 = _mm_add_ps(at(1), at(7)), z12 = _mm_sub_ps(at(1), at(7));
+        const __m128 o7 = _mm_add_ps(z11, z13);
+        const __m128 t11o = _mm_mul_ps(_mm_sub_ps(z11, z13), sqrt2);
+        const __m128 z5 = _mm_mul_ps(_mm_add_ps(z10, z12), c1847);
+        const __m128 t10o = _mm_sub_ps(z5, _mm_mul_ps(z12, c1082));
+        const __m128 t12o = _mm_sub_ps(z5, _mm_mul_ps(z10, c2613));
+        const __m128 o6 = _mm_sub_ps(t12o, o7);
+        const __m128 o5 = _mm_sub_ps(t11o, o6);
+        const __m128 o4 = _mm_sub_ps(t10o, o5);
+        const __m128 out[8] = {_mm_add_ps(e0, o7), _mm_add_ps(e1, o6), _mm_add_ps(e2, o5),
+                               _mm_add_ps(e3, o4), _mm_sub_ps(e3, o4), _mm_sub_ps(e2, o5),
+                               _mm_sub_ps(e1, o6), _mm_sub_ps(e0, o7)};
         for (int k = 0; k < 8; ++k) {
-            samples[k * 8 + col] = Round(out[k]);
+            // Round: half away from zero (v >= 0 takes + 0.5, as in Round), then truncated.
+            const __m128 nonNegative = _mm_cmpge_ps(out[k], zero);
+            const __m128 half =
+                _mm_or_ps(_mm_and_ps(nonNegative, plusHalf), _mm_andnot_ps(nonNegative, minusHalf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + k * 8 + col),
+                             _mm_cvttps_epi32(_mm_add_ps(out[k], half)));
         }
     }
 }
@@ -683,7 +750,8 @@ bool ZkDecodeCompactDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame cu
             int32_t* blocks[6] = {luma[0], luma[1], luma[2], luma[3], cb, cr};
             bool ok = true;
             for (int b = 0; b < 6 && ok; ++b) {
-                float coefficients[64] = {};
+                float coefficients[64];
+                ClearCoefficients(coefficients);
                 const int dc = static_cast<int8_t>(bits.Read(8));
                 coefficients[0] = static_cast<float>(dc) * zk.levelScale[0];
                 ok = ReadCompactCoefficients(bits, zk, coefficients);
@@ -750,7 +818,8 @@ bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame curre
                     const int32_t v = static_cast<int32_t>(bits.Read(size));
                     predictors[chroma ? b - 3 : 0] += v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
                 }
-                float coefficients[64] = {};
+                float coefficients[64];
+                ClearCoefficients(coefficients);
                 coefficients[0] = static_cast<float>(predictors[chroma ? b - 3 : 0]) * zk.levelScale[0];
                 ok = ok && ReadMpegCoefficients(bits, zk, coefficients) && !bits.Overrun();
                 if (!ok) {

@@ -601,9 +601,16 @@ void PlayIntroMovie() {
             "PlayIntroMovie: no \"music/intro.wve\" under the install or CD path; intro skipped.\n");
         return;
     }
+    if (!mpeg.empty()) {
+        // An MPEG intro would need an MPEG video and audio player, which this program does not
+        // have: the file is named in the log and left alone; the program's own movie still plays.
+        KVReport::message("PlayIntroMovie: \"%s\" is an MPEG movie, which this program does not play; "
+                          "skipped.\n",
+                          mpeg.c_str());
+    }
     RenderHooks& hooks = Hooks();
-    // Without a player for either file there is nothing to show: the intro is skipped.
-    if (!(!movie.empty() && hooks.PlayMovie) && !(!mpeg.empty() && hooks.PlayMpegMovie)) {
+    // Without a player for the movie there is nothing to show: the intro is skipped.
+    if (movie.empty() || !hooks.PlayMovie) {
         return;
     }
     DisplayState& d = StateRef();
@@ -615,12 +622,7 @@ void PlayIntroMovie() {
     if (hooks.SetMusic) {
         hooks.SetMusic(false);
     }
-    if (!movie.empty() && hooks.PlayMovie) {
-        hooks.PlayMovie(movie);
-    }
-    if (!mpeg.empty() && hooks.PlayMpegMovie) {
-        hooks.PlayMpegMovie(mpeg);
-    }
+    hooks.PlayMovie(movie);
     if (hooks.SetSoftwareCursor) {
         hooks.SetSoftwareCursor(true);
     }

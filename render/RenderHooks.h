@@ -61,9 +61,8 @@ struct RenderHooks {
     std::function<std::string()> GetHDPath;
     std::function<std::string()> GetCDPath;
 
-    // Movie playback: the program's own movie container and MPEG. Unset means no player.
+    // Movie playback: the program's own movie container. Unset means no player.
     std::function<void(const std::string& path)> PlayMovie;
-    std::function<void(const std::string& path)> PlayMpegMovie;
     std::function<bool()> MusicOn;
     std::function<void(bool on)> SetMusic;
 };

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 
 namespace {
 
@@ -92,6 +93,40 @@ uint16_t HueWord(uint32_t index) {
     const int at = (word - kHueColourWords - 2) * 2;
     return static_cast<uint16_t>(static_cast<uint8_t>(hue.name[at]) |
                                  (static_cast<uint8_t>(hue.name[at + 1]) << 8));
+}
+
+// The eight cells of a block row (24 bytes: tile number, z): the tile numbers, and the heights
+// (z + 128, the z byte with its top bit turned over).
+void SplitLandRowPlain(const uint8_t* cell, uint16_t tiles[8], uint8_t heights[8]) {
+    for (int k = 0; k < 8; ++k) {
+        tiles[k] = static_cast<uint16_t>(cell[3 * k] | (cell[3 * k + 1] << 8));
+        heights[k] = static_cast<uint8_t>(cell[3 * k + 2] ^ 0x80);
+    }
+}
+
+__attribute__((target("ssse3"))) void SplitLandRowSsse3(const uint8_t* cell, uint16_t tiles[8],
+                                                        uint8_t heights[8]) {
+    // Bytes 0 to 15 and 8 to 23 of the row; -1 picks a zero.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + 8));
+    const __m128i tileLow = _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i tileHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, 8, 10, 11, 13, 14);
+    const __m128i zLow = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i zHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i t = _mm_or_si128(_mm_shuffle_epi8(low, tileLow), _mm_shuffle_epi8(high, tileHigh));
+    const __m128i z = _mm_xor_si128(_mm_or_si128(_mm_shuffle_epi8(low, zLow), _mm_shuffle_epi8(high, zHigh)),
+                                    _mm_set1_epi8(static_cast<char>(0x80)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tiles), t);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(heights), z);
+}
+
+void SplitLandRow(const uint8_t* cell, uint16_t tiles[8], uint8_t heights[8]) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        SplitLandRowSsse3(cell, tiles, heights);
+    } else {
+        SplitLandRowPlain(cell, tiles, heights);
+    }
 }
 
 int Wrap(int v, int size) {
@@ -214,15 +249,22 @@ int CRadarGump::LightLevel() const {
     return std::max(globalLightLevel - personalLightLevel, 0);
 }
 
-uint16_t CRadarGump::Finished(uint16_t colour555, int level) {
-    // Most cells share a handful of colours: a small direct-mapped memo, cleared per render.
-    const size_t slot = (colour555 ^ (colour555 >> 7)) & (kFinishedSlots - 1);
-    uint32_t& entry = finished[slot];
-    if ((entry >> 16) == static_cast<uint32_t>(colour555) + 1) {
-        return static_cast<uint16_t>(entry);
+void CRadarGump::PrepareFinished(int level) {
+    // The finished colours stay good while the light level and the display mode stay.
+    const bool use565 = GraphicManager::Use565();
+    if (finished.size() != kColourCount || finishedLevel != level || finished565 != use565) {
+        finished.assign(kColourCount, 0);
+        landFinished.assign(kColourCount, 0);
+        finishedLevel = level;
+        finished565 = use565;
     }
-    const uint16_t pixel = FinishColour(colour555, level);
-    entry = ((static_cast<uint32_t>(colour555) + 1) << 16) | pixel;
+}
+
+uint16_t CRadarGump::Finished(uint16_t colour555, int level) {
+    uint16_t& pixel = finished[colour555];
+    if (pixel == 0) {
+        pixel = FinishColour(colour555, level);
+    }
     return pixel;
 }
 
@@ -247,36 +289,55 @@ void CRadarGump::DrawLand(bool below, int level) {
                 wy = Wrap(wy, kWorldHeight);
                 inside = wx >= 0 && wx < kWorldWidth && wy >= 0 && wy < kWorldHeight;
             }
-            uint8_t block[kBlockBytes] = {};
-            bool blockPresent = false;
+            // A missing block reads as tile 0 at height 0. A map record is always whole (the
+            // cache and the patches hand out none shorter), and it is read where it lies.
+            static constexpr uint8_t kZeroBlock[kBlockBytes] = {};
+            const uint8_t* block = kZeroBlock;
             if (inside) {
-                const uint8_t* data =
-                    CDHDCache::GetRecord(CDHDCache::MAP0, (wx / 8) * kBlocksHigh + (wy / 8));
-                if (data) {
-                    std::memcpy(block, data, kBlockBytes);
-                    blockPresent = true;
+                if (const uint8_t* data =
+                        CDHDCache::GetRecord(CDHDCache::MAP0, (wx / 8) * kBlocksHigh + (wy / 8))) {
+                    block = data;
                 }
             }
+            // Hoisted so that the stores into the picture do not make the compiler fetch them
+            // again for every cell.
+            uint16_t* const land = landFinished.data();
+            const size_t n = static_cast<size_t>(iEnd - i);
             for (int jj = j; jj < jEnd; ++jj) {
-                uint16_t* row = picture.Row(jj);
-                uint8_t* rowHeights = heights.data() + static_cast<size_t>(jj) * mapWidth;
+                uint16_t* row = picture.Row(jj) + i;
+                uint8_t* rowHeights = heights.data() + static_cast<size_t>(jj) * mapWidth + i;
+                if (!inside) {
+                    std::fill_n(row, n, darkKey);
+                    std::fill_n(rowHeights, n, uint8_t{0});
+                    continue;
+                }
+                // A group stays inside its block, so its cells are consecutive in the block's
+                // row; the last cell's offset is below 4 + 64 x 3, inside the block.
                 const int cellY = (wy + (jj - j)) & 7;
-                for (int ii = i; ii < iEnd; ++ii) {
-                    if (!inside) {
-                        row[ii] = darkKey;
-                        rowHeights[ii] = 0;
-                        continue;
+                const uint8_t* cell =
+                    block + kBlockHeaderBytes + static_cast<size_t>((cellY * 8 + (wx & 7)) * kCellBytes);
+                auto landPixel = [&](uint16_t tile) {
+                    uint16_t pixel = land[tile];
+                    if (pixel == 0) {
+                        pixel = land[tile] = (tile > kLastLandTile || tile == kNoDrawLand)
+                                                 ? darkKey
+                                                 : Finished(colours[tile], level);
                     }
-                    const int cellX = (wx + (ii - i)) & 7;
-                    // The cell's offset is below 4 + 64 x 3, inside the block copied above.
-                    const size_t at =
-                        kBlockHeaderBytes + static_cast<size_t>((cellY * 8 + cellX) * kCellBytes);
-                    const uint16_t tile =
-                        blockPresent ? static_cast<uint16_t>(block[at] | (block[at + 1] << 8)) : uint16_t{0};
-                    const int z = blockPresent ? static_cast<int8_t>(block[at + 2]) : 0;
-                    row[ii] = (tile > kLastLandTile || tile == kNoDrawLand) ? darkKey
-                                                                            : Finished(colours[tile], level);
-                    rowHeights[ii] = static_cast<uint8_t>(z + kHeightBias);
+                    return pixel;
+                };
+                if (n == 8) {
+                    // A whole block row: its tile numbers and heights split out at once.
+                    uint16_t tiles[8];
+                    SplitLandRow(cell, tiles, rowHeights);
+#pragma GCC unroll 8
+                    for (int k = 0; k < 8; ++k) {
+                        row[k] = landPixel(tiles[k]);
+                    }
+                    continue;
+                }
+                for (size_t k = 0; k < n; ++k, cell += kCellBytes) {
+                    row[k] = landPixel(static_cast<uint16_t>(cell[0] | (cell[1] << 8)));
+                    rowHeights[k] = static_cast<uint8_t>(static_cast<int8_t>(cell[2]) + kHeightBias);
                 }
             }
             i = iEnd;
@@ -338,6 +399,58 @@ void CRadarGump::DrawMultis(int level) {
     }
 }
 
+void CRadarGump::BuildTurnRuns() {
+    // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
+    // on the pixel below that, where the frame art holds the key colour. Row y of the shown
+    // picture so takes the map pixels with r + c = y at x = 2c - y + W / 2 - 1 and those with
+    // r + c = y - 1 at the x between: along a row, every second pixel comes from the map pixel up
+    // a row and right a column of the one two to the left. Runs of such pixels are kept.
+    turnRuns.clear();
+    turnRunsBuilt = true;
+    const uint16_t key = KeyColour();
+    const int halfW = width / 2;
+    const int64_t step = 1 - static_cast<int64_t>(mapWidth);
+    std::vector<int64_t> source(static_cast<size_t>(width));
+    for (int ty = 0; ty < height; ++ty) {
+        std::fill(source.begin(), source.end(), -1);
+        const uint16_t* frame = art.Row(ty);
+        for (int second = 0; second < 2; ++second) {
+            const int sum = ty - second; // r + c of the map pixels landing here
+            const int cFirst = std::max(1, sum - (mapHeight - 1));
+            const int cLast = std::min(mapWidth - 1, sum);
+            for (int c = cFirst; c <= cLast; ++c) {
+                const int tx = 2 * c - sum + halfW - 1;
+                if (tx >= 0 && tx < width && frame[tx] == key) {
+                    source[static_cast<size_t>(tx)] = static_cast<int64_t>(sum - c) * mapWidth + c;
+                }
+            }
+        }
+        for (int x = 0; x < width;) {
+            if (source[static_cast<size_t>(x)] < 0) {
+                ++x;
+                continue;
+            }
+            TurnRun run{static_cast<uint32_t>(ty * width + x),
+                        static_cast<uint32_t>(source[static_cast<size_t>(x)]), 0, 1};
+            if (x + 1 < width && source[static_cast<size_t>(x) + 1] >= 0) {
+                run.odd = static_cast<uint32_t>(source[static_cast<size_t>(x) + 1]);
+                run.count = 2;
+                while (x + static_cast<int>(run.count) < width) {
+                    const uint32_t n = run.count;
+                    const int64_t expected =
+                        static_cast<int64_t>(n % 2 ? run.odd : run.even) + (n / 2) * step;
+                    if (source[static_cast<size_t>(x) + n] != expected) {
+                        break;
+                    }
+                    ++run.count;
+                }
+            }
+            turnRuns.push_back(run);
+            x += static_cast<int>(run.count);
+        }
+    }
+}
+
 void CRadarGump::Turn() {
     Bitmap16* turned = Frame(0);
     if (!turned || turned->pixels.size() != art.pixels.size()) {
@@ -352,28 +465,26 @@ void CRadarGump::Turn() {
     } else if (savedPixel != 0 && turned->Contains(width / 2, height / 2)) {
         turned->At(width / 2, height / 2) = savedPixel;
     }
-    // Map pixel (c, r), c >= 1, lands on the down-right diagonal at (W / 2 - 1 - r + c, r + c) and
-    // on the pixel below that. No two land on one place, so the shown picture is filled row by
-    // row: row y takes the pixels with r + c = y (their first landing) and r + c = y - 1 (their
-    // second), at x = 2c - (r + c) + W / 2 - 1.
-    const uint16_t key = KeyColour();
-    const int halfW = width / 2;
-    for (int ty = 0; ty < height; ++ty) {
-        uint16_t* out = turned->Row(ty);
-        const uint16_t* frame = art.Row(ty);
-        for (int second = 0; second < 2; ++second) {
-            const int sum = ty - second; // r + c of the map pixels landing here
-            const int cFirst = std::max(1, sum - (mapHeight - 1));
-            const int cLast = std::min(mapWidth - 1, sum);
-            for (int c = cFirst; c <= cLast; ++c) {
-                const int tx = 2 * c - sum + halfW - 1;
-                if (tx < 0 || tx >= width) {
-                    continue;
-                }
-                if (frame[tx] == key) {
-                    out[tx] = picture.Row(sum - c)[c];
-                }
-            }
+    if (!turnRunsBuilt) {
+        BuildTurnRuns();
+    }
+    uint16_t* out = turned->Pixels();
+    const uint16_t* map = picture.Pixels();
+    const ptrdiff_t mapStep = 1 - static_cast<ptrdiff_t>(mapWidth);
+    for (const TurnRun& run : turnRuns) {
+        uint16_t* to = out + run.turned;
+        const uint16_t* even = map + run.even;
+        const uint16_t* odd = map + run.odd;
+        uint32_t k = 0;
+        // Four pixels to a store.
+        for (; k + 4 <= run.count; k += 4, even += 2 * mapStep, odd += 2 * mapStep) {
+            const uint64_t four = static_cast<uint64_t>(even[0]) | (static_cast<uint64_t>(odd[0]) << 16) |
+                                  (static_cast<uint64_t>(even[mapStep]) << 32) |
+                                  (static_cast<uint64_t>(odd[mapStep]) << 48);
+            std::memcpy(to + k, &four, sizeof(four));
+        }
+        for (; k < run.count; ++k) {
+            to[k] = k % 2 ? odd[(k % 4) / 2 * mapStep] : even[(k % 4) / 2 * mapStep];
         }
     }
     savedPixel = 0;
@@ -391,7 +502,7 @@ void CRadarGump::Render() {
     y0 = py - mapHeight / 2;
     const bool below = px >= kWrapWidth;
     const int level = LightLevel();
-    finished.fill(0);
+    PrepareFinished(level);
     if (mapWidth > 0 && mapHeight > 0) {
         // 2-5. Land, then statics and multi pieces on top where they stand as high or higher.
         DrawLand(below, level);

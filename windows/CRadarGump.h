@@ -6,7 +6,6 @@
 #include "gump/CGump.h"
 #include "windows/SharedWindowHandlers.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,7 +73,19 @@ private:
     void DrawItem(int wx, int wy, int z, uint16_t graphic, uint16_t hue, int level);
     void DrawStatics(bool below, int level);
     void DrawMultis(int level);
+    void PrepareFinished(int level);
+    void BuildTurnRuns();
     void Turn();
+
+    // A run of `count` pixels of a row of the turned picture from `turned` on: the even ones of
+    // the run from map pixel `even`, the odd ones from `odd`, each two pixels on moving up a map
+    // row and right a column.
+    struct TurnRun {
+        uint32_t turned;
+        uint32_t even;
+        uint32_t odd;
+        uint32_t count;
+    };
 
     int artId;
     int mapWidth;  // w = W / 2
@@ -90,8 +101,16 @@ private:
     uint16_t blinkCounter = 0;
     uint32_t lastRender = 0;
     DragClickState mouse;
-    static constexpr size_t kFinishedSlots = 1024;
-    std::array<uint32_t, kFinishedSlots> finished{};
+    // The finished pixel of every world colour at the light level and display mode they were
+    // made for, 0 where not yet made (a finished pixel always has bit 0 set).
+    std::vector<uint16_t> finished;
+    // The same for every land tile number, the key colour's for the tiles that draw none.
+    std::vector<uint16_t> landFinished;
+    int finishedLevel = -1;
+    bool finished565 = false;
+    // Where the map shows through the frame art, found once from the art.
+    std::vector<TurnRun> turnRuns;
+    bool turnRunsBuilt = false;
 };
 
 // Makes the radar the window of gump kinds 5010 and 5011 and lets the world ask it to render.

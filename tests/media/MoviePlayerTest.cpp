@@ -1,7 +1,10 @@
 // The movie player: the forged intro with its sound through a mixer, the per-frame callback,
 // threaded play under playState, and small movies for the container's rules and faults.
 #include "media/MoviePlayer.h"
+#include "app/CUnicodeString.h"
+#include "app/LanguageSection.h"
 #include "platform/AudioMixer.h"
+#include "tests/app/IffTestBuilder.h"
 #include "tests/media/MovieTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -160,6 +164,65 @@ TEST(MoviePlayerTest, TheCallbackStopsTheMovieAfterTheFirstFrame) {
     EXPECT_EQ(play.Play(VideoMovie(10), 0, [](int) { return 1; }), nullptr);
     EXPECT_EQ(play.shown, 1);
     EXPECT_EQ(play.params.playState.load(), MOVIE_FREED);
+}
+
+// The subtitles follow the section's frame ranges: a text is drawn into exactly the frames whose
+// counter lies in its range (the first range that holds it where two overlap), centred by its
+// measured width, and is gone from the next frame outside it.
+TEST(MoviePlayerTest, SubtitlesShowAndHideAtTheirFrames) {
+    using ifftest::Chunk;
+    using ifftest::LE32;
+    const ifftest::Bytes file = ifftest::SectionFile({
+        Chunk("INFO", ifftest::Info("enu", 2, "intro", 4)),
+        Chunk("TEXT", ifftest::Cat({ifftest::Text16(u"one"), ifftest::Text16(u"second"),
+                                    ifftest::Text16(u"3"), ifftest::Text16(u"late")})),
+        Chunk("TIME",
+              ifftest::Cat({LE32(2), LE32(4), LE32(7), LE32(8), LE32(8), LE32(10), LE32(20), LE32(30)})),
+    });
+    LanguageSection section;
+    ASSERT_TRUE(section.parse(file.data(), file.size(), "intro.enu"));
+
+    constexpr uint16_t kInk = 0x7C1F;
+    SmallPlay play;
+    std::map<int, std::u16string> drawn; // frame counter: text
+    SetMovieSubtitleSection(&section);
+    SetMovieTextMeasureCallback([](const CUnicodeString& text, int& width, int& height, int& extra) {
+        width = 10 * text.GetLength();
+        height = 12;
+        extra = 0;
+    });
+    SetMovieTextDrawCallback([&](uint16_t* pixels, int pitch, const CUnicodeString& text, int x, int y,
+                                 int colour, const int clip[4]) {
+        const std::u16string s(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+        EXPECT_TRUE(drawn.emplace(play.params.frameCounter.load(), s).second);
+        EXPECT_EQ(x, (640 - 10 * text.GetLength()) / 2);
+        EXPECT_EQ(y, 200);
+        EXPECT_EQ(colour, 31);
+        // The clip keeps to the frame.
+        EXPECT_EQ(clip[0], 0);
+        EXPECT_EQ(clip[1], 0);
+        EXPECT_EQ(clip[2], kW - 1);
+        EXPECT_EQ(clip[3], kH - 1);
+        pixels[static_cast<size_t>(clip[3]) * pitch + clip[2]] = kInk;
+    });
+    std::vector<bool> inked; // per shown frame: the ink in the picture shown
+    EXPECT_EQ(play.Play(VideoMovie(12), 0,
+                        [&](int) {
+                            inked.push_back(play.params.pFrameMemory[(kH - 1) * kW + kW - 1] == kInk);
+                            return 0;
+                        }),
+              nullptr);
+    SetMovieSubtitleSection(nullptr);
+    SetMovieTextMeasureCallback(nullptr);
+    SetMovieTextDrawCallback(nullptr);
+
+    const std::map<int, std::u16string> expected = {{2, u"one"},    {3, u"one"}, {4, u"one"}, {7, u"second"},
+                                                    {8, u"second"}, {9, u"3"},   {10, u"3"}};
+    EXPECT_EQ(drawn, expected);
+    ASSERT_EQ(inked.size(), 12u);
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_EQ(inked[static_cast<size_t>(frame)], expected.count(frame) == 1) << "frame " << frame;
+    }
 }
 
 TEST(MoviePlayerTest, AMissingFileIsRefused) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -237,6 +238,11 @@ TEST(ZkDecoderTest, DeltaBlocksComeFromVectorsOrExplicitBlocks) {
     ASSERT_TRUE(f.Decode(ZK_KIND_DELTA, DeltaFrame({{0, 0}}, {}, {0, 0}, 1)));
     EXPECT_EQ(f.At(0, 0), PaletteColour(2));
     EXPECT_EQ(f.At(7, 3), PaletteColour(3));
+    // Neighbours that share a vector are copied together, and each is checked: here the second
+    // block's source lies right of the frame, so the frame is refused and the picture stays.
+    EXPECT_FALSE(f.Decode(ZK_KIND_DELTA, DeltaFrame({{4, 0}}, {}, {0, 0}, 1)));
+    EXPECT_EQ(f.At(0, 0), PaletteColour(2));
+    EXPECT_EQ(f.At(7, 3), PaletteColour(3));
 }
 
 TEST(ZkDecoderTest, AVectorFieldOf0x200IsMinus512) {
@@ -434,6 +440,47 @@ TEST(ZkDecoderTest, MpegDcPredictorsCarryAcrossMacroblocksAndRestartEachFrame) {
     Bytes bad;
     bad.u16(16).u16(16).u8(100).u8(0).u8(0).u8(1).u32(0xFE000000u);
     EXPECT_FALSE(f.Decode(ZK_KIND_MPEG_DCT, bad.data));
+}
+
+// The range conversion reads extended clamp tables with the luminance sample clamped once; for
+// every sample and every colour difference that must be the clamp tables' entry at the sum
+// clamped, in both layouts and at any brightness.
+TEST(ZkDecoderTest, ExtendedClampTablesMatchTheClampTables) {
+    for (PixelLayout layout : {PixelLayout::RGB555, PixelLayout::RGB565}) {
+        for (int brightness : {100, 40, 250}) {
+            ZkDecoder zk;
+            ZkOpen(zk, layout, false, brightness, 640, 480);
+            const ZkColorTables& t = zk.tables;
+            ASSERT_LE(2 * t.rangeBias + 512, ZkColorTables::kRangeSpan);
+            int mismatches = 0;
+            auto same = [&](const uint32_t* range, const uint32_t* clamp, int offset, int y) {
+                const int at = t.rangeBias + offset + std::clamp(y, t.lumaLow, t.lumaHigh);
+                if (at < 0 || at >= ZkColorTables::kRangeSpan ||
+                    range[at] != clamp[std::clamp(y + offset, 0, 511)]) {
+                    ++mismatches;
+                }
+            };
+            // Every sample for the red and blue offsets; for the green ones, made of two colour
+            // differences, the samples around every edge.
+            for (int i = 0; i < 256; ++i) {
+                for (int y = -1500; y <= 1500; ++y) {
+                    same(t.rangeRed, t.clampRed, 96 + t.redOfCr[i], y);
+                    same(t.rangeBlue, t.clampBlue, 73 + t.blueOfCb[i], y);
+                }
+            }
+            for (int r = 0; r < 256; ++r) {
+                for (int b = 0; b < 256; ++b) {
+                    const int offset = 250 + t.greenOfCr[r] - t.greenOfCb[b];
+                    for (int edge : {-1500, t.lumaLow, -offset, 511 - offset, t.lumaHigh, 1500}) {
+                        for (int y = edge - 2; y <= edge + 2; ++y) {
+                            same(t.rangeGreen, t.clampGreen, offset, y);
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
 }
 
 TEST(ZkDecoderTest, DequantisationTables) {

@@ -12,6 +12,7 @@
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
+#include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -404,6 +405,35 @@ TEST_F(FramePresentationTest, IntroMovieChecks) {
     events.clear();
     PlayIntroMovie();
     EXPECT_TRUE(events.empty());
+}
+
+// An MPEG intro is not played: it is named in the log, the program's own movie beside it still
+// plays, and alone it leaves the cursor and the music as they were.
+TEST_F(FramePresentationTest, AnMpegIntroIsLoggedAndNotPlayed) {
+    testsupport::TempDir hd;
+    Hooks().GetHDPath = [&] { return hd.Path().string(); };
+    std::vector<std::string> played;
+    std::vector<std::string> events;
+    Hooks().PlayMovie = [&](const std::string& path) { played.push_back(path); };
+    Hooks().MusicOn = [] { return true; };
+    Hooks().SetMusic = [&](bool on) { events.push_back(on ? "music on" : "music off"); };
+    std::filesystem::create_directories(hd.Path() / "music");
+    const std::filesystem::path mpeg = hd.Path() / "music" / "intro.mpg";
+    testsupport::WriteFileBytes(mpeg, {0, 0, 1, 0xBA});
+    testsupport::ReportLog reports;
+    PlayIntroMovie();
+    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(reports.Count("PlayIntroMovie: \"" + mpeg.string() +
+                            "\" is an MPEG movie, which this program does not play; skipped."),
+              1);
+
+    testsupport::WriteFileBytes(hd.Path() / "music" / "intro.wve", {1});
+    reports.Clear();
+    PlayIntroMovie();
+    EXPECT_EQ(played, std::vector<std::string>{(hd.Path() / "music" / "intro.wve").string()});
+    EXPECT_EQ(events, (std::vector<std::string>{"music off", "music on"}));
+    EXPECT_EQ(reports.Count("is an MPEG movie"), 1);
 }
 
 TEST_F(FramePresentationTest, IntroMovieIsFoundWhateverTheCaseOfItsName) {

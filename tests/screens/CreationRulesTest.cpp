@@ -2,6 +2,7 @@
 // the skill names, the slider groups' totals and limits under any moves, the thumb mapping, the
 // hue grids' tables, the starting places offered, and the credits file, frame clock and scroll.
 #include "app/FileManager.h"
+#include "app/LanguageSection.h"
 #include "platform/Registry.h"
 #include "render/UnicodeFont.h"
 #include "screens/CHueControlGump.h"
@@ -9,6 +10,8 @@
 #include "screens/CreationWidgets.h"
 #include "screens/CreditsRoll.h"
 #include "screens/ProfessionData.h"
+#include "screens/ProfessionGump.h"
+#include "tests/app/IffTestBuilder.h"
 #include "tests/support/ReportLog.h"
 #include "tests/support/TestSupport.h"
 
@@ -309,6 +312,44 @@ TEST(CityMapRulesTest, APredefinedProfessionOffersFourPlaces) {
     }
     EXPECT_EQ(predefined, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(custom.size(), 9u);
+}
+
+// The starting-place and profession texts come from language sections: a place's text is the
+// run after its ".END" mark, a profession's the entries around the first empty one. A section
+// whose INFO claims far more strings than its TEXT holds (or that has no TEXT at all) holds
+// nothing to walk, and the look-ups answer at once with nothing.
+TEST(CreationTextsTest, DescriptionsComeFromTheSectionAndAClaimedCountIsNotWalked) {
+    using namespace ifftest;
+    LanguageSection good;
+    const Bytes goodFile = SectionFile({
+        Chunk("INFO", Info("enu", 1, "citytext", 8)),
+        Chunk("TEXT", Cat({Text(".end"), Text("Yew"), Text("Woods."), Text(".END"), Text("Minoc"),
+                           Text(".END"), Text(""), Text("Mines.")})),
+    });
+    ASSERT_TRUE(good.parse(goodFile.data(), goodFile.size(), "citytext.enu"));
+    EXPECT_EQ(good.getCount(), 8);
+    EXPECT_EQ(CityDescription(&good, 0), u"Yew\n\nWoods.");
+    EXPECT_EQ(CityDescription(&good, 1), u"Minoc");
+    EXPECT_EQ(CityDescription(&good, 3), u"");
+    EXPECT_EQ(ProfessionDescription(&good, -1), u"Mines.");
+
+    // No TEXT chunk under a count of 2^31 - 1, alone and beside a timing table the file can hold.
+    const Bytes claims[] = {
+        SectionFile({Chunk("INFO", Info("enu", 1, "citytext", 0x7FFFFFFF))}),
+        SectionFile({Chunk("INFO", Info("enu", 2, "citytext", 1)), Chunk("TIME", Cat({LE32(0), LE32(9)}))}),
+    };
+    for (const Bytes& file : claims) {
+        LanguageSection hostile;
+        ASSERT_TRUE(hostile.parse(file.data(), file.size(), "citytext.enu"));
+        EXPECT_EQ(hostile.getCount(), 0);
+        EXPECT_GE(hostile.getHeaderCount(), 1);
+        for (int place = -1; place <= kCityCount; ++place) {
+            EXPECT_EQ(CityDescription(&hostile, place), u"");
+        }
+        for (int n : {-1, 0, 1, 5000}) {
+            EXPECT_EQ(ProfessionDescription(&hostile, n), u"");
+        }
+    }
 }
 
 // ---- credits ----
