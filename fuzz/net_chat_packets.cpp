@@ -4,6 +4,7 @@
 // closed, and the page menu's commands run, as the input says. Each run starts with no window.
 #include "app/FileManager.h"
 #include "app/KVReport.h"
+#include "app/LanguageManager.h"
 #include "chat/ChatDialog.h"
 #include "chat/ChatGump.h"
 #include "chat/GMPage.h"
@@ -31,9 +32,11 @@ MemoryRecordSource gumpArt;
 
 CClientSock& Setup() {
     static CClientSock* sock = [] {
-        // The chat texts are looked up in the language files (and not found).
+        // The chat texts are looked up in the language files (and not found). The install has
+        // none, so the look-up answers at once instead of searching the disk for every text.
         fuzzsupport::UseEmptyInstall("net-chat");
         FileManager::startup();
+        LanguageManager::SetFileLoader([](const std::string&, std::vector<uint8_t>&) { return false; });
         fuzzsupport::UseTestUnicodeFonts();
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         SetPacketHandler(0xB2, HandleChatMessagePacket);

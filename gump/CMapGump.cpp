@@ -129,6 +129,12 @@ CMapGump::CMapGump() {
     CGumpManager::AddGump(this, nullptr);
 }
 
+void CMapGump::PreDraw(const Rect& clip) {
+    if (pFirstChild || Frame(curFrame)) {
+        CGump::PreDraw(clip);
+    }
+}
+
 CMapGump::~CMapGump() {
     KVReport::message("CMapGump::~CMapGump()\n");
     pHoverMobile = nullptr;

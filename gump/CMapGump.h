@@ -29,6 +29,10 @@ public:
     void HandleMouseMoveAway() override;
     void HandleMouseDrag(int x, int y) override;
     void HandleMouseTick() override;
+    // The world view is the world itself: it has no picture of its own, so without children
+    // there is nothing to save from under it (keeping the whole game area every frame would cost
+    // two copies of it for nothing).
+    void PreDraw(const Rect& clip) override;
     bool IsDropTarget() const override { return true; }
     bool IsGameViewRelative() const override { return true; }
     bool IsMapGump() const override { return true; }

@@ -38,6 +38,7 @@ void NoteCursorInWindow(bool inside) {
 }
 
 void ShowSystemCursor(bool show) {
+    NoteDisplayTalk();
     systemCursorShown.store(show);
     if (SdlEventsReady()) {
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

@@ -95,6 +95,34 @@ bool SocketReady(const WaitSocket& socket) {
 // otherwise.
 std::atomic<int> windowSystemDescriptor{-1};
 
+// The window system's queue as the last pump left it: empty. Pumping it again (a few calls that
+// read the connection) finds nothing new until the connection has data, something talks to the
+// display (a frame shown, from any thread), or DRAINED_FOR_MS pass: the last is the safety net
+// for display calls that do not say so and for events SDL makes by itself. Main thread only,
+// and only where the wait watches the connection.
+constexpr int DRAINED_FOR_MS = 50;
+std::atomic<uint64_t> displayTalks{0};
+struct DrainedQueue {
+    bool valid = false;
+    uint64_t talks = 0;
+    std::chrono::steady_clock::time_point at;
+};
+DrainedQueue drained;
+
+// The thread that takes the events (the main thread), once it has.
+std::atomic<std::thread::id> eventThread{};
+
+bool QueueStillDrained() {
+    return drained.valid && displayTalks.load(std::memory_order_acquire) == drained.talks &&
+           std::chrono::steady_clock::now() - drained.at < std::chrono::milliseconds(DRAINED_FOR_MS) &&
+           windowSystemDescriptor.load() >= 0 && CurrentWaitMode() == WaitMode::WindowSystem;
+}
+
+void NoteQueueDrained() {
+    drained =
+        DrainedQueue{true, displayTalks.load(std::memory_order_acquire), std::chrono::steady_clock::now()};
+}
+
 // Sleeps up to ms on the wake-up descriptor, the window system's connection when given (>= 0)
 // and, when it is a real one, the socket.
 void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
@@ -115,6 +143,9 @@ void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, i
         return;
     }
     ::poll(fds, count, ms);
+    if (windowFd >= 0 && fds[Wake().ReadEnd() >= 0 ? 1 : 0].revents != 0) {
+        drained.valid = false; // the connection has data
+    }
     Wake().Drain();
 }
 
@@ -399,6 +430,7 @@ bool TakeWake() {
 } // namespace
 
 bool PollEvent(Event& event) {
+    eventThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     for (;;) {
         if (!pending.empty()) {
             event = pending.front();
@@ -413,10 +445,15 @@ bool PollEvent(Event& event) {
         if (!SdlEventsReady()) {
             return false;
         }
-        SDL_Event s;
-        if (!SDL_PollEvent(&s)) {
+        if (QueueStillDrained()) {
             return false;
         }
+        SDL_Event s;
+        if (!SDL_PollEvent(&s)) {
+            NoteQueueDrained();
+            return false;
+        }
+        drained.valid = false;
         Translate(s, pending);
     }
 }
@@ -476,6 +513,14 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         }
         SleepOnOwnDescriptors(remaining, socket, realSocket);
     }
+}
+
+bool OnEventThread() {
+    return eventThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void NoteDisplayTalk() {
+    displayTalks.fetch_add(1, std::memory_order_release);
 }
 
 void NoteWindowSystemDescriptor(int fd) {
@@ -538,6 +583,7 @@ void ResetEventsForTests() {
         wakeRequested = false;
     }
     pending.clear();
+    drained = DrainedQueue{};
     lastKeyDownMods = KMOD_NONE;
     if (SdlEventsReady()) {
         SDL_PumpEvents();

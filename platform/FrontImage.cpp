@@ -1,6 +1,7 @@
 #include "platform/FrontImage.h"
 
 #include "platform/Events.h"
+#include "platform/Internal.h"
 
 #include <algorithm>
 
@@ -57,7 +58,9 @@ void FrontImage::MarkDirty(const Rect& area) {
         wasDirty = dirty.exchange(true, std::memory_order_acq_rel);
         AddDirty(Rect{left, top, right - left, bottom - top});
     }
-    if (!wasDirty) {
+    // Another thread's picture wakes the main thread to show it; the main thread shows its own
+    // before it next waits.
+    if (!wasDirty && !OnEventThread()) {
         WakeEventWait();
     }
 }

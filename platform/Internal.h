@@ -51,6 +51,12 @@ bool SdlEventsReady();
 
 // The window system's connection that the event wait sleeps on (-1: none it can watch).
 void NoteWindowSystemDescriptor(int fd);
+// Something talked to the display's connection (a frame shown, the cursor or the window
+// changed), which may have read events off it: the next PollEvent asks SDL again.
+void NoteDisplayTalk();
+// Whether the calling thread is the one that takes the events: it presents before it waits, so
+// it need not wake its own wait.
+bool OnEventThread();
 
 // Kept by the event translation; read by the cursor and key services.
 void NoteCursorPosition(int x, int y);

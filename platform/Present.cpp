@@ -70,6 +70,7 @@ bool ShowFullScreen(Window::State& s, SDL_Surface* picture, SDL_Surface* surface
 // Converts the rectangles of the image into the window's surface under the display lock, then
 // sends them to the display. whole: the entire image, whatever is dirty.
 bool Show(Window& window, FrontImage& image, bool whole) {
+    NoteDisplayTalk();
     Window::State& s = window.Internal();
     SDL_Rect rects[FrontImage::MAX_DIRTY_RECTS];
     int count = 0;

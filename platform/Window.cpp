@@ -156,10 +156,12 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int clientWidth
 }
 
 void Window::Show() {
+    NoteDisplayTalk();
     SDL_ShowWindow(state->window.get());
 }
 
 void Window::Hide() {
+    NoteDisplayTalk();
     SDL_HideWindow(state->window.get());
 }
 
@@ -176,6 +178,7 @@ bool Window::HasKeyboardFocus() const {
 }
 
 void Window::SetTitle(const std::string& title) {
+    NoteDisplayTalk();
     SDL_SetWindowTitle(state->window.get(), title.c_str());
 }
 
@@ -184,6 +187,7 @@ std::string Window::Title() const {
 }
 
 void Window::SetClientSize(int width, int height) {
+    NoteDisplayTalk();
     SDL_SetWindowSize(state->window.get(), width, height);
 }
 
@@ -194,14 +198,17 @@ Size Window::ClientSize() const {
 }
 
 void Window::SetMinimumClientSize(int width, int height) {
+    NoteDisplayTalk();
     SDL_SetWindowMinimumSize(state->window.get(), width, height);
 }
 
 void Window::SetResizable(bool resizable) {
+    NoteDisplayTalk();
     SDL_SetWindowResizable(state->window.get(), resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 void Window::Move(int x, int y) {
+    NoteDisplayTalk();
     SDL_SetWindowPosition(state->window.get(), x, y);
 }
 
@@ -212,6 +219,7 @@ Point Window::Position() const {
 }
 
 bool Window::SetFullScreen(bool on) {
+    NoteDisplayTalk();
     std::lock_guard<DisplayLock> lock(GetDisplayLock());
     if (on == state->fullScreen) {
         return true;
@@ -228,6 +236,7 @@ bool Window::IsFullScreen() const {
 }
 
 void Window::CaptureMouse(bool on) {
+    NoteDisplayTalk();
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 

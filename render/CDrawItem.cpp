@@ -70,6 +70,7 @@ void CDrawItem::LinkIntoCell(int cx, int cy, bool landTieBreak) {
 }
 
 void CDrawItem::UnlinkFromCell(const char* who) {
+    DrawManager::ForgetPick(this);
     if (!IsHidden()) {
         DirtyRect(ScreenRectOnView());
     }

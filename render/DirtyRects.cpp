@@ -6,6 +6,7 @@
 #include "app/KVReport.h"
 #include "app/Settings.h"
 #include "render/BackBuffer.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/StaticArt.h"
@@ -105,6 +106,8 @@ void DirtyRect(const Rect* rect) {
         KVReport::error("DirtyRect: r == 0\n");
         return;
     }
+    // What changes on the screen may change what lies under the mouse.
+    DrawManager::NoteScreenChange(*rect);
     DirtyState& s = State();
     if (s.fullRedrawPending || GraphicManager::DeathFadeRunning()) {
         return;
@@ -186,6 +189,7 @@ void DirtyRect_Internal(const Rect* rect) {
 }
 
 void InvalidateAll() {
+    DrawManager::NoteGridChange();
     DirtyState& s = State();
     if (s.fullRedrawPending || GraphicManager::DeathFadeRunning()) {
         return;
@@ -205,6 +209,7 @@ void ResetAndInvalidateAll() {
 }
 
 void ScrollBackBuffer(int dx, int dy) {
+    DrawManager::NoteGridChange();
     DirtyState& s = State();
     if (s.fullRedrawPending) {
         return;

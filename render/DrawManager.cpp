@@ -128,6 +128,7 @@ const uint16_t* DrawOrder() {
 
 void DrawManager::Reset() {
     ++resetCount;
+    NoteGridChange();
     BuildDrawOrder();
     for (int cy = 0; cy < kCells; ++cy) {
         for (int cx = 0; cx < kCells; ++cx) {
@@ -173,10 +174,51 @@ void DrawManager::DrawRect(const Rect& screenClip) {
     }
 }
 
+namespace {
+
+// The last pick: what it was asked and what it found. Everything the walk reads besides the
+// grid (whose changes bump the generation) is part of the question.
+struct PickMemo {
+    bool valid = false;
+    uint64_t generation = 0;
+    int px = 0;
+    int py = 0;
+    bool skipLand = false;
+    int cutoffZ = 0;
+    bool zLimitMode = false;
+    int zLimit = 0;
+    int resetCount = 0;
+    int screenX = 0;
+    int screenY = 0;
+    CDrawItem* found = nullptr;
+
+    bool Same(const PickMemo& o) const {
+        return valid && o.valid && generation == o.generation && px == o.px && py == o.py &&
+               skipLand == o.skipLand && cutoffZ == o.cutoffZ && zLimitMode == o.zLimitMode &&
+               zLimit == o.zLimit && resetCount == o.resetCount;
+    }
+};
+PickMemo lastPick;
+
+} // namespace
+
 CDrawItem* DrawManager::PickItemAt(int screenX, int screenY, bool skipLand) {
     BuildDrawOrder();
     const int px = screenX + GraphicManager::projection.viewScrollX;
     const int py = screenY + GraphicManager::projection.viewScrollY;
+    PickMemo ask{true,       gridGeneration, px,         py,      skipLand, cutoffZ,
+                 zLimitMode, zLimit,         resetCount, screenX, screenY,  nullptr};
+    // The item found last time is looked at again: one hidden or taken out since is no answer.
+    if (ask.Same(lastPick) &&
+        (!lastPick.found || (lastPick.found->inDrawList && !lastPick.found->IsHidden()))) {
+        return lastPick.found;
+    }
+    ask.found = WalkPick(px, py, skipLand);
+    lastPick = ask;
+    return ask.found;
+}
+
+CDrawItem* DrawManager::WalkPick(int px, int py, bool skipLand) {
     for (int i = drawOrderCount - 1; i >= 0; --i) {
         int cx = 0;
         int cy = 0;
@@ -259,6 +301,7 @@ void DrawManager::InsertInCell(CDrawItem* item, int& cellX, int& cellY) {
 }
 
 void DrawManager::PurgeCell(int cellX, int cellY) {
+    NoteGridChange();
     CDrawItem* player = nullptr;
     // One purged item at a time, looked up from the head again: a removal may release slices
     // (of tall figures) that follow in the same cell.
@@ -295,6 +338,7 @@ void DrawManager::PurgeAll() {
 }
 
 bool DrawManager::Scroll(int centreX, int centreY) {
+    NoteGridChange();
     const int newX = centreX - kWindowHalf;
     const int newY = centreY - kWindowHalf;
     if (newX == lastBaseX && newY == lastBaseY) {
@@ -342,7 +386,21 @@ bool DrawManager::Scroll(int centreX, int centreY) {
     return purgedAll;
 }
 
+void DrawManager::NoteScreenChange(const Rect& r) {
+    if (lastPick.valid && lastPick.screenX >= r.left && lastPick.screenX < r.right &&
+        lastPick.screenY >= r.top && lastPick.screenY < r.bottom) {
+        NoteGridChange();
+    }
+}
+
+void DrawManager::ForgetPick(const CDrawItem* item) {
+    if (item && lastPick.found == item) {
+        lastPick.valid = false;
+    }
+}
+
 void DrawManager::ForgetItem(const CDrawItem* item) {
+    ForgetPick(item);
     if (highlightedItem == item) {
         highlightedItem = nullptr;
     }

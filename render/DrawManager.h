@@ -30,6 +30,16 @@ public:
     // The topmost item under a screen point (null when none), and the land item nearest to it.
     static CDrawItem* PickItemAt(int screenX, int screenY, bool skipLand);
     static CDrawItem* PickLandTileAt(int screenX, int screenY);
+    // Something in the grid or on the screen changed (an item linked, unlinked or redrawn, the
+    // view scrolled): the next pick looks again. A pick at the same point with nothing changed
+    // gives the item the last one found, without walking the grid.
+    static void NoteGridChange() { ++gridGeneration; }
+    // A rect of the game area (screen pixels) changed: the next pick looks again when it lies
+    // there.
+    static void NoteScreenChange(const Rect& screenRect);
+    // The item leaves the grid: a pick that found it looks again.
+    static void ForgetPick(const CDrawItem* item);
+    static uint64_t GridGeneration() { return gridGeneration; }
     static CDrawItem* GetTopItemInCell(int x, int y);
 
     // Corpses and mobiles: lists the item in cell (cellX, cellY) moved by its cell offset after
@@ -73,6 +83,8 @@ public:
     static void ResetForTests();
 
 private:
+    static CDrawItem* WalkPick(int worldX, int worldY, bool skipLand);
+    static inline uint64_t gridGeneration = 0;
     static int baseX;
     static int baseY;
     static int lastBaseX;

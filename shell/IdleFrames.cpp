@@ -3,6 +3,7 @@
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "render/DirtyRects.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ uint64_t GumpSignature() {
 
 void NoteActivity() {
     activity = true;
+    // The server's bytes may change what an object is (hidden, say) without a redraw: the next
+    // pick under the mouse looks again.
+    DrawManager::NoteGridChange();
 }
 
 bool ShouldDraw() {

@@ -43,6 +43,8 @@ public:
             socket.handle = pClientSock->m_sock;
             socket.wantWrite = pClientSock->sendLen > 0;
         }
+        // What this pass drew is shown before the wait, not after a wake-up of its own.
+        PresentMainWindow();
         platform::Event event;
         if (platform::WaitEvent(event, ms, socket)) {
             pending = event;

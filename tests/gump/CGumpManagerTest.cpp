@@ -2,6 +2,7 @@
 
 #include "app/CUnicodeString.h"
 #include "app/Settings.h"
+#include "gump/CMapGump.h"
 #include "gump/SimpleGumps.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
@@ -343,6 +344,28 @@ TEST_F(GumpTest, MoreRestoreEntriesThanTheListsSizeStillRestoreTheWorld) {
     EXPECT_EQ(CGumpManager::RestoreCount(), static_cast<size_t>(count));
     CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
     EXPECT_EQ(std::vector<uint16_t>(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size()), before);
+}
+
+// The world view is the world: alone it keeps nothing from under itself, and a gump drawn on it
+// still leaves the world as it was.
+TEST_F(GumpTest, TheWorldViewSavesNothingFromUnderItselfUnlessItHoldsAGump) {
+    FillPattern();
+    const std::vector<uint16_t> before(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size());
+    auto* view = new CMapGump();
+    view->visible = 1;
+    view->width = 640;
+    view->height = 480;
+    CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 0);
+    EXPECT_EQ(CGumpManager::RestoreCount(), 0u);
+    CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
+
+    MakeSolidGump(10, 10, 30, 30, 0x2222, view);
+    CGumpManager::DrawAllGumps(Rect{0, 0, 640, 480}, 0);
+    EXPECT_GT(CGumpManager::RestoreCount(), 0u);
+    EXPECT_EQ(BackBuffer::Pixels()[15 * 640 + 15], 0x2222);
+    CGumpManager::DrawAllGumps(Rect{0, 0, 0, 0}, 1);
+    EXPECT_EQ(std::vector<uint16_t>(BackBuffer::Pixels(), BackBuffer::Pixels() + BackBuffer::Size()), before);
+    delete view;
 }
 
 } // namespace

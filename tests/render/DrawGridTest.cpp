@@ -34,6 +34,10 @@ public:
     bool IsDynamic() const override { return dynamic; }
     bool IsPlayer() const override { return player; }
     bool IsHidden() const override { return !inDrawList || hidden; }
+    bool HitTest(int px, int py) const override {
+        ++hitTests;
+        return CDrawItem::HitTest(px, py);
+    }
     void ComputeScreenRect() override {
         if (fixedRect) {
             rect = *fixedRect;
@@ -57,6 +61,7 @@ public:
     bool dynamic = false;
     bool player = false;
     bool hidden = false;
+    mutable int hitTests = 0;
     const Rect* fixedRect = nullptr;
     int releases = 0;
 };
@@ -247,6 +252,49 @@ TEST_F(DrawGridTest, PickingReturnsTheTopItemAndTheNearestLand) {
     EXPECT_EQ(DrawManager::PickLandTileAt(20, 20), &land);
     EXPECT_EQ(DrawManager::PickLandTileAt(48, 20), &land2);
     EXPECT_EQ(DrawManager::GetTopItemInCell(20, 21), &land2);
+}
+
+TEST_F(DrawGridTest, APickAtTheSamePointLooksAgainOnlyWhenSomethingChangedThere) {
+    const Rect box{0, 0, 50, 50};
+    const Rect away{200, 200, 250, 250};
+    TestItem under("under", 20, 20, 0);
+    TestItem elsewhere("elsewhere", 30, 30, 0);
+    under.fixedRect = &box;
+    elsewhere.fixedRect = &away;
+    under.AddToDrawList();
+    elsewhere.AddToDrawList();
+    ASSERT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
+    const int looks = under.hitTests;
+
+    // Asked again with nothing changed, or with changes away from the point: no new look.
+    EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
+    elsewhere.AddToDrawList();
+    DirtyRect(Rect{100, 100, 120, 120});
+    EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
+    EXPECT_EQ(under.hitTests, looks);
+
+    // A redraw over the point, another point, or the same point without land: looked at again.
+    DirtyRect(Rect{5, 5, 15, 15});
+    EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
+    EXPECT_EQ(under.hitTests, looks + 1);
+    EXPECT_EQ(DrawManager::PickItemAt(11, 10, false), &under);
+    EXPECT_EQ(DrawManager::PickItemAt(11, 10, true), &under);
+    EXPECT_EQ(under.hitTests, looks + 3);
+
+    // An item that arrives over the point is found; once it is deleted, the one below again
+    // (the answer that named it is forgotten with it).
+    {
+        TestItem over("over", 21, 20, 0);
+        over.fixedRect = &box;
+        over.AddToDrawList();
+        EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &over);
+        over.hidden = true; // hidden without a redraw: not given out again
+        EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
+        over.hidden = false;
+        over.AddToDrawList();
+        EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &over);
+    }
+    EXPECT_EQ(DrawManager::PickItemAt(10, 10, false), &under);
 }
 
 TEST_F(DrawGridTest, ScrollPurgesExactlyTheCellsThatLeaveTheWindow) {
