@@ -2,6 +2,7 @@
 
 #include "chat/MessageListBox.h"
 #include "chat/MessageStore.h"
+#include "chat/MessengerGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/ChatWidgets.h"
 #include "gump/GumpScreen.h"
@@ -74,7 +75,7 @@ void AddressListBox::Redraw() {
     int count = 0;
     {
         std::lock_guard<std::mutex> lock(MessengerStoreLock());
-        count = MessengerAddressCount();
+        count = LockedAddressCount();
         for (int i = 0; i < count; ++i) {
             const int top = inner.top - scrollPosition + kRowHeight * i;
             if (top < inner.top || top + kRowHeight > inner.bottom ||

@@ -171,7 +171,7 @@ void MessageListBox::Redraw() {
         DrawMessengerText(*picture, u"Date", kTitleStyle, kGrey, dateX + 2, inner.top, statusClip);
         {
             std::lock_guard<std::mutex> lock(MessengerStoreLock());
-            const int n = MessengerMessageCount();
+            const int n = LockedMessageCount();
             const int firstTop = inner.top + kRowHeight - scrollPosition;
             const auto visible = [&](int top) {
                 return top >= inner.top + kRowHeight && top + kRowHeight <= inner.bottom;

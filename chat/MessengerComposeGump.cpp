@@ -174,7 +174,7 @@ MessengerComposeGump::MessengerComposeGump(MessengerGump* parent, int newX, int 
             quotedSubject = m->subject;
             quotedBody = m->body ? *m->body : std::u16string();
             if (replying) {
-                for (int i = 0; i < MessengerAddressCount(); ++i) {
+                for (int i = 0; MessengerAddressAt(i); ++i) {
                     const MessengerAddress* a = MessengerAddressAt(i);
                     if (a->address == m->fromAddress && a->name == m->fromName) {
                         addressIndex = i;

@@ -146,6 +146,22 @@ std::u16string MessengerMailText(const std::u16string& toAddress, const std::u16
            u"> \"" + senderName + u"\"\r\nSubject: " + subject + u"\r\n\r\n" + body;
 }
 
+int LockedMessageCount() {
+    int n = 0;
+    while (MessengerMessageAt(n)) {
+        ++n;
+    }
+    return n;
+}
+
+int LockedAddressCount() {
+    int n = 0;
+    while (MessengerAddressAt(n)) {
+        ++n;
+    }
+    return n;
+}
+
 void MessengerMarkRead(int index) {
     int32_t id = 0;
     {
@@ -170,7 +186,7 @@ void MessengerDeleteCard(int index) {
         if (!m) {
             return;
         }
-        for (int i = 0; i < MessengerAddressCount(); ++i) {
+        for (int i = 0; MessengerAddressAt(i); ++i) {
             const MessengerAddress* a = MessengerAddressAt(i);
             if (a->address == m->fromAddress) {
                 addressText = MessengerAddressText(a->address, a->name, a->description);

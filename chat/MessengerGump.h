@@ -166,6 +166,9 @@ std::u16string MessengerMailText(const std::u16string& toAddress, const std::u16
                                  const std::u16string& toDescription, const std::u16string& senderId,
                                  const std::u16string& senderName, const std::u16string& subject,
                                  const std::u16string& body);
+// The table sizes for a caller that holds the store lock (the store's own counts take it).
+int LockedMessageCount();
+int LockedAddressCount();
 // Marks a message read: its flag, the link's command, and the windows refreshed.
 void MessengerMarkRead(int index);
 // Deletes a message as a greeting card given: its sender's address goes from the address book
