@@ -2,6 +2,7 @@
 
 #include "app/KVReport.h"
 #include "chat/GMSCommands.h"
+#include "chat/MailFormat.h"
 #include "gump/HTMLDocument.h"
 
 #include <ctime>
@@ -78,7 +79,7 @@ Number LeadingNumber(std::u16string_view text, int32_t& value) {
 }
 
 bool StartsNoCase(std::u16string_view text, std::string_view prefix) {
-    return HtmlStartsWith(text, 0, prefix);
+    return MailPrefixNoCase(text, prefix);
 }
 
 std::u16string Cut(std::u16string_view text) {

@@ -1,6 +1,7 @@
 #include "net/GMSSock.h"
 
 #include "app/KVReport.h"
+#include "app/Settings.h"
 #include "app/ShellState.h"
 #include "platform/Clock.h"
 
@@ -25,8 +26,59 @@ CGMSSock::CGMSSock() {
     localAddress = platform::LocalIPv4Address();
 }
 
-bool CGMSSock::Connect(uint16_t) {
-    return true;
+bool CGMSSock::Connect(uint16_t port) {
+    if (!settings.EnableMessenger) {
+        return false;
+    }
+    if (!pClientSock || pClientSock->peerAddress == 0) {
+        KVReport::warning("CGMSSock::Connect: no game server to open the messenger link to.\n");
+        return false;
+    }
+    Close();
+    connecting = false;
+    recvLen = 0;
+    const uint32_t host = pClientSock->peerAddress;
+    int error = 0;
+    m_sock = platform::SocketOpenTcp(&error);
+    if (!IsOpen()) {
+        KVReport::warning("CGMSSock::Connect: %s\n", GetWSAErrorText(error));
+        return false;
+    }
+    platform::SocketSetNonBlocking(m_sock, true);
+    switch (platform::SocketConnectStart(m_sock, host, port, &error)) {
+    case platform::ConnectState::Connected:
+        KVReport::print("CGMSSock::Connect: the messenger link is open.\n");
+        return true;
+    case platform::ConnectState::InProgress:
+        connecting = true;
+        return true;
+    case platform::ConnectState::Failed:
+        break;
+    }
+    KVReport::warning("CGMSSock::Connect: the messenger link to port %u could not be opened: %s\n",
+                      static_cast<unsigned>(port), GetWSAErrorText(error));
+    Close();
+    return false;
+}
+
+bool CGMSSock::FinishConnect() {
+    int error = 0;
+    switch (platform::SocketConnectWait(m_sock, 0, &error)) {
+    case platform::ConnectState::InProgress:
+        return false;
+    case platform::ConnectState::Connected:
+        connecting = false;
+        KVReport::print("CGMSSock::SelectPoll: the messenger link is open.\n");
+        return true;
+    case platform::ConnectState::Failed:
+        break;
+    }
+    connecting = false;
+    KVReport::warning("CGMSSock::SelectPoll: the messenger link could not be opened: %s\n",
+                      GetWSAErrorText(error));
+    Close();
+    ConnectionLost("connection failed");
+    return false;
 }
 
 void CGMSSock::SelectPoll() {
@@ -35,6 +87,10 @@ void CGMSSock::SelectPoll() {
         if (!quitting) {
             ConnectionLost("dunno, select with invalid socket");
         }
+        return;
+    }
+    // A connection under way is finished first; nothing is sent or read before.
+    if (connecting && !FinishConnect()) {
         return;
     }
     // 2.

@@ -1,8 +1,8 @@
 #pragma once
 // The messenger and GM chat link: a second TCP connection carrying zero-terminated
-// little-endian UTF-16 messages in both directions (no length field, no cipher). Its connect
-// step reports success without connecting, so the link stays closed and each poll only runs
-// the reconnect rule.
+// little-endian UTF-16 messages in both directions (no length field, no cipher). It connects,
+// without blocking, to the game server's host on the messenger port while the messenger is
+// enabled; a closed link is reopened by the reconnect rule at most once a minute.
 #include "net/ClientSock.h"
 
 #include <cstddef>
@@ -28,8 +28,12 @@ public:
     CGMSSock();
     ~CGMSSock() override = default;
 
-    // Does nothing else: the link is not opened.
+    // Starts a non-blocking connection to the game server's host on the port (while the
+    // messenger is enabled and the game connection has a peer); the poll finishes it. False when
+    // no attempt could be started (one log line says why).
     bool Connect(uint16_t port);
+    // True while a started connection has not finished.
+    bool Connecting() const { return connecting; }
     void SelectPoll();
     // Sends what is queued, retrying partial sends while the socket takes bytes; true while
     // bytes remain.
@@ -44,6 +48,11 @@ public:
     int recvLen = 0;
     int sendLen = 0;
     uint32_t localAddress = 0;
+
+private:
+    // Finishes a started connection; false while it is still under way or when it failed.
+    bool FinishConnect();
+    bool connecting = false;
 };
 
 extern CGMSSock* pGMSSock;

@@ -30,6 +30,7 @@
 #include "gump/WeatherManager.h"
 #include "handlers/ContainerPackets.h"
 #include "handlers/EnterWorldPackets.h"
+#include "handlers/ExtendedPackets.h"
 #include "handlers/RegisterPacketHandlers.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
@@ -291,6 +292,27 @@ void InstallLayerHooks() {
     // A lost link leaves the message store unavailable; the session value decides reconnects.
     GetGMSHooks().resetMessageStore = [] { messengerStoreState = kMessengerNotAvailable; };
     GetGMSHooks().messengerSession = [] { return messengerSession; };
+    // The messenger link runs while a character is in the world with the messenger enabled; the
+    // full reset to the main menu forgets the stored mail and ends the session.
+    GetEnterWorldHooks().SetCharacterInPlay = [previous = GetEnterWorldHooks().SetCharacterInPlay] {
+        if (previous) {
+            previous();
+        }
+        if (settings.EnableMessenger) {
+            messengerSession = 0;
+        }
+    };
+    GetWaysBackHooks().clearMessageStore = [] {
+        MessengerClearMessages();
+        MessengerClearAddresses();
+        messengerSession = -1;
+        messengerStoreState = kMessengerNotAvailable;
+    };
+    // The server's help e-mail form opens the messenger's prefilled message window.
+    GetExtendedPacketHooks().sendMessengerMail = [](const std::u16string& title,
+                                                    const std::array<std::u16string, 4>& fields) {
+        SendMessengerHelpMail(title, fields);
+    };
     // --- end of the paperdoll ---
     // --- The messenger windows ---
     // The store's changes redraw the windows; the paperdoll's mail icon, the macro "Mail" and the

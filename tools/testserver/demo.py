@@ -8,9 +8,13 @@ Deleting a character answers with the shorter list; the keep-alive is echoed; a 
 login (the character list's Back arrow) gets the server list again. It reuses the test server's
 stream code (kvstreams, and the connection class of testserver.py).
 
-  demo.py --deployment FILE [--login-port N] [--game-port N]
+The messenger-link double (demomessenger.py) runs beside it on port 5300, where the client's
+messenger link looks for it; when that port is taken the demo goes on without it.
 
-It prints "READY login=PORT game=PORT" and then one line per thing the client did.
+  demo.py --deployment FILE [--login-port N] [--game-port N] [--messenger-port N]
+
+It prints "READY login=PORT game=PORT" (with " messenger=PORT" when the double runs) and then
+one line per thing the client did.
 """
 
 import argparse
@@ -22,6 +26,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demomessenger  # noqa: E402
 import demoworld  # noqa: E402
 import kvstreams  # noqa: E402
 import testserver  # noqa: E402
@@ -162,6 +167,8 @@ def main():
     ap.add_argument("--deployment", required=True)
     ap.add_argument("--login-port", type=int, default=0)
     ap.add_argument("--game-port", type=int, default=0)
+    ap.add_argument("--messenger-port", type=int, default=demomessenger.MESSENGER_PORT,
+                    help="the messenger-link double's port (-1: none)")
     a = ap.parse_args()
     try:
         deployment = kvstreams.Deployment(a.deployment)
@@ -173,7 +180,15 @@ def main():
     game = demo.listen("game", a.game_port)
     for role in ("login", "game"):
         threading.Thread(target=demo.accept_loop, args=(role,), daemon=True).start()
-    testserver.say("READY login=%d game=%d" % (login, game))
+    ready = "READY login=%d game=%d" % (login, game)
+    if a.messenger_port >= 0:
+        try:
+            messenger = demomessenger.MessengerDouble(a.messenger_port, testserver.say, testserver.LOOPBACK)
+            messenger.start()
+            ready += " messenger=%d" % messenger.port()
+        except OSError as e:
+            sys.stderr.write("demo: no messenger double: %s\n" % e)
+    testserver.say(ready)
     try:
         while True:
             time.sleep(3600)

@@ -37,10 +37,14 @@ connection, and so on; a numbered section falls back to the plain one), one step
 
 Every check prints "PASS what" or "FAIL what: why" on stdout (a failure also closes the
 connection). The first line printed is "READY login=PORT game=PORT", followed by
-" xlat=PORT" and " ping=PORT" when those side servers run (see sideservers.py).
+" xlat=PORT", " ping=PORT" and " messenger=PORT" when those side servers run (see
+sideservers.py and demomessenger.py). --host puts every role on another loopback address (the
+client's messenger link goes to the game server's host on a fixed port, so tests that run side
+by side give each server an address of its own).
 
   testserver.py --deployment FILE [--scenario FILE] [--login-port N] [--game-port N]
                 [--xlat-port N --xlat-mode MODE] [--ping-port N --ping-mode MODE]
+                [--messenger-port N] [--host 127.X.Y.Z]
   testserver.py --huffman-encode IN OUT     write IN's bytes Huffman-coded as one packet
 """
 
@@ -53,6 +57,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demomessenger  # noqa: E402
 import demoworld  # noqa: E402
 import kvstreams  # noqa: E402
 import sideservers  # noqa: E402
@@ -482,6 +487,14 @@ class Connection:
                 self.send(p)
 
 
+def use_host(host):
+    """Every role listens on this loopback address (and the relay and server list name it)."""
+    global LOOPBACK
+    if not host.startswith("127."):
+        raise SystemExit("testserver: --host must be a loopback address")
+    LOOPBACK = host
+
+
 def leave_with_parent():
     """Ends the server when the program that started it is gone (a test that stopped without
     cleaning up), so no server outlives its test and holds the test runner's output open."""
@@ -504,7 +517,11 @@ def main():
     ap.add_argument("--xlat-mode", choices=sideservers.XLAT_MODES, default="normal")
     ap.add_argument("--ping-port", type=int, default=-1, help="run the ping responder (0: any port)")
     ap.add_argument("--ping-mode", choices=sideservers.PING_MODES, default="echo")
+    ap.add_argument("--messenger-port", type=int, default=-1,
+                    help="run the messenger-link double (0: any port; the client uses %d)" % demomessenger.MESSENGER_PORT)
+    ap.add_argument("--host", default=LOOPBACK, help="the loopback address every role listens on")
     a = ap.parse_args()
+    use_host(a.host)
 
     if a.huffman_encode:
         with open(a.huffman_encode[0], "rb") as f:
@@ -533,6 +550,10 @@ def main():
         ping = sideservers.PingResponder(a.ping_port, a.ping_mode, say)
         ping.start()
         ready += " ping=%d" % ping.port()
+    if a.messenger_port >= 0:
+        messenger = demomessenger.MessengerDouble(a.messenger_port, say, LOOPBACK)
+        messenger.start()
+        ready += " messenger=%d" % messenger.port()
     say(ready)
     try:
         while True:
