@@ -2,6 +2,7 @@
 
 #include "chat/AddressListBox.h"
 #include "chat/GMSCommands.h"
+#include "chat/MailFormat.h"
 #include "chat/MessageStore.h"
 #include "chat/MessengerComposeGump.h"
 #include "chat/MessengerDialogGump.h"

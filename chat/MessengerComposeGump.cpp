@@ -1,9 +1,8 @@
 #include "chat/MessengerComposeGump.h"
 
-#include "app/CharacterFolder.h"
-#include "app/Settings.h"
 #include "chat/AddressListBox.h"
 #include "chat/GMSCommands.h"
+#include "chat/MailFormat.h"
 #include "chat/MessageStore.h"
 #include "chat/MessengerAddressBookGump.h"
 #include "chat/MessengerDialogGump.h"
@@ -23,14 +22,6 @@ constexpr uint32_t kBodyFlags = 64;
 constexpr uint32_t kFixedBodyFlags = 66;
 constexpr int32_t kTextColour = 1;
 constexpr const char16_t* kToggleLabel = u"Include Original Message";
-
-std::u16string Widen(const std::string& text) {
-    std::u16string out;
-    for (unsigned char c : text) {
-        out.push_back(static_cast<char16_t>(c));
-    }
-    return out;
-}
 
 // The window that is being replaced, and the windows whose toolbars follow a new one.
 void ReplaceOpenMailWindow() {
@@ -86,12 +77,7 @@ void MessengerMailGump::ComputeFrom(bool accountSender) {
             special = a->special;
         }
     }
-    if (special || accountSender) {
-        fromText = Field(Widen(settings.AcctID));
-        return;
-    }
-    const std::string& shard = CharacterFolder::getShardName();
-    fromText = Field(Widen(settings.PlayerName) + u" of " + (shard.empty() ? u"Nowhere" : Widen(shard)));
+    fromText = Field(MessengerFromText(special || accountSender));
 }
 
 void MessengerMailGump::ShowRecipient() {
@@ -262,8 +248,9 @@ void MessengerComposeGump::HandleButtonPress(int kind) {
                 body += u"<BQ>" + runs[i].text + u"\n</BQ>";
             }
         }
-        SendGMSCommand(kLinkMail, MessengerMailText(address, name, description, MessengerSenderId(), fromText,
-                                                    SubjectText(), body));
+        SendGMSCommand(kLinkMail,
+                       WriteMessengerMail(MessengerMail{address, name, description, MessengerSenderId(),
+                                                        fromText, SubjectText(), body}));
         delete this;
         break;
     }
@@ -294,8 +281,9 @@ void MessengerComposeGump::UpdateToolbar() {
 // --- send ---
 
 MessengerSendGump::MessengerSendGump(MessengerGump*, int newX, int newY, int newWidth, int newHeight,
-                                     const MessengerSendRequest& request)
-    : recipientAddress(Field(request.recipientAddress)), accountSender(request.accountSender) {
+                                     const MessengerMailForm& request)
+    : recipientAddress(Field(request.recipientAddress)), accountSender(request.accountSender),
+      senderId(request.senderId) {
     gumpName = "messenger send gump";
     ReplaceOpenMailWindow();
     OpenMessengerWindows().composeOrSend = this;
@@ -362,8 +350,9 @@ void MessengerSendGump::HandleButtonPress(int kind) {
                 description = a->description;
             }
         }
-        SendGMSCommand(kLinkMail, MessengerMailText(address, name, description, MessengerSenderId(), fromText,
-                                                    SubjectText(), FirstRun()));
+        const std::u16string sender = senderId ? MessengerSenderAddress(*senderId) : MessengerSenderId();
+        SendGMSCommand(kLinkMail, WriteMessengerMail(MessengerMail{address, name, description, sender,
+                                                                   fromText, SubjectText(), FirstRun()}));
         delete this;
         break;
     }
@@ -379,7 +368,7 @@ void MessengerSendGump::UpdateToolbar() {
     EnableButton(kMsgSend, CanSend());
 }
 
-void OpenMessengerSendGump(const MessengerSendRequest& request) {
+void OpenMessengerSendGump(const MessengerMailForm& request) {
     const MessengerGump* list = OpenMessengerWindows().list;
     new MessengerSendGump(nullptr, 0, 0, list ? list->width : 400, list ? list->height : 400, request);
 }

@@ -2,8 +2,10 @@
 // MessengerComposeGump writes a new message, a reply or a forward; MessengerSendGump sends a
 // message whose fields a caller prepared (the server's help e-mail form). At most one of the two
 // is open; each closes the address picker it opened.
+#include "chat/GMSCommands.h"
 #include "chat/MessengerGump.h"
 
+#include <optional>
 #include <string>
 
 inline constexpr const char16_t* kBodyPlaceholder = u"[Enter message body here.]\n";
@@ -47,23 +49,10 @@ public:
     int forwardIndex = -1;
 };
 
-// The fields a caller prepares for the send window.
-struct MessengerSendRequest {
-    bool chooseRecipient = false;
-    std::u16string recipientAddress;
-    std::u16string recipientName;
-    bool accountSender = false;
-    bool subjectEditable = false;
-    std::u16string subject;
-    bool bodyEditable = false;
-    std::u16string body;
-    std::u16string title;
-};
-
 class MessengerSendGump : public MessengerMailGump {
 public:
     MessengerSendGump(MessengerGump* parent, int x, int y, int width, int height,
-                      const MessengerSendRequest& request);
+                      const MessengerMailForm& request);
 
     void HandleButtonPress(int kind) override;
     void UpdateToolbar() override;
@@ -71,7 +60,9 @@ public:
 
     std::u16string recipientAddress;
     bool accountSender = false;
+    // The sender id the caller gave (the player's serial when none).
+    std::optional<std::u16string> senderId;
 };
 
 // The send window at (0, 0) with the Messages window's size (or its default size).
-void OpenMessengerSendGump(const MessengerSendRequest& request);
+void OpenMessengerSendGump(const MessengerMailForm& request);

@@ -3,8 +3,12 @@
 #include "app/Settings.h"
 #include "chat/AddressListBox.h"
 #include "chat/GMSCommands.h"
+#include "chat/MailFormat.h"
 #include "chat/MessageListBox.h"
 #include "chat/MessageStore.h"
+#include "chat/MessengerComposeGump.h"
+#include "chat/MessengerListGump.h"
+#include "chat/MessengerWebGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/GumpScreen.h"
 #include "gump/HTMLBox.h"
@@ -58,6 +62,13 @@ int ArtW(int art) {
 
 int ArtH(int art) {
     return GumpArtHeight(static_cast<uint32_t>(art));
+}
+
+// The height of the title strip: the top right corner's height, but never less than the title
+// and the strip's buttons need, so that a short frame art does not put them over the content.
+constexpr int kMinHeaderBand = 40;
+int HeaderBand() {
+    return std::max(ArtH(kCornerArt), kMinHeaderBand);
 }
 
 uint16_t DisplayColour(int32_t colour) {
@@ -128,22 +139,8 @@ std::u16string MessengerDecimal(int64_t value) {
     return text;
 }
 
-std::u16string MessengerAddressText(const std::u16string& address, const std::u16string& name,
-                                    const std::u16string& description) {
-    return u"<" + address + u"> \"" + name + u"\" (" + description + u")";
-}
-
 std::u16string MessengerSenderId() {
-    const int64_t serial = pPlayerObject ? static_cast<int64_t>(pPlayerObject->serial) : 0;
-    return MessengerDecimal(serial) + u"@" + GetMessengerSettings().domain;
-}
-
-std::u16string MessengerMailText(const std::u16string& toAddress, const std::u16string& toName,
-                                 const std::u16string& toDescription, const std::u16string& senderId,
-                                 const std::u16string& senderName, const std::u16string& subject,
-                                 const std::u16string& body) {
-    return u"To: " + MessengerAddressText(toAddress, toName, toDescription) + u"\r\nFrom: <" + senderId +
-           u"> \"" + senderName + u"\"\r\nSubject: " + subject + u"\r\n\r\n" + body;
+    return MessengerSenderAddress(MessengerPlayerSenderId());
 }
 
 int LockedMessageCount() {
@@ -218,6 +215,17 @@ void MessengerRefreshOpenWindows() {
 }
 
 void InstallMessengerWindowHooks() {
+    MessengerLinkHooks& link = GetMessengerLinkHooks();
+    link.showWebPage = [](const std::u16string& page) {
+        MessengerWebGump* web = MessengerWebGumpInstance();
+        if (web) {
+            web->SetPage(page);
+        }
+        return web != nullptr;
+    };
+    link.messagesWindowOpen = [] { return OpenMessengerWindows().list != nullptr; };
+    link.bodyArrived = [](int index) { MessengerOpenRequestedBody(index); };
+    link.openComposeWindow = [](const MessengerMailForm& form) { OpenMessengerSendGump(form); };
     MessengerStoreHooks& hooks = GetMessengerStoreHooks();
     hooks.refreshWindows = [] { MessengerRefreshOpenWindows(); };
     hooks.redrawMessageList = [] {
@@ -317,7 +325,7 @@ void MessengerGump::DrawHeaderLines() {
     picture->Fill(0);
     DrawNinePiece(*picture, kFrameArt);
     const int cw = ArtW(kCornerArt);
-    const int ch = ArtH(kCornerArt);
+    const int ch = HeaderBand();
     if (!title.empty()) {
         const int tx = titleCentred ? (w - MessengerTextWidth(title, kTitleStyle)) / 2 : cw + 2;
         DrawMessengerText(*picture, title, kTitleStyle, kTextColour, tx, kTitleY, Rect{cw, 0, w - cw, ch});
@@ -358,7 +366,7 @@ void MessengerGump::Layout() {
     const int w = width;
     const int h = height;
     const int cw = ArtW(kCornerArt);
-    const int ch = ArtH(kCornerArt);
+    const int ch = HeaderBand();
     const int e = ArtH(kEdgeArt);
     for (int kind = 0; kind < kMsgButtonKinds; ++kind) {
         CButtonGump* b = toolbar[kind];

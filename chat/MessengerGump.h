@@ -44,10 +44,8 @@ constexpr int kMsgIconUnreadArt = 4000;
 constexpr int kMsgIconArt = 4001;
 constexpr int kMsgOpenSound = 81;
 
-// Where the messenger's own addresses point.
+// The messenger's own settings.
 struct MessengerSettings {
-    // The domain of the player's sender address ("<serial>@domain").
-    std::u16string domain = u"messenger.korvane";
     // The web window's first page.
     std::u16string homePage = u"home";
 };
@@ -156,16 +154,8 @@ int MessengerUnreadCount();
 // --- what the mail windows share ---
 // A number in decimal.
 std::u16string MessengerDecimal(int64_t value);
-// "<address> \"name\" (description)", the form the link names an address in.
-std::u16string MessengerAddressText(const std::u16string& address, const std::u16string& name,
-                                    const std::u16string& description);
 // The player's sender address: the serial in decimal, an at-sign and the messenger domain.
 std::u16string MessengerSenderId();
-// The mail text of a message: To, From and Subject lines, an empty line, the body.
-std::u16string MessengerMailText(const std::u16string& toAddress, const std::u16string& toName,
-                                 const std::u16string& toDescription, const std::u16string& senderId,
-                                 const std::u16string& senderName, const std::u16string& subject,
-                                 const std::u16string& body);
 // The table sizes for a caller that holds the store lock (the store's own counts take it).
 int LockedMessageCount();
 int LockedAddressCount();
@@ -177,7 +167,7 @@ void MessengerDeleteCard(int index);
 // The windows' side of a store change: the paperdolls' mail icons and the headers of the
 // Messages, read and compose windows.
 void MessengerRefreshOpenWindows();
-// The store's hooks point at the windows (called once at start-up, and by tests).
+// The store's and the link's hooks point at the windows (called once at start-up, and by tests).
 void InstallMessengerWindowHooks();
 // Tests: the messenger's settings back to their defaults.
 void ResetMessengerSettingsForTests();

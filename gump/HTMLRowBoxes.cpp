@@ -30,8 +30,31 @@ void RowBoxBase::Draw(const Rect& clip) {
     DrawChildren(clip, "RowBoxBase::Draw");
 }
 
+namespace {
+
+// A row's cell: drawn with colour key 0, so the row's own picture (its highlight) shows around
+// the text.
+class RowCellBox : public HTMLBox {
+public:
+    using HTMLBox::HTMLBox;
+    void Draw(const Rect& clip) override {
+        if (!visible) {
+            return;
+        }
+        if (const Bitmap16* picture = Frame(curFrame)) {
+            const Rect r = ScreenRect();
+            BlitToGumpScreen(SpanCopyOpaque, picture->Pixels(), picture->width,
+                             std::min<int>(width, picture->width), std::min<int>(height, picture->height),
+                             r.left, r.top, clip);
+        }
+        DrawChildren(clip, "RowCellBox::Draw");
+    }
+};
+
+} // namespace
+
 HTMLBox* RowBoxBase::MakeCell(int userId, const std::u16string& text, bool plain) {
-    auto* box = new HTMLBox(this, userId, plain ? kRowBoxReadFlags : kRowBoxUnreadFlags, false, true);
+    auto* box = new RowCellBox(this, userId, plain ? kRowBoxReadFlags : kRowBoxUnreadFlags, false, true);
     box->clearOnFirstEdit = false;
     box->SetText(text.c_str(), 1);
     return box;
@@ -45,14 +68,20 @@ Bitmap16* RowBoxBase::ClearPicture() {
 
 namespace {
 
-// Every pixel from x to the right edge becomes its complement (0 becoming 1), as a selected
-// row shows.
-void InvertFrom(Bitmap16& picture, int fromX) {
+// A selected row shows the list beneath it inverted from x to its right edge: the parent's
+// picture under the row is copied and every pixel becomes its complement (0 becoming 1).
+void InvertFrom(Bitmap16& picture, const CGump* row, int fromX) {
     const uint16_t bits = GraphicManager::Use565() ? 0xFFFF : 0x7FFF;
+    const Bitmap16* under = row->pParent ? row->pParent->Frame(0) : nullptr;
     for (int py = 0; py < picture.height; ++py) {
         for (int px = std::max(fromX, 0); px < picture.width; ++px) {
-            uint16_t& p = picture.At(px, py);
-            p = p == 0 ? 1 : static_cast<uint16_t>(~p & bits);
+            const int ux = row->x + px;
+            const int uy = row->y + py;
+            uint16_t p = 0;
+            if (under && ux >= 0 && uy >= 0 && ux < under->width && uy < under->height) {
+                p = under->Pixels()[static_cast<size_t>(uy) * under->width + ux];
+            }
+            picture.At(px, py) = p == 0 ? 1 : static_cast<uint16_t>(~p & bits);
         }
     }
 }
@@ -106,7 +135,7 @@ void MessageRowBox::SetColumns(const Rect& r, int x1, int x2, int x3) {
     PlaceCell(cells[2], x3, width - x3 - 2, height);
     Bitmap16* picture = ClearPicture();
     if (selected) {
-        InvertFrom(*picture, x1);
+        InvertFrom(*picture, this, x1);
     }
 }
 
@@ -174,7 +203,7 @@ void AddressRowBox::SetRect(const Rect& r) {
     PlaceCell(box, 2, width - 2, height);
     Bitmap16* picture = ClearPicture();
     if (selected) {
-        InvertFrom(*picture, 0);
+        InvertFrom(*picture, this, 0);
     }
 }
 
