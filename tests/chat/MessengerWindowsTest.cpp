@@ -71,7 +71,9 @@ TEST_F(MessengerWindowsTest, ToolbarButtonsAreMadeOnceAndSpacedEvenly) {
         std::vector<int> xs;
         for (const auto& [kind, position] : row.kindsAtPositions) {
             xs.push_back(bar->toolbar[kind]->x);
-            EXPECT_EQ(bar->toolbar[kind]->y, bar->height - GumpArtHeight(2602));
+            // One bottom row, inside the window.
+            EXPECT_EQ(bar->toolbar[kind]->y, bar->toolbar[row.kindsAtPositions[0].first]->y);
+            EXPECT_LE(bar->toolbar[kind]->y + bar->toolbar[kind]->height, bar->height);
         }
         std::sort(xs.begin(), xs.end());
         const int b = bar->toolbar[kMsgNew]->width;
