@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "chat/GMSCommands.h"
+#include "chat/MessageListBox.h"
 #include "chat/MessageStore.h"
 #include "chat/MessengerDialogGump.h"
 #include "chat/MessengerListGump.h"
@@ -121,7 +122,12 @@ bool MessengerReadGump::HandleToolbarCommand(int command, const char16_t*, int) 
     } else {
         return true;
     }
+    // The indexes after the deleted letter moved: the list's selection would name another one.
     if (MessengerGump* list = OpenMessengerWindows().list) {
+        if (list->messageList) {
+            list->messageList->selectionStart = -1;
+            list->messageList->selectionEnd = -1;
+        }
         list->Layout();
     }
     delete this;
