@@ -285,6 +285,8 @@ void InstallLayerHooks() {
     GetPaperdollHooks().quitQuestion = [] { QuitQuestionCallback(); };
     // The chat button raises the chat window or asks the server to open the chat.
     GetPaperdollHooks().openChat = [] { RequestChatOpen(); };
+    // The mail icon shows whether the message store holds unread messages.
+    GetPaperdollHooks().unreadMessages = [] { return MessengerCountUnread(); };
     // The right button on the GM page box opens the page menu.
     GetHTMLBoxShared().rightButtonDown = [](HTMLBox* box, int x, int y) { ShowGMPageMenu(box, x, y); };
     // The lines of the messenger and GM chat link.
@@ -321,7 +323,6 @@ void InstallLayerHooks() {
     GetGumpHooks().openMessenger = [] { OpenMessengerListWindow(); };
     GetGumpHooks().openMessengerWeb = [] { OpenMessengerWebWindow(); };
     GetPaperdollHooks().openMessenger = [] { CGumpManager::OpenMessengerGump(); };
-    GetPaperdollHooks().unreadMessages = [] { return MessengerCountUnread(); };
     // --- end of the messenger windows ---
     // --- The radar ---
     // Gump kinds 5010 and 5011, and the world's requests to render it.
