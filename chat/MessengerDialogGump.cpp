@@ -19,11 +19,6 @@ bool Report(CGump* dialog, int command, const char16_t* text) {
 
 } // namespace
 
-MessengerDialogHooks& GetMessengerDialogHooks() {
-    static MessengerDialogHooks hooks;
-    return hooks;
-}
-
 void MessengerAsk(MessengerGump* owner, int command, const std::u16string& question, int height) {
     new MessengerQuestionGump(owner, owner->width / 2 - 130, owner->height / 2 - height / 2, 260, height,
                               command, question);
@@ -56,11 +51,7 @@ void MessengerQuestionGump::HandleButtonPress(int kind) {
         const bool openChat = command == kMsgCommandGMChat;
         delete this;
         if (openChat) {
-            if (GetMessengerDialogHooks().openGMChat) {
-                GetMessengerDialogHooks().openGMChat();
-            } else {
-                ToggleGMChatGump();
-            }
+            ToggleGMChatGump();
         }
     } else if (kind == kMsgCancel) {
         delete this;

@@ -5,7 +5,6 @@
 // serves the GM chat requests of the link.
 #include "chat/MessengerGump.h"
 
-#include <functional>
 #include <string>
 
 class MessengerQuestionGump : public MessengerGump {
@@ -38,10 +37,3 @@ public:
 
 // A question of a window about one of its buttons, centred on it (260 wide).
 void MessengerAsk(MessengerGump* owner, int command, const std::u16string& question, int height = 190);
-
-// What the dialogs ask of the windows above them.
-struct MessengerDialogHooks {
-    // A top-level question's Yes with the GM chat command: the GM chat window opens.
-    std::function<void()> openGMChat;
-};
-MessengerDialogHooks& GetMessengerDialogHooks();

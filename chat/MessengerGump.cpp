@@ -215,6 +215,10 @@ void MessengerRefreshOpenWindows() {
 }
 
 void InstallMessengerWindowHooks() {
+    // An internal link followed in an HTML box asks the link for the page.
+    GetHTMLBoxShared().requestInternalPage = [](const std::u16string& target) {
+        SendGMSCommand(kGMSPageRequest, target);
+    };
     MessengerLinkHooks& link = GetMessengerLinkHooks();
     link.showWebPage = [](const std::u16string& page) {
         MessengerWebGump* web = MessengerWebGumpInstance();

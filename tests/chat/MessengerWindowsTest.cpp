@@ -384,22 +384,30 @@ TEST_F(MessengerWindowsTest, TheWebButtonAlternatesBetweenTheNewestPages) {
 }
 
 TEST_F(MessengerWindowsTest, QuestionsWithoutAnOwner) {
-    int opened = 0;
-    GetMessengerDialogHooks().openGMChat = [&] { ++opened; };
     const struct {
         int command;
         int kind;
-        int expectedOpened;
-    } cases[] = {{7, kMsgOK, 0}, {kMsgCommandGMChat, kMsgCancel, 0}, {kMsgCommandGMChat, kMsgOK, 1}};
+        bool chatOpens;
+    } cases[] = {
+        {7, kMsgOK, false}, {kMsgCommandGMChat, kMsgCancel, false}, {kMsgCommandGMChat, kMsgOK, true}};
     for (const auto& c : cases) {
-        opened = 0;
         auto* q = new MessengerQuestionGump(nullptr, 0, 0, 150, 100, c.command,
                                             u"A GM is requesting a chat session.");
         q->HandleButtonPress(c.kind);
-        EXPECT_EQ(opened, c.expectedOpened) << c.command;
-        EXPECT_EQ(CGumpManager::pHead, nullptr) << c.command;
+        EXPECT_EQ(CGumpManager::pGMChatGump != nullptr, c.chatOpens) << c.command;
+        int windows = 0;
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            windows += g->IsMessengerGump() ? 1 : 0;
+        }
+        EXPECT_EQ(windows, 0) << c.command;
+        delete CGumpManager::pGMChatGump;
     }
-    GetMessengerDialogHooks().openGMChat = nullptr;
+}
+
+TEST_F(MessengerWindowsTest, AnInternalLinkAsksTheLinkForItsPage) {
+    ASSERT_TRUE(GetHTMLBoxShared().requestInternalPage);
+    GetHTMLBoxShared().requestInternalPage(u"news");
+    EXPECT_EQ(TakeLinkLines(), std::vector<std::u16string>{u"/g news\r\n"});
 }
 
 // --- golden pictures ---
