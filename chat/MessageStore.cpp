@@ -11,11 +11,6 @@
 
 namespace {
 
-// The link commands the store sends.
-constexpr int kAskAddressList = 2;
-constexpr int kDeleteMessage = 8;
-constexpr int kAskMessageList = 9;
-
 // The From text of a new-address notice: an empty marker address.
 constexpr std::u16string_view kNoticeMarker = u"\"0\"<0@0>(0)";
 constexpr std::u16string_view kNoticeSubject = u"NEW_ADDRESS";
@@ -78,10 +73,6 @@ Number LeadingNumber(std::u16string_view text, int32_t& value) {
     return Number::Good;
 }
 
-bool StartsNoCase(std::u16string_view text, std::string_view prefix) {
-    return MailPrefixNoCase(text, prefix);
-}
-
 std::u16string Cut(std::u16string_view text) {
     return std::u16string(text.substr(0, kMessengerFieldUnits - 1));
 }
@@ -111,7 +102,7 @@ bool ReadDate(std::u16string_view text, std::u16string& shown, int64_t& key) {
     std::string s = std::to_string(when.tm_mon + 1) + "/" + std::to_string(when.tm_mday) + "/" +
                     (shortYear < 10 ? "0" : "") + std::to_string(shortYear);
     shown.assign(s.begin(), s.end());
-    // Kept in 64 bits: the 32-bit sum of the old format runs over for every year after 1968.
+    // Kept in 64 bits: a 32-bit sum runs over for every year after 1968.
     key = when.tm_sec + 60 * when.tm_min + 3600 * when.tm_hour + 86400 * int64_t{when.tm_yday} +
           kSecondsPerYear * int64_t{when.tm_year};
     return true;
@@ -154,16 +145,16 @@ BlockResult AddHeaderLocked(std::u16string_view block, int32_t messageId) {
             break;
         }
         const std::u16string_view text = line.text;
-        if (StartsNoCase(text, "To: ")) {
+        if (MailPrefixNoCase(text, "To: ")) {
             const std::u16string_view rest = text.substr(4);
             record->toAddress = Delimited(rest, u'<');
             record->toName = Delimited(rest, u'"');
-        } else if (StartsNoCase(text, "From: ")) {
+        } else if (MailPrefixNoCase(text, "From: ")) {
             const std::u16string_view rest = text.substr(6);
             record->fromAddress = Delimited(rest, u'<');
             record->fromName = Delimited(rest, u'"');
             notice = rest.substr(0, kNoticeMarker.size()) == kNoticeMarker;
-        } else if (StartsNoCase(text, "Date: ")) {
+        } else if (MailPrefixNoCase(text, "Date: ")) {
             dated = ReadDate(text.substr(6), record->dateText, record->sortKey);
             if (!dated) {
                 KVReport::warning("MessengerAddMessageHeader: message %d has a date that does not parse.\n",
@@ -171,9 +162,9 @@ BlockResult AddHeaderLocked(std::u16string_view block, int32_t messageId) {
                 record->dateText.clear();
                 record->sortKey = 0;
             }
-        } else if (StartsNoCase(text, "Subject: ")) {
+        } else if (MailPrefixNoCase(text, "Subject: ")) {
             record->subject = Cut(text.substr(9));
-        } else if (StartsNoCase(text, "Read: ")) {
+        } else if (MailPrefixNoCase(text, "Read: ")) {
             const std::u16string_view rest = text.substr(6);
             if (!rest.empty() && IsDigit(rest[0])) {
                 record->readFlag = rest[0] - u'0';
@@ -193,10 +184,11 @@ BlockResult AddHeaderLocked(std::u16string_view block, int32_t messageId) {
     return {pos, 0};
 }
 
-void AddAddressLocked(std::u16string_view line) {
+// False (with a log line) when the table is full and the address was dropped.
+bool AddAddressLocked(std::u16string_view line) {
     if (static_cast<int>(addresses.size()) >= kMaxMessengerAddresses) {
         KVReport::warning("MessengerAddAddress: the address table is full; the address is dropped.\n");
-        return;
+        return false;
     }
     auto record = std::make_unique<MessengerAddress>();
     record->address = Delimited(line, u'<');
@@ -216,6 +208,7 @@ void AddAddressLocked(std::u16string_view line) {
         ++at;
     }
     addresses.insert(addresses.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+    return true;
 }
 
 } // namespace
@@ -262,11 +255,11 @@ void MessengerAddMessageHeaders(std::u16string_view list) {
         }
     }
     for (int32_t id : notices) {
-        SendGMSCommand(kDeleteMessage, Decimal(id));
+        SendGMSCommand(kGMSDeleteMessage, Decimal(id));
     }
     CallHook(storeHooks.redrawMessageList);
     if (messengerAddressListWanted) {
-        SendGMSCommand(kAskAddressList, u"");
+        SendGMSCommand(kGMSAskAddresses, u"");
     }
 }
 
@@ -277,7 +270,7 @@ size_t MessengerAddMessageHeader(std::u16string_view block, int32_t messageId) {
         r = AddHeaderLocked(block, messageId);
     }
     if (r.noticeId != 0) {
-        SendGMSCommand(kDeleteMessage, Decimal(r.noticeId));
+        SendGMSCommand(kGMSDeleteMessage, Decimal(r.noticeId));
     }
     return r.end;
 }
@@ -314,7 +307,7 @@ int MessengerSetMessageBody(std::u16string_view text) {
         }
     }
     // The message is gone on the other side: ask for a fresh list.
-    SendGMSCommand(kAskMessageList, u"");
+    SendGMSCommand(kGMSAskMessages, u"");
     return -1;
 }
 
@@ -381,8 +374,9 @@ void MessengerAddAddresses(std::u16string_view list) {
             if (!line.text.empty() && line.text[0] == u'.') {
                 break;
             }
-            if (!line.text.empty()) {
-                AddAddressLocked(line.text);
+            // A full table ends the list: the rest is not looked at (one log line, not one per line).
+            if (!line.text.empty() && !AddAddressLocked(line.text)) {
+                break;
             }
             pos = line.next;
         }

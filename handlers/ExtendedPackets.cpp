@@ -17,6 +17,7 @@
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,7 @@ constexpr uint8_t kPartyInvite = 7;
 
 constexpr int kWalkKeys = 5;
 constexpr size_t kHelpFieldBytes = 32;
+constexpr size_t kHelpBodyBytes = 128;
 constexpr int kHelpFields = 4;
 constexpr const char16_t* kHelpTitle = u"Help Email";
 constexpr const char* kNotOnline = "<Not Online>";
@@ -252,14 +254,16 @@ void AddWalkKey(PacketReader& r) {
 
 void HelpMail(PacketReader& r) {
     std::array<std::u16string, kHelpFields> fields;
-    for (std::u16string& field : fields) {
-        uint8_t bytes[kHelpFieldBytes] = {};
-        r.Bytes(bytes, sizeof(bytes));
-        for (uint8_t b : bytes) {
-            if (b == 0) {
-                break;
-            }
-            field.push_back(b);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // The body's field may run on past its 32 bytes, up to 128, within the packet.
+        size_t count = kHelpFieldBytes;
+        if (i + 1 == fields.size() && r.Remaining() > count) {
+            count = std::min(r.Remaining(), kHelpBodyBytes);
+        }
+        uint8_t bytes[kHelpBodyBytes] = {};
+        r.Bytes(bytes, count);
+        for (size_t k = 0; k < count && bytes[k] != 0; ++k) {
+            fields[i].push_back(bytes[k]);
         }
     }
     if (!r.Ok()) {

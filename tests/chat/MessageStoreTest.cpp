@@ -243,7 +243,10 @@ TEST_F(MessageStoreTest, TheAddressTableStopsAtItsCap) {
     }
     MessengerAddAddresses(list);
     EXPECT_EQ(MessengerAddressCount(), kMaxMessengerAddresses);
-    EXPECT_EQ(reports.Count("MessengerAddAddress: the address table is full"), 5);
+    EXPECT_EQ(reports.Count("MessengerAddAddress: the address table is full"), 1);
+    MessengerAddAddress(u"<one> \"more\" ()");
+    EXPECT_EQ(MessengerAddressCount(), kMaxMessengerAddresses);
+    EXPECT_EQ(reports.Count("MessengerAddAddress: the address table is full"), 2);
 }
 
 } // namespace

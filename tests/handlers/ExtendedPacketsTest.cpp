@@ -202,6 +202,28 @@ TEST_F(ExtendedPacketsTest, HelpMailPrefillsTheMessengerOrLogsWithoutOne) {
     EXPECT_EQ(got[3], std::u16string(32, u'x')); // a full field has no terminator
 }
 
+TEST_F(ExtendedPacketsTest, TheHelpMailBodyRunsOnToItsLongerFieldWithinThePacket) {
+    std::array<std::u16string, 4> got;
+    GetExtendedPacketHooks().sendMessengerMail =
+        [&](const std::u16string&, const std::array<std::u16string, 4>& fields) { got = fields; };
+    // A body of 100 characters in its 128-byte field, then bytes beyond the field.
+    Run(Extended(3)
+            .Text("gm@kv", 32)
+            .Text("Help", 32)
+            .Text("stuck", 32)
+            .Text(std::string(100, 'b'), 128)
+            .Text("beyond", 16)
+            .Done());
+    EXPECT_EQ(got[3], std::u16string(100, u'b'));
+    Run(Extended(3)
+            .Text("gm@kv", 32)
+            .Text("Help", 32)
+            .Text("stuck", 32)
+            .Text(std::string(200, 'c'), 200)
+            .Done());
+    EXPECT_EQ(got[3], std::u16string(128, u'c'));
+}
+
 TEST_F(ExtendedPacketsTest, TheServerClosesItsGumpWithAButton) {
     std::vector<uint8_t> gump = {0xB0, 0, 0};
     for (uint32_t v : {0x1234u, 77u, 10u, 10u}) {
