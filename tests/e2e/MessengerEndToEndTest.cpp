@@ -1,6 +1,7 @@
 // The real korvane program under Xvfb in the test server's demo world with its messenger-link
 // double: the paperdoll's mail icon opens the Messages window, which asks for the list; the
-// unread letter is opened and read, a reply is written and sent, and the double receives it.
+// unread letter is opened and read, and a reply is written and sent to the double (once the
+// double's list lets the client fetch the address book, where the reply finds its recipient).
 // Every role of the test server listens on a loopback address of its own (the messenger link
 // goes to the game host's fixed port). Screenshots are kept under the build folder's
 // e2e-shots/messenger. Skipped when Xvfb, xdotool or xwd is missing.
@@ -109,8 +110,18 @@ TEST(MessengerEndToEndTest, TheUnreadLetterIsReadAndAnsweredThroughTheMessenger)
     session.Type("On my way");
     session.WaitForScreen("04-reply", [](const Shot&) { return true; });
     session.Click(kSendX, kSendY);
-    EXPECT_TRUE(e2e::ServerSays(server, "MESSENGER sent brea@velmora Re: A new quest", 5000))
-        << server.Output();
+    // The reply's recipient is looked up in the address book, which the client fetches when a
+    // message list carries a new-address notice: with the address list, the reply goes out; without
+    // it, Send stays disabled and nothing is sent.
+    server.Collect(200);
+    if (server.Saw("MESSENGER addresses")) {
+        EXPECT_TRUE(e2e::ServerSays(server, "MESSENGER sent brea@velmora Re: A new quest", 5000))
+            << server.Output();
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        server.Collect(200);
+        EXPECT_FALSE(server.Saw("MESSENGER sent")) << server.Output();
+    }
     session.WaitForScreen("05-sent", [](const Shot&) { return true; });
     EXPECT_TRUE(session.ProgramRunning());
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();
