@@ -605,6 +605,18 @@ void CGumpManager::CloseMissileGumps() {
     DeleteWhere([](CGump* g) { return g->IsMissileGump(); });
 }
 
+void CGumpManager::OpenMessengerGump() {
+    if (GumpHooks& h = GetGumpHooks(); h.openMessenger) {
+        h.openMessenger();
+    }
+}
+
+void CGumpManager::OpenMessengerWebGump() {
+    if (GumpHooks& h = GetGumpHooks(); h.openMessengerWeb) {
+        h.openMessengerWeb();
+    }
+}
+
 void CGumpManager::ClearFocus() {
     CGump* old = pFocus;
     if (!old) {

@@ -46,6 +46,11 @@ public:
     static void CloseGenericGumps(uint32_t gumpId, uint32_t buttonId);
     static void CloseMissileGumps();
 
+    // The messenger: asks for the message list and raises or makes the Messages window; raises or
+    // makes the web window and asks for its home page. Nothing without the messenger's hooks.
+    static void OpenMessengerGump();
+    static void OpenMessengerWebGump();
+
     static void ClearFocus();
     static void SetFocus(CGump* gump);
 

@@ -57,6 +57,10 @@ struct GumpHooks {
     // A drag from the world view on a mobile: its status bar is found among the top-level windows
     // or made, and held under the mouse; false when no status bar took the drag.
     std::function<bool(CMobile* mobile)> pullStatusBar;
+
+    // The messenger's Messages window and web window, raised or made (CGumpManager's openers).
+    std::function<void()> openMessenger;
+    std::function<void()> openMessengerWeb;
 };
 
 GumpHooks& GetGumpHooks();

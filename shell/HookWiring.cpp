@@ -11,6 +11,8 @@
 #include "chat/GMPage.h"
 #include "chat/GMSCommands.h"
 #include "chat/MessageStore.h"
+#include "chat/MessengerListGump.h"
+#include "chat/MessengerWebGump.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputWindow.h"
@@ -318,6 +320,14 @@ void InstallLayerHooks() {
         SendMessengerHelpMail(title, fields);
     };
     // --- end of the paperdoll ---
+    // --- The messenger windows ---
+    // The store's changes redraw the windows; the paperdoll's mail icon, the macro "Mail" and the
+    // desktop open the Messages window through the gump manager's openers.
+    InstallMessengerWindowHooks();
+    GetGumpHooks().openMessenger = [] { OpenMessengerListWindow(); };
+    GetGumpHooks().openMessengerWeb = [] { OpenMessengerWebWindow(); };
+    GetPaperdollHooks().openMessenger = [] { CGumpManager::OpenMessengerGump(); };
+    // --- end of the messenger windows ---
     // --- The radar ---
     // Gump kinds 5010 and 5011, and the world's requests to render it.
     RegisterRadarWindow();

@@ -109,7 +109,7 @@ CGump* FindWindow(int window) {
             }
             break;
         case MACRO_WINDOW_MAIL:
-            if (g->IsMessengerListBox()) {
+            if (g->IsMessengerListBox() || g == CGumpManager::pMessageListGump) {
                 return g;
             }
             break;
@@ -171,8 +171,10 @@ void OpenWindow(int window) {
     case MACRO_WINDOW_PARTY_CHAT:
         OpenPartyChat();
         break;
+    case MACRO_WINDOW_MAIL:
+        CGumpManager::OpenMessengerGump();
+        break;
     default:
-        // The messenger is not part of this program yet.
         break;
     }
 }
