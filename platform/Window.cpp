@@ -173,6 +173,15 @@ bool Window::IsMinimized() const {
     return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void Window::Maximize() {
+    NoteDisplayTalk();
+    SDL_MaximizeWindow(state->window.get());
+}
+
+bool Window::IsMaximized() const {
+    return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
 bool Window::HasKeyboardFocus() const {
     return (SDL_GetWindowFlags(state->window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }

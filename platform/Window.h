@@ -21,6 +21,9 @@ public:
     void Hide();
     bool IsShown() const;
     bool IsMinimized() const;
+    // Maximised by the user or by Maximize(): the window fills the desktop's work area.
+    void Maximize();
+    bool IsMaximized() const;
     bool HasKeyboardFocus() const;
 
     void SetTitle(const std::string& title);

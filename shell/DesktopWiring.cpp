@@ -3,6 +3,9 @@
 #include "app/CharData.h"
 #include "chat/ChatGump.h"
 #include "chat/GMChatGump.h"
+#include "chat/MessageStore.h"
+#include "chat/MessengerListGump.h"
+#include "chat/MessengerWebGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/Desktop.h"
 #include "gump/Macros.h"
@@ -41,25 +44,37 @@ std::optional<int> SavedSpellIconIndex(const CGump* g) {
     }
     return std::nullopt;
 }
-// Whether a messenger window is the web window or the messages window; false while those windows
-// are not part of the program.
-bool IsMessengerWebWindow(const CGump*) {
-    return false;
+// Which messenger window a messenger gump is.
+bool IsMessengerWebWindow(const CGump* g) {
+    return dynamic_cast<const MessengerWebGump*>(g) != nullptr;
 }
-bool IsMessengerMessagesWindow(const CGump*) {
-    return false;
+bool IsMessengerMessagesWindow(const CGump* g) {
+    return dynamic_cast<const MessengerListGump*>(g) != nullptr;
 }
-// Open the messenger web or messages window at its saved state; false while those windows are not
-// part of the program.
+
+MessengerGeometry ToMessengerGeometry(const SavedWindowState& s) {
+    return MessengerGeometry{s.x, s.y, s.width, s.height, s.minimized != 0};
+}
+SavedWindowState FromMessengerGeometry(const MessengerGeometry& g) {
+    return SavedWindowState{g.x, g.y, g.width, g.height, g.minimized ? 1 : 0};
+}
+
+// Open the messenger web or messages window at the state the desktop file saved for it.
 bool OpenSavedMessengerWeb() {
-    return false;
+    MessengerWebGump::savedGeometry = ToMessengerGeometry(GetSavedWindowStates().web);
+    CGumpManager::OpenMessengerWebGump();
+    return true;
 }
 bool OpenSavedMessengerMessages() {
-    return false;
+    MessengerListGump::savedGeometry = ToMessengerGeometry(GetSavedWindowStates().messages);
+    CGumpManager::OpenMessengerGump();
+    return true;
 }
-// Forget the messenger's stored messages and addresses; nothing is stored while the message
-// store is not part of the program.
-void ForgetMessengerLists() {}
+// Forget the messenger's stored messages and addresses; the server sends them again.
+void ForgetMessengerLists() {
+    MessengerResetAddresses();
+    MessengerResetMessages();
+}
 
 // --- The chat and GM chat windows keep their geometry in their own classes. ---
 
@@ -81,6 +96,8 @@ void PullWindowStates() {
                    chat.minimized, open};
     const ChatGeometry& gm = GMChatGump::savedGeometry;
     states.gmChat = {gm.x, gm.y, gm.width, gm.height, gm.minimized};
+    states.web = FromMessengerGeometry(MessengerWebGump::savedGeometry);
+    states.messages = FromMessengerGeometry(MessengerListGump::savedGeometry);
 }
 
 void PushWindowStates() {
@@ -88,6 +105,8 @@ void PushWindowStates() {
     const SavedChatState& c = states.chat;
     ChatGump::savedGeometry = {c.x, c.y, c.width, c.height, c.sideWidth, c.bottomHeight, c.minimized};
     GMChatGump::savedGeometry = ToGeometry(states.gmChat);
+    MessengerWebGump::savedGeometry = ToMessengerGeometry(states.web);
+    MessengerListGump::savedGeometry = ToMessengerGeometry(states.messages);
 }
 
 CGump* OpenFightingWindow(int x, int y, bool minimized) {
@@ -119,6 +138,7 @@ DesktopGeometry CurrentGeometry() {
     GetMainWindowPos(g.left, g.top);
     g.width = clientWidth;
     g.height = clientHeight;
+    g.maximized = IsMainWindowMaximized();
     return g;
 }
 
@@ -129,6 +149,9 @@ void ApplyGeometry(const DesktopGeometry& g) {
         viewScrollX = g.viewX;
         viewScrollY = g.viewY;
         SetMainWindowRect(g.left, g.top, g.width, g.height);
+        if (g.maximized) {
+            MaximizeMainWindow();
+        }
     } else {
         viewScrollX = 0;
         viewScrollY = 0;

@@ -192,6 +192,16 @@ void GetMainWindowPos(int& left, int& top) {
     }
 }
 
+void MaximizeMainWindow() {
+    if (mainWindow) {
+        mainWindow->Maximize();
+    }
+}
+
+bool IsMainWindowMaximized() {
+    return mainWindow && mainWindow->IsMaximized();
+}
+
 void RequestFullScreenToggle() {
     HandleCommand(CMD_FULLSCREEN);
 }

@@ -52,6 +52,8 @@ std::string BuildWindowTitle(const char* text);
 // Places the window so that its client area has this size.
 void SetMainWindowRect(int x, int y, int width, int height);
 void GetMainWindowPos(int& left, int& top);
+void MaximizeMainWindow();
+bool IsMainWindowMaximized();
 // Sends command 40089 to the main window.
 void RequestFullScreenToggle();
 // The window, or null before CreateMainWindow and after the loop.

@@ -110,18 +110,12 @@ TEST(MessengerEndToEndTest, TheUnreadLetterIsReadAndAnsweredThroughTheMessenger)
     session.Type("On my way");
     session.WaitForScreen("04-reply", [](const Shot&) { return true; });
     session.Click(kSendX, kSendY);
-    // The reply's recipient is looked up in the address book, which the client fetches when a
-    // message list carries a new-address notice: with the address list, the reply goes out; without
-    // it, Send stays disabled and nothing is sent.
-    server.Collect(200);
-    if (server.Saw("MESSENGER addresses")) {
-        EXPECT_TRUE(e2e::ServerSays(server, "MESSENGER sent brea@velmora Re: A new quest", 5000))
-            << server.Output();
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        server.Collect(200);
-        EXPECT_FALSE(server.Saw("MESSENGER sent")) << server.Output();
-    }
+    // The reply's recipient is looked up in the address book, which the client fetched when the
+    // message list carried the double's new-address notice.
+    EXPECT_TRUE(server.Saw("MESSENGER deleted 100")) << server.Output();
+    EXPECT_TRUE(server.Saw("MESSENGER addresses 2")) << server.Output();
+    EXPECT_TRUE(e2e::ServerSays(server, "MESSENGER sent brea@velmora Re: A new quest", 5000))
+        << server.Output();
     session.WaitForScreen("05-sent", [](const Shot&) { return true; });
     EXPECT_TRUE(session.ProgramRunning());
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();

@@ -53,7 +53,7 @@ TEST(MessengerLinkEndToEndTest, TheLinkConnectsAndTheMessageListArrivesAfterAski
             std::vector<std::string>{"--host", host, "--messenger-port", "5300"});
     }
     ASSERT_TRUE(server->Ready()) << server->Output();
-    e2e::RoadSession session(server->loginPort, "messenger");
+    e2e::RoadSession session(server->loginPort, "messenger-link");
     std::ofstream(session.Root() / "install" / "login.cfg", std::ios::trunc)
         << "LoginServer=" << host << "," << server->loginPort << "\n";
     if (!session.StartDisplay()) {

@@ -5,7 +5,8 @@ characters, its argument and CR LF ("/s " CR LF asks for the message list). The 
 mailbox for every connection: three letters to the player (one unread), each with a body, and
 two addresses. When a client connects it announces new mail ("/p"). It answers:
 
-  /s        the message list ("/s  " and, per letter, its id line and header lines)
+  /s        the message list ("/s  " and, per letter, its id line and header lines), led by a
+            new-address notice (id 100, subject "NEW_ADDRESS") until the client deletes it
   /r ID     the letter's body ("/r  ID", its headers, an empty line, the body, "." line), or
             "DEAD" when there is no such letter
   /b        the address list, ended by a "." line
@@ -56,6 +57,16 @@ LETTERS = (
         "body": "I found a map to the old mine.\r\nCome and see it!",
     },
 )
+# The notice the list carries until the client deletes it: it tells the client to fetch the address
+# book ("/b"), which it does not do otherwise.
+ADDRESS_NOTICE_ID = 100
+ADDRESS_NOTICE = {
+    "id": ADDRESS_NOTICE_ID,
+    "from": '"0"<0@0>(0)',
+    "date": "Mon, Dec 06 09:00:00 1999 GMT",
+    "subject": "NEW_ADDRESS",
+    "read": 1,
+}
 ADDRESSES = (
     '<greeter@velmora> "Greeter" (the town greeter)',
     '<brea@velmora> "Brea" (friend)',
@@ -71,6 +82,7 @@ class Mailbox:
         self.lock = threading.Lock()
         self.letters = [dict(letter) for letter in LETTERS]
         self.addresses = list(ADDRESSES)
+        self.address_notice = True
 
     def find(self, mid):
         for letter in self.letters:
@@ -85,7 +97,8 @@ class Mailbox:
 
     def message_list(self):
         with self.lock:
-            items = "".join("%d\r\n%sRead: %d\r\n" % (l["id"], self.headers(l), l["read"]) for l in self.letters)
+            listed = ([ADDRESS_NOTICE] if self.address_notice else []) + self.letters
+            items = "".join("%d\r\n%sRead: %d\r\n" % (l["id"], self.headers(l), l["read"]) for l in listed)
             return "/s  " + items, len(self.letters)
 
     def body(self, mid):
@@ -101,6 +114,9 @@ class Mailbox:
 
     def delete(self, mid):
         with self.lock:
+            if mid == ADDRESS_NOTICE_ID and self.address_notice:
+                self.address_notice = False
+                return True
             letter = self.find(mid)
             if letter is not None:
                 self.letters.remove(letter)
