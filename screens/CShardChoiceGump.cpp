@@ -240,7 +240,7 @@ void CShardChoiceGump::HandleEnter() {
 void CShardChoiceGump::ChooseShard(int id) {
     // 2. The chosen server's name.
     const ServerTableEntry* row = NamedRowWithId(id);
-    LoginFlow.CurrentShardName = row ? row->name : std::string();
+    SetCurrentShardName(row ? row->name : std::string());
     // 3. Remembered and asked for.
     settings.LastServerID = id;
     const std::string text = std::to_string(id);
@@ -355,7 +355,7 @@ void SortServerList(CScrollChoiceGump* list, ServerSortKey key) {
 void InstallShardChoiceHooks() {
     ControlHooks& controls = GetControlHooks();
     controls.chooseShard = [](int id, const char* name) {
-        LoginFlow.CurrentShardName = name ? name : "";
+        SetCurrentShardName(name ? name : "");
         if (CShardChoiceGump* window = LiveShardChoice()) {
             window->ChooseShard(id);
         } else {

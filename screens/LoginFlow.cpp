@@ -1,5 +1,7 @@
 #include "screens/LoginFlow.h"
 
+#include "app/CharacterFolder.h"
+
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
 #include "gump/CWaitingGump.h"
@@ -108,6 +110,11 @@ void ResetLoginFlowForTests() {
     loginWebPages = LoginWebPages{};
 }
 
+void SetCurrentShardName(const std::string& name) {
+    LoginFlow.CurrentShardName = name;
+    CharacterFolder::setShardName(name);
+}
+
 void ResetToMainMenu() {
     SendDisconnectNotice(); // an open connection ends with the disconnect notice first
     ReplaceClientSock(new CClientSock());
@@ -128,7 +135,7 @@ void ResetToMainMenu() {
     LoginFlow.professionChoice = nullptr;
     LoginFlow.appearanceScreen = nullptr;
     LoginFlow.cityMap = nullptr;
-    LoginFlow.CurrentShardName.clear();
+    SetCurrentShardName(std::string());
     LoginFlow.gameConnection = 0;
     SetWindowTitleText(nullptr);
     OpenMainMenu();

@@ -132,6 +132,8 @@ void SetLoginWindowTitle();
 void SetWindowTitleText(const char* text);
 // Forgets a window of the road that is going away (every pointer naming it is cleared).
 void ForgetLoginWindow(const CGump* gump);
+// The chosen game server's name, kept where the per-character files find it too (empty: none).
+void SetCurrentShardName(const std::string& name);
 
 // Tests: the state as at start-up and no hooks.
 void ResetLoginFlowForTests();

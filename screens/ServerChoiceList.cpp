@@ -42,7 +42,7 @@ CScrollChoiceGump* OpenServerChoiceListStandIn() {
 }
 
 void ChooseServerEntry(int id, const char* name) {
-    LoginFlow.CurrentShardName = name ? name : "";
+    SetCurrentShardName(name ? name : "");
     settings.LastServerID = id;
     const std::string text = std::to_string(id);
     saveConfigDirective(ConfigKey::LastServerID, text.c_str());

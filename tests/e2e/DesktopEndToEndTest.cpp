@@ -194,11 +194,11 @@ TEST(DesktopEndToEndTest, MovedWindowsComeBackWhereTheyWereAtTheNextLogin) {
     Pause(800);
     session.Click(kQuestionX + kYesDx, kQuestionY + kButtonDy);
     ASSERT_TRUE(session.WaitForScreen("08-main-menu", e2e::MainMenuShown)) << session.LogTail();
-    // The character's own file, or the character slot's when no shard name is known.
+    // The character's own file, in the folder of the account, the shard and the character.
     const fs::path config = session.Root() / "config" / "korvane";
-    const bool saved = fs::exists(config / "Desktop" / "tester" / "Velmora" / "Alden" / "desktop.kvs") ||
-                       fs::exists(config / "desktop.kv1");
+    const bool saved = fs::exists(config / "Desktop" / "tester" / "Velmora" / "Alden" / "desktop.kvs");
     ASSERT_TRUE(saved) << FilesBelow(config) << session.ReportLog();
+    EXPECT_FALSE(fs::exists(config / "desktop.kv1")) << FilesBelow(config);
     session.StopProgram();
     server.Collect(200);
     EXPECT_FALSE(server.Saw("FAIL")) << server.Output();

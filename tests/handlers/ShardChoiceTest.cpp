@@ -1,6 +1,7 @@
 // The shard choice over the server list: the three sorts (a table of rows and keys), the
 // preselection by LastServerID, the list's entries (greyed negative ids, "Unknown Server"), the
 // sort buttons, Select on a usable and on an unusable row, and Back.
+#include "app/CharacterFolder.h"
 #include "gump/CScrollChoiceGump.h"
 #include "gump/ControlHooks.h"
 #include "screens/CLoginGump.h"
@@ -27,6 +28,7 @@ protected:
     void TearDown() override {
         ResetControlHooks();
         ResetWaysBackHooksForTests();
+        CharacterFolder::ResetForTests();
         LoginRoadTest::TearDown();
     }
     CShardChoiceGump* Window() const { return static_cast<CShardChoiceGump*>(LoginFlow.shardChoice); }
@@ -134,6 +136,8 @@ TEST_F(ShardChoiceTest, SelectSendsTheChoiceSavesItAndWaitsForTheRelay) {
     ASSERT_EQ(queued.size(), before + 3);
     EXPECT_EQ(Bytes(queued.end() - 3, queued.end()), (Bytes{0xA0, 0x00, 0x04}));
     EXPECT_EQ(LoginFlow.CurrentShardName, "Brightwater");
+    // The character's own files go below the chosen shard's folder.
+    EXPECT_EQ(CharacterFolder::getShardName(), "Brightwater");
     EXPECT_EQ(LoginFlow.chosenServerId, 4);
     EXPECT_EQ(settings.LastServerID, 4);
     ASSERT_NE(LoginFlow.waitingGump, nullptr);
