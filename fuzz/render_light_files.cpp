@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         indexSize = size;
     }
     thelightthingie::LoadFromMemory(data, indexSize, data + indexSize, size - indexSize);
-    volatile int sum = 0;
+    int sum = 0;
     for (int id = -1; id <= kLightIdCount; ++id) {
         const LightMap map = thelightthingie::Map(id);
         if (!map) {
@@ -27,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         sum += map.At(0, 0) + map.At(map.width - 1, map.height - 1);
     }
+    // Keeps the reads from being optimised away.
+    static volatile int sink;
+    sink = sum;
     return 0;
 }

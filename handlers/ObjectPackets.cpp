@@ -48,7 +48,6 @@ constexpr int kDragLayer = 0;
 constexpr uint8_t kNoNameRequestFlag = 0x80;
 constexpr uint16_t kHasFollowingField = 0x8000;
 constexpr uint16_t kHasStatusField = 0x4000;
-constexpr uint16_t kHighFlagBits = 0xC000;
 
 std::function<void(ConstPacketSpan)> sendOverride;
 

@@ -25,9 +25,6 @@ namespace {
 
 constexpr size_t kBodyOffset = 3; // type byte and the 16-bit length
 constexpr size_t kLanguageBytes = 4;
-constexpr size_t kSpeechHeader = 48;       // 0xAE and 0xC1 up to the text
-constexpr size_t kAsciiSpeechHeader = 44;  // 0x1C up to the text
-constexpr size_t kPromptHeader = 15;       // 0x9A and 0xC2 up to the language or text
 constexpr size_t kMaxAsciiSpeech = 0xFFFF; // a packet holds no more
 
 SpeechWindowHooks speechWindowHooks;

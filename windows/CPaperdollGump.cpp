@@ -65,7 +65,6 @@ constexpr uint32_t kPictureBase = 50000;
 constexpr uint32_t kFemalePictureBase = 60000;
 constexpr uint16_t kHighestPicture = 0xFFF6;
 constexpr int kHueMask = 0x3FFF;
-constexpr uint32_t kWearableFlag = 0x400000;
 // The alternate order: these pictures on these layers put layer 19 after 15.
 constexpr int kAlternateLayerA = 13;
 constexpr uint16_t kAlternatePictureA = 538;
