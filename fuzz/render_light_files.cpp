@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sum += map.At(0, 0) + map.At(map.width - 1, map.height - 1);
     }
     // Keeps the reads from being optimised away.
-    static volatile int sink;
-    sink = sum;
+    asm volatile("" : : "r"(sum));
     return 0;
 }
