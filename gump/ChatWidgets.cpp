@@ -87,12 +87,7 @@ void ChatScrollBar::Place(int newX, int newY, int newHeight) {
     int w = 0;
     int h = 0;
     ArtSize(kTrackArt, w, h);
-    x = newX;
-    y = newY;
-    width = std::max(w, 1);
-    height = std::max(newHeight, 1);
-    pitch = width;
-    Bitmap16* picture = CreateFrame(0, width, height);
+    Bitmap16* picture = PlaceBar(this, newX, newY, w, newHeight);
     ChatBorder::DrawTiledEdge(*picture, kTrackArt, 0, 0, height);
     FitParts(this, newHeight);
 }

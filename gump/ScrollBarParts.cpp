@@ -7,6 +7,15 @@
 
 #include <algorithm>
 
+Bitmap16* ScrollBarParts::PlaceBar(CGump* bar, int x, int y, int trackWidth, int height) {
+    bar->x = x;
+    bar->y = y;
+    bar->width = std::max(trackWidth, 1);
+    bar->height = std::max(height, 1);
+    bar->pitch = bar->width;
+    return bar->CreateFrame(0, bar->width, bar->height);
+}
+
 void ScrollBarParts::MakeParts(CGump* bar) {
     upArrow = new CButtonGump(0, 0, bar, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
                               kUpArrowArt, kUpArrowPressedArt, 0);

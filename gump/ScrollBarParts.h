@@ -5,6 +5,7 @@
 // until the release. The arrows report to the bar with parameter 0 (up) and 1 (down).
 #include <cstdint>
 
+class Bitmap16;
 class CButtonGump;
 class CGump;
 class CThumbGump;
@@ -16,6 +17,9 @@ struct ScrollBarParts {
     static constexpr int kDownArrowPressedArt = 253;
     static constexpr int kThumbArt = 254;
 
+    // Moves bar to (x, y) with the track's width and this height (each at least 1) and gives it a
+    // new picture of that size to paint the track on.
+    static Bitmap16* PlaceBar(CGump* bar, int x, int y, int trackWidth, int height);
     // Makes the arrows and the thumb as children of bar.
     void MakeParts(CGump* bar);
     // Puts the down arrow at the foot of a track this tall and makes a new thumb between the arrows.

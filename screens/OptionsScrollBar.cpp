@@ -27,12 +27,7 @@ void OptScrollBar::Layout(int newX, int newY, int newHeight) {
     int w = 0;
     int h = 0;
     ArtSize(kTrackTopArt, w, h);
-    x = newX;
-    y = newY;
-    width = std::max(w, 1);
-    height = std::max(newHeight, 1);
-    pitch = width;
-    Bitmap16* picture = CreateFrame(0, width, height);
+    Bitmap16* picture = PlaceBar(this, newX, newY, w, newHeight);
     picture->Fill(0);
     const int topH = h;
     int bw = 0;
