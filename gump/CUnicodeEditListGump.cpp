@@ -3,6 +3,7 @@
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CUnicodeInputControlGump.h"
+#include "gump/EditListArrows.h"
 #include "gump/GumpScreen.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -13,13 +14,6 @@
 
 namespace {
 
-constexpr int kUpArrowArt = 2435;
-constexpr int kUpArrowHoverArt = 2436;
-constexpr int kDownArrowArt = 2437;
-constexpr int kDownArrowHoverArt = 2438;
-constexpr int kArrowInset = 14;
-constexpr int kUpArrowY = 8;
-constexpr int kDownArrowInset = 20;
 // The height of this art, plus 1, is the step between lines when one is removed or tabbed past.
 constexpr int kLineStepArt = 5031;
 // The ruled overlay covers the used lines and this much more.
@@ -59,17 +53,9 @@ CUnicodeEditListGump::CUnicodeEditListGump(int x, int y, int, int, int backgroun
     GetGumpArtSize(static_cast<uint32_t>(std::max(backgroundArt, 0)), &width, &height);
     pitch = width;
     RedrawBackground();
-    upArrow = new CButtonGump(width - kArrowInset, kUpArrowY, this, static_cast<int>(ButtonMode::Repeat), 0,
-                              ScrollUpCallback, kUpArrowArt, kUpArrowArt, 0);
-    upArrow->hoverArt = kUpArrowHoverArt;
-    upArrow->visible = 0;
-    CGumpManager::AddGump(upArrow, this);
-    downArrow = new CButtonGump(width - kArrowInset, height - kDownArrowInset, this,
-                                static_cast<int>(ButtonMode::Repeat), 0, ScrollDownCallback, kDownArrowArt,
-                                kDownArrowArt, 0);
-    downArrow->hoverArt = kDownArrowHoverArt;
-    downArrow->visible = 0;
-    CGumpManager::AddGump(downArrow, this);
+    const EditListArrows arrows = MakeEditListArrows(this, ScrollUpCallback, ScrollDownCallback);
+    upArrow = arrows.up;
+    downArrow = arrows.down;
 }
 
 CUnicodeEditListGump::~CUnicodeEditListGump() {

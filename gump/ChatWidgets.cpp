@@ -5,7 +5,6 @@
 #include "gump/CGumpManager.h"
 #include "gump/CThumbGump.h"
 #include "gump/ChatTextBox.h"
-#include "gump/MouseManager.h"
 #include "render/GumpArt.h"
 #include "render/UnicodeText.h"
 
@@ -13,11 +12,6 @@
 
 namespace {
 
-constexpr int kUpArrowArt = 250;
-constexpr int kUpArrowPressedArt = 251;
-constexpr int kDownArrowArt = 252;
-constexpr int kDownArrowPressedArt = 253;
-constexpr int kThumbArt = 254;
 constexpr int kTrackArt = 256;
 constexpr int kHorizontalEdgeArt = 2700;
 constexpr int kVerticalEdgeArt = 2701;
@@ -84,18 +78,7 @@ void DrawChatBorderEdge(ChatBorder* border, bool vertical, int art, int x, int y
 
 ChatScrollBar::ChatScrollBar(CGump* parent) {
     gumpName = "chat scroll bar";
-    upArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
-                              kUpArrowArt, kUpArrowPressedArt, 0);
-    upArrow->parameter = 0;
-    upArrow->hasParameter = 1;
-    CGumpManager::AddGump(upArrow, this);
-    downArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
-                                kDownArrowArt, kDownArrowPressedArt, 0);
-    downArrow->parameter = 1;
-    downArrow->hasParameter = 1;
-    CGumpManager::AddGump(downArrow, this);
-    thumb = new CThumbGump(0, 0, true, 0, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
+    MakeParts(this);
     CreateFrame(0, 1, 1);
     CGumpManager::AddGump(this, parent);
 }
@@ -104,54 +87,21 @@ void ChatScrollBar::Place(int newX, int newY, int newHeight) {
     int w = 0;
     int h = 0;
     ArtSize(kTrackArt, w, h);
-    x = newX;
-    y = newY;
-    width = std::max(w, 1);
-    height = std::max(newHeight, 1);
-    pitch = width;
-    Bitmap16* picture = CreateFrame(0, width, height);
+    Bitmap16* picture = PlaceBar(this, newX, newY, w, newHeight);
     ChatBorder::DrawTiledEdge(*picture, kTrackArt, 0, 0, height);
-    downArrow->y = newHeight - downArrow->height;
-    if (pressedChild == thumb) {
-        pressedChild = nullptr;
-    }
-    delete thumb;
-    thumb = new CThumbGump(0, upArrow->height, true, newHeight - downArrow->height, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
-}
-
-void ChatScrollBar::SetThumb(int position, int range) {
-    if (!thumb) {
-        return;
-    }
-    if (range <= 0 || position <= 0) {
-        thumb->SetPosition(0, 1);
-        return;
-    }
-    thumb->SetPosition(std::min(position, range), range);
+    FitParts(this, newHeight);
 }
 
 void ChatScrollBar::HandleLButtonDown(int px, int py) {
-    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
-    pressedChild = arrow;
-    pressed = 1;
-    arrow->HandleLButtonDown(px - arrow->x, py - arrow->y);
+    PressTrack(px, py);
 }
 
 void ChatScrollBar::HandleLButtonUp(int px, int py) {
-    pressed = 0;
-    MouseManager::ReleaseCaptureOf(this);
-    CGump* child = pressedChild;
-    pressedChild = nullptr;
-    if (child && IsLiveGump(child)) {
-        child->HandleLButtonUp(px - child->x, py - child->y);
-    }
+    ReleaseTrack(this, px, py);
 }
 
 void ChatScrollBar::HandleMouseTick() {
-    if (pressed && pressedChild && IsLiveGump(pressedChild)) {
-        pressedChild->HandleMouseTick();
-    }
+    TickTrack();
 }
 
 void ChatScrollBar::HandleScroll(int position, int range, CGump*) {
@@ -174,7 +124,7 @@ ChatListPanel::ChatListPanel(CGump* parentWindow, const ChatListEntry* entries, 
     int ah = 0;
     int eh = 0;
     int ew = 0;
-    ArtSize(kDownArrowArt, aw, ah);
+    ArtSize(ScrollBarParts::kDownArrowArt, aw, ah);
     ArtSize(kHorizontalEdgeArt, ew, eh);
     const int maxW = parentWindow ? parentWindow->width : 640;
     const int maxH = parentWindow ? parentWindow->height - ah - eh : 480;
@@ -205,8 +155,8 @@ void ChatListPanel::FitToContent(const ChatListEntry* entries, int count, int ma
     int thumbH = 0;
     ArtSize(kHorizontalEdgeArt, w0, h);
     ArtSize(kVerticalEdgeArt, w, h1);
-    ArtSize(kDownArrowArt, arrowW, arrowH);
-    ArtSize(kThumbArt, thumbW, thumbH);
+    ArtSize(ScrollBarParts::kDownArrowArt, arrowW, arrowH);
+    ArtSize(ScrollBarParts::kThumbArt, thumbW, thumbH);
     int newHeight = 2 * h + ChatTextBox::kMinLineHeight * std::min(std::max(count, 0), kShownLines);
     newHeight = std::max(newHeight, thumbH + 2 * h + 2 * arrowH);
     int widest = 0;
@@ -234,7 +184,7 @@ void ChatListPanel::Layout() {
     int arrowH = 0;
     ArtSize(kHorizontalEdgeArt, w0, h);
     ArtSize(kVerticalEdgeArt, w, h1);
-    ArtSize(kDownArrowArt, arrowW, arrowH);
+    ArtSize(ScrollBarParts::kDownArrowArt, arrowW, arrowH);
     DrawChatBorderEdge(topBorder, false, kHorizontalEdgeArt, 0, 0, width);
     DrawChatBorderEdge(bottomBorder, false, kHorizontalEdgeArt, 0, height - h, width);
     DrawChatBorderEdge(leftBorder, true, kVerticalEdgeArt, 0, h, height - 2 * h);
@@ -253,7 +203,7 @@ void ChatListPanel::FitToParent() {
     int arrowW = 0;
     int arrowH = 0;
     ArtSize(kHorizontalEdgeArt, ew, h);
-    ArtSize(kDownArrowArt, arrowW, arrowH);
+    ArtSize(ScrollBarParts::kDownArrowArt, arrowW, arrowH);
     const int newHeight = std::min(height, pParent->height - arrowH - h);
     const int newWidth = std::min(width, pParent->width);
     if (newHeight != height || newWidth != width) {

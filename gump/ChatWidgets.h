@@ -3,6 +3,7 @@
 // ChatScrollBar, a vertical bar with two auto-repeat arrows and a thumb; and ChatListPanel, the
 // pop-up menu made of four borders, a scroll bar and a text box.
 #include "gump/ChatControl.h"
+#include "gump/ScrollBarParts.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ public:
 // picture with the art repeated along it.
 void DrawChatBorderEdge(ChatBorder* border, bool vertical, int art, int x, int y, int length);
 
-class ChatScrollBar : public ChatControl {
+class ChatScrollBar : public ChatControl, public ScrollBarParts {
 public:
     explicit ChatScrollBar(CGump* parent);
 
@@ -39,15 +40,6 @@ public:
     // Places the bar at (x, y) with the given height. Not CGump::Resize, which takes a new size
     // from a resize frame.
     void Place(int x, int y, int height);
-    // The thumb at position of range; a range of 0 or less, or a position below 0, puts it at the
-    // start of the track.
-    void SetThumb(int position, int range);
-
-    CButtonGump* upArrow = nullptr;
-    CButtonGump* downArrow = nullptr;
-    CThumbGump* thumb = nullptr;
-    CGump* pressedChild = nullptr;
-    uint8_t pressed = 0;
 };
 
 struct ChatListEntry {

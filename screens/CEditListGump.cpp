@@ -3,6 +3,7 @@
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputControlGump.h"
+#include "gump/EditListArrows.h"
 #include "gump/GumpScreen.h"
 #include "platform/Clock.h"
 #include "render/GumpArt.h"
@@ -12,13 +13,6 @@
 
 namespace {
 
-constexpr int kUpArrowArt = 2435;
-constexpr int kUpArrowHoverArt = 2436;
-constexpr int kDownArrowArt = 2437;
-constexpr int kDownArrowHoverArt = 2438;
-constexpr int kArrowInset = 14;
-constexpr int kUpArrowY = 8;
-constexpr int kDownArrowInset = 20;
 // The ruled overlay covers the used rows and this much more.
 constexpr int kOverlayExtra = 9;
 constexpr int kKeyDelete = 0xE02E;
@@ -52,17 +46,9 @@ CEditListGump::CEditListGump(int x, int y, int, int, int backgroundArt, int maxL
     GetGumpArtSize(static_cast<uint32_t>(std::max(backgroundArt, 0)), &width, &height);
     pitch = width;
     RedrawBackground();
-    upArrow = new CButtonGump(width - kArrowInset, kUpArrowY, this, static_cast<int>(ButtonMode::Repeat), 0,
-                              ScrollUpCallback, kUpArrowArt, kUpArrowArt, 0);
-    upArrow->hoverArt = kUpArrowHoverArt;
-    upArrow->visible = 0;
-    CGumpManager::AddGump(upArrow, this);
-    downArrow = new CButtonGump(width - kArrowInset, height - kDownArrowInset, this,
-                                static_cast<int>(ButtonMode::Repeat), 0, ScrollDownCallback, kDownArrowArt,
-                                kDownArrowArt, 0);
-    downArrow->hoverArt = kDownArrowHoverArt;
-    downArrow->visible = 0;
-    CGumpManager::AddGump(downArrow, this);
+    const EditListArrows arrows = MakeEditListArrows(this, ScrollUpCallback, ScrollDownCallback);
+    upArrow = arrows.up;
+    downArrow = arrows.down;
 }
 
 CEditListGump::~CEditListGump() {

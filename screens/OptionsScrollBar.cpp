@@ -1,10 +1,7 @@
 #include "screens/OptionsScrollBar.h"
 
-#include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
-#include "gump/CThumbGump.h"
 #include "gump/GumpScreen.h"
-#include "gump/MouseManager.h"
 #include "render/GumpArt.h"
 #include "screens/OptionsGump.h"
 
@@ -22,18 +19,7 @@ void ArtSize(int art, int& w, int& h) {
 
 OptScrollBar::OptScrollBar(OptionsGump* owner) : CGump(0, 0, nullptr, nullptr, 1, 1, 1), window(owner) {
     gumpName = "options scroll bar";
-    upArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
-                              kUpArrowArt, kUpArrowPressedArt, 0);
-    upArrow->parameter = 0;
-    upArrow->hasParameter = 1;
-    CGumpManager::AddGump(upArrow, this);
-    downArrow = new CButtonGump(0, 0, this, static_cast<int>(ButtonMode::Repeat), 0, NotifyParentCallback,
-                                kDownArrowArt, kDownArrowPressedArt, 0);
-    downArrow->parameter = 1;
-    downArrow->hasParameter = 1;
-    CGumpManager::AddGump(downArrow, this);
-    thumb = new CThumbGump(0, 0, true, 0, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
+    MakeParts(this);
     CGumpManager::AddGump(this, owner);
 }
 
@@ -41,12 +27,7 @@ void OptScrollBar::Layout(int newX, int newY, int newHeight) {
     int w = 0;
     int h = 0;
     ArtSize(kTrackTopArt, w, h);
-    x = newX;
-    y = newY;
-    width = std::max(w, 1);
-    height = std::max(newHeight, 1);
-    pitch = width;
-    Bitmap16* picture = CreateFrame(0, width, height);
+    Bitmap16* picture = PlaceBar(this, newX, newY, w, newHeight);
     picture->Fill(0);
     const int topH = h;
     int bw = 0;
@@ -66,24 +47,7 @@ void OptScrollBar::Layout(int newX, int newY, int newHeight) {
     }
     DrawGumpArt(SpanCopyOpaque, kTrackBottomArt, 0, middleEnd, picture->Pixels(), picture->width,
                 picture->height);
-    downArrow->y = height - downArrow->height;
-    if (pressedChild == thumb) {
-        pressedChild = nullptr;
-    }
-    delete thumb;
-    thumb = new CThumbGump(0, upArrow->height, true, height - downArrow->height, this, kThumbArt);
-    CGumpManager::AddGump(thumb, this);
-}
-
-void OptScrollBar::SetThumb(int position, int range) {
-    if (!thumb) {
-        return;
-    }
-    if (range <= 0 || position <= 0) {
-        thumb->SetPosition(0, 1);
-        return;
-    }
-    thumb->SetPosition(std::min(position, range), range);
+    FitParts(this, height);
 }
 
 void OptScrollBar::Draw(const Rect& clip) {
@@ -102,26 +66,15 @@ bool OptScrollBar::HitTest(int px, int py) {
 }
 
 void OptScrollBar::HandleLButtonDown(int px, int py) {
-    CButtonGump* arrow = thumb && py < thumb->y ? upArrow : downArrow;
-    pressedChild = arrow;
-    pressed = 1;
-    arrow->HandleLButtonDown(px - arrow->x, py - arrow->y);
+    PressTrack(px, py);
 }
 
 void OptScrollBar::HandleLButtonUp(int px, int py) {
-    pressed = 0;
-    MouseManager::ReleaseCaptureOf(this);
-    CGump* child = pressedChild;
-    pressedChild = nullptr;
-    if (child && IsLiveGump(child)) {
-        child->HandleLButtonUp(px - child->x, py - child->y);
-    }
+    ReleaseTrack(this, px, py);
 }
 
 void OptScrollBar::HandleMouseTick() {
-    if (pressed && pressedChild && IsLiveGump(pressedChild)) {
-        pressedChild->HandleMouseTick();
-    }
+    TickTrack();
 }
 
 void OptScrollBar::HandleRButtonUp(int px, int py) {

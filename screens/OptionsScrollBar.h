@@ -2,20 +2,14 @@
 // OptScrollBar: the options window's scroll bar for a tab longer than the window: an up and a
 // down arrow that repeat while held, a thumb, and a track that repeats like the arrow it is on.
 #include "gump/CGump.h"
+#include "gump/ScrollBarParts.h"
 
 #include <cstdint>
 
-class CButtonGump;
-class CThumbGump;
 class OptionsGump;
 
-class OptScrollBar : public CGump {
+class OptScrollBar : public CGump, public ScrollBarParts {
 public:
-    static constexpr int kUpArrowArt = 250;
-    static constexpr int kUpArrowPressedArt = 251;
-    static constexpr int kDownArrowArt = 252;
-    static constexpr int kDownArrowPressedArt = 253;
-    static constexpr int kThumbArt = 254;
     static constexpr int kTrackBottomArt = 255;
     static constexpr int kTrackMiddleArt = 256;
     static constexpr int kTrackTopArt = 257;
@@ -35,13 +29,6 @@ public:
 
     // Moves the bar to (x, y) with this height and paints its track.
     void Layout(int x, int y, int height);
-    // The thumb at position of range (a range of 0 puts it at the top).
-    void SetThumb(int position, int range);
 
     OptionsGump* window = nullptr;
-    CButtonGump* upArrow = nullptr;
-    CButtonGump* downArrow = nullptr;
-    CThumbGump* thumb = nullptr;
-    CGump* pressedChild = nullptr;
-    uint8_t pressed = 0;
 };

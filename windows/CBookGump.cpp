@@ -451,10 +451,7 @@ bool CBookGump::HitTest(int px, int py) {
     return HitTestWindowPixel(this, px, py);
 }
 
-void CBookGump::HandleLButtonDown(int px, int py) {
-    if (CGumpManager::pFocus && (CGumpManager::pFocus == titleField || CGumpManager::pFocus == authorField)) {
-        CGumpManager::ClearFocus();
-    }
+void CBookGump::BeginPress(int px, int py) {
     BringToFront(false);
     MouseManager::SetCapture(this);
     grabX = px;
@@ -468,6 +465,13 @@ void CBookGump::HandleLButtonDown(int px, int py) {
         pressX = px;
         pressY = py;
     }
+}
+
+void CBookGump::HandleLButtonDown(int px, int py) {
+    if (CGumpManager::pFocus && (CGumpManager::pFocus == titleField || CGumpManager::pFocus == authorField)) {
+        CGumpManager::ClearFocus();
+    }
+    BeginPress(px, py);
     if (!Editable()) {
         return;
     }

@@ -117,6 +117,9 @@ public:
     int baseArt = kBookArt;
 
 protected:
+    // Raises the window, takes the mouse and counts the press towards a double click.
+    void BeginPress(int x, int y);
+
     int lineHeight = 1;
     int ascent = 0;
     int linesPerPage = 1;

@@ -3,8 +3,6 @@
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/MouseManager.h"
-#include "platform/Clock.h"
-#include "platform/Cursor.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
@@ -41,11 +39,6 @@ constexpr size_t kMostContents = 1024;
 // A press moves this far (more than 4 pixels across, at least 5 down) before it drags a spell out.
 constexpr int kDragOutX = 4;
 constexpr int kDragOutY = 5;
-
-uint32_t DoubleClickTime() {
-    SharedHandlerHooks& shared = GetSharedHandlerHooks();
-    return shared.doubleClickTime ? shared.doubleClickTime() : platform::DoubleClickTime();
-}
 
 void MinimizeBook(CGump* window) {
     if (window) {
@@ -470,31 +463,13 @@ void CSpellbookGump::OnDoubleClick(int px, int py) {
 }
 
 void CSpellbookGump::HandleLButtonDown(int px, int py) {
-    BringToFront(false);
-    MouseManager::SetCapture(this);
-    grabX = px;
-    grabY = py;
-    buttonDown = 1;
-    if (clickState == 1) {
-        clickState = 2;
-    } else {
-        clickState = 1;
-        clickTick = platform::GetClock().TickCount();
-        pressX = px;
-        pressY = py;
-    }
+    BeginPress(px, py);
     pressedSpell = minimized ? -1 : IconSpellAt(px, py);
 }
 
 void CSpellbookGump::HandleLButtonUp(int px, int py) {
-    ReleaseCaptureHandler();
-    buttonDown = 0;
-    held = 0;
     pressedSpell = -1;
-    if (clickState == 2) {
-        clickState = 0;
-        OnDoubleClick(px, py);
-    }
+    CBookGump::HandleLButtonUp(px, py);
 }
 
 void CSpellbookGump::HandleMouseDrag(int px, int py) {
@@ -530,19 +505,4 @@ void CSpellbookGump::DragSpellOut(int position) {
     }
     MouseManager::ReleaseCaptureOf(this);
     icon->TakePress();
-}
-
-void CSpellbookGump::HandleMouseTick() {
-    if (clickState != 1) {
-        return;
-    }
-    if (platform::GetClock().TickCount() - clickTick <= DoubleClickTime()) {
-        return;
-    }
-    clickState = 0;
-    if (buttonDown) {
-        held = 1;
-        return;
-    }
-    OnClick(pressX, pressY);
 }

@@ -59,7 +59,6 @@ public:
     void HandleLButtonUp(int x, int y) override;
     // Drags a pressed spell out of the book, else moves the window.
     void HandleMouseDrag(int x, int y) override;
-    void HandleMouseTick() override;
     void HandleKey(int) override {}
     void HandleChildChanged(CGump*) override {}
     bool IsDropTarget() const override { return true; }
