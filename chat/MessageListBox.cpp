@@ -101,25 +101,81 @@ int ListScrollRange(int rowCount, int innerTop, int innerBottom, int extra) {
     return static_cast<int>((range + kRowHeight - 1) / kRowHeight * kRowHeight);
 }
 
-MessageListBox::MessageListBox(CGump* parent) {
+template <class RowList> void ScrolledRowList<RowList>::PlaceFrame(const Rect& r) {
+    this->x = r.left;
+    this->y = r.top;
+    this->width = std::max(r.Width(), 1);
+    this->height = std::max(r.Height(), 1);
+    this->pitch = this->width;
+    this->CreateFrame(0, this->width, this->height);
+    const int barWidth = ArtW(kScrollArt);
+    inner = Rect{ArtW(kListFrameArt + 3), ArtH(kListFrameArt + 1),
+                 this->width - barWidth - ArtW(kListFrameArt + 3), this->height - ArtH(kListFrameArt + 1)};
+    if (inner.top < inner.bottom) {
+        scrollBar->Place(this->width - barWidth, 0, this->height);
+    }
+}
+
+template <class RowList> Bitmap16* ScrolledRowList<RowList>::FramedPicture() {
+    Bitmap16* picture = this->Frame(0);
+    if (!picture || picture->width < this->width || picture->height < this->height) {
+        return nullptr;
+    }
+    picture->Fill(0);
+    DrawListFrame(*picture, this->width - ArtW(kScrollArt));
+    return picture;
+}
+
+template <class RowList> void ScrolledRowList<RowList>::Draw(const Rect& clip) {
+    if (!this->visible) {
+        return;
+    }
+    if (const Bitmap16* picture = this->Frame(0)) {
+        const Rect r = this->ScreenRect();
+        BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
+    }
+    this->DrawChildren(clip, drawMethod);
+}
+
+template <class RowList> void ScrolledRowList<RowList>::HandleKey(int code) {
+    if (code == kKeyEscape) {
+        CGumpManager::ClearFocus();
+    }
+}
+
+template <class RowList>
+void ScrolledRowList<RowList>::HandleScrollBarMoved(int position, int range, CGump*) {
+    const int next = ListScrollFromThumb(position, range, scrollRange);
+    if (next < 0) {
+        return;
+    }
+    scrollPosition = next;
+    scrollBar->SetThumb(scrollPosition, scrollRange);
+    this->Redraw();
+}
+
+template <class RowList> void ScrolledRowList<RowList>::HandleScrollBarStep(bool down, CGump*) {
+    int next = scrollPosition + (down ? kRowHeight : -kRowHeight);
+    next = std::clamp(next, 0, std::max(scrollRange, 0));
+    next -= next % kRowHeight;
+    if (next != scrollPosition) {
+        scrollPosition = next;
+        scrollBar->SetThumb(scrollPosition, scrollRange);
+        this->Redraw();
+    }
+}
+
+template class ScrolledRowList<MessageRowList>;
+template class ScrolledRowList<AddressRowList>;
+
+MessageListBox::MessageListBox(CGump* parent) : ScrolledRowList("MessageListBox::Draw") {
     gumpName = "message list box";
     CGumpManager::AddGump(this, parent);
     scrollBar = new ChatScrollBar(this);
 }
 
 void MessageListBox::SetRect(const Rect& r, int from, int subject, int date) {
-    x = r.left;
-    y = r.top;
-    width = std::max(r.Width(), 1);
-    height = std::max(r.Height(), 1);
-    pitch = width;
-    CreateFrame(0, width, height);
-    const int barWidth = ArtW(kScrollArt);
-    inner = Rect{ArtW(kListFrameArt + 3), ArtH(kListFrameArt + 1), width - barWidth - ArtW(kListFrameArt + 3),
-                 height - ArtH(kListFrameArt + 1)};
-    if (inner.top < inner.bottom) {
-        scrollBar->Place(width - barWidth, 0, height);
-    }
+    PlaceFrame(r);
     const int d = MessengerTextWidth(u"12/30/99    ", kDateStyle);
     fromX = from >= 0 ? from : inner.left;
     subjectX = subject >= 0 ? subject : std::max((inner.left + inner.right - d) / 2, 1);
@@ -136,12 +192,10 @@ void MessageListBox::DeleteRows() {
 
 void MessageListBox::Redraw() {
     DeleteRows();
-    Bitmap16* picture = Frame(0);
-    if (!picture || picture->width < width || picture->height < height) {
+    Bitmap16* picture = FramedPicture();
+    if (!picture) {
         return;
     }
-    picture->Fill(0);
-    DrawListFrame(*picture, width - ArtW(kScrollArt));
     if (!LinkUp()) {
         messengerStoreState = kMessengerNotAvailable;
     }
@@ -226,42 +280,4 @@ void MessageListBox::Redraw() {
     }
     scrollRange = ListScrollRange(rowCount, inner.top, inner.bottom, kRowHeight);
     scrollBar->SetThumb(scrollPosition, scrollRange);
-}
-
-void MessageListBox::Draw(const Rect& clip) {
-    if (!visible) {
-        return;
-    }
-    if (const Bitmap16* picture = Frame(0)) {
-        const Rect r = ScreenRect();
-        BlitToGumpScreen(SpanCopyOpaque, *picture, r.left, r.top, clip);
-    }
-    DrawChildren(clip, "MessageListBox::Draw");
-}
-
-void MessageListBox::HandleKey(int code) {
-    if (code == kKeyEscape) {
-        CGumpManager::ClearFocus();
-    }
-}
-
-void MessageListBox::HandleScrollBarMoved(int position, int range, CGump*) {
-    const int next = ListScrollFromThumb(position, range, scrollRange);
-    if (next < 0) {
-        return;
-    }
-    scrollPosition = next;
-    scrollBar->SetThumb(scrollPosition, scrollRange);
-    Redraw();
-}
-
-void MessageListBox::HandleScrollBarStep(bool down, CGump*) {
-    int next = scrollPosition + (down ? kRowHeight : -kRowHeight);
-    next = std::clamp(next, 0, std::max(scrollRange, 0));
-    next -= next % kRowHeight;
-    if (next != scrollPosition) {
-        scrollPosition = next;
-        scrollBar->SetThumb(scrollPosition, scrollRange);
-        Redraw();
-    }
 }

@@ -45,17 +45,8 @@ Chosen ChosenAddress(const AddressListBox* list) {
 MessengerAddressBookGump::MessengerAddressBookGump(MessengerGump*, int newX, int newY, int newWidth,
                                                    int newHeight) {
     gumpName = "messenger address book gump";
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.addressBook && IsLiveGump(open.addressBook)) {
-        delete open.addressBook;
-    }
-    open.addressBook = this;
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 400;
-    minHeight = 400;
+    ClaimWindowSlot(OpenMessengerWindows().addressBook);
+    SetBounds(newX, newY, newWidth, newHeight, 400, 400);
     title = u"Addresses";
     addressList = new AddressListBox(this);
     AddToolbarButton(kMsgClose, 0);
@@ -67,10 +58,7 @@ MessengerAddressBookGump::MessengerAddressBookGump(MessengerGump*, int newX, int
 }
 
 MessengerAddressBookGump::~MessengerAddressBookGump() {
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.addressBook == this) {
-        open.addressBook = nullptr;
-    }
+    ReleaseWindowSlot(OpenMessengerWindows().addressBook);
 }
 
 void MessengerAddressBookGump::HandleButtonPress(int kind) {
@@ -161,17 +149,8 @@ MessengerAddressPickerGump::MessengerAddressPickerGump(MessengerGump* pickerOwne
                                                        int newWidth, int newHeight)
     : owner(pickerOwner) {
     gumpName = "messenger address picker gump";
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.picker && IsLiveGump(open.picker)) {
-        delete open.picker;
-    }
-    open.picker = this;
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 400;
-    minHeight = 200;
+    ClaimWindowSlot(OpenMessengerWindows().picker);
+    SetBounds(newX, newY, newWidth, newHeight, 400, 200);
     title = u"Addresses";
     addressList = new AddressListBox(this);
     AddToolbarButton(kMsgClose, 0);
@@ -182,10 +161,7 @@ MessengerAddressPickerGump::MessengerAddressPickerGump(MessengerGump* pickerOwne
 }
 
 MessengerAddressPickerGump::~MessengerAddressPickerGump() {
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.picker == this) {
-        open.picker = nullptr;
-    }
+    ReleaseWindowSlot(OpenMessengerWindows().picker);
 }
 
 void MessengerAddressPickerGump::HandleButtonPress(int kind) {

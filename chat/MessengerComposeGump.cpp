@@ -23,15 +23,7 @@ constexpr uint32_t kFixedBodyFlags = 66;
 constexpr int32_t kTextColour = 1;
 constexpr const char16_t* kToggleLabel = u"Include Original Message";
 
-// The window that is being replaced, and the windows whose toolbars follow a new one.
-void ReplaceOpenMailWindow() {
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.composeOrSend && IsLiveGump(open.composeOrSend)) {
-        delete open.composeOrSend;
-    }
-    open.composeOrSend = nullptr;
-}
-
+// The windows whose toolbars follow a new compose or send window.
 void RefreshToolbars() {
     MessengerWindows& open = OpenMessengerWindows();
     for (MessengerGump* w : {open.list, open.read, open.addressBook, open.picker}) {
@@ -61,9 +53,7 @@ MessengerMailGump::MessengerMailGump() {
 
 MessengerMailGump::~MessengerMailGump() {
     MessengerWindows& open = OpenMessengerWindows();
-    if (open.composeOrSend == this) {
-        open.composeOrSend = nullptr;
-    }
+    ReleaseWindowSlot(open.composeOrSend);
     if (open.picker && IsLiveGump(open.picker)) {
         delete open.picker;
     }
@@ -140,8 +130,7 @@ MessengerComposeGump::MessengerComposeGump(MessengerGump* parent, int newX, int 
                                            int newHeight, int address, int reply, int forward)
     : replyIndex(reply), forwardIndex(forward) {
     gumpName = "messenger compose gump";
-    ReplaceOpenMailWindow();
-    OpenMessengerWindows().composeOrSend = this;
+    ClaimWindowSlot(OpenMessengerWindows().composeOrSend);
     x = newX;
     y = newY;
     width = newWidth;
@@ -285,8 +274,7 @@ MessengerSendGump::MessengerSendGump(MessengerGump*, int newX, int newY, int new
     : recipientAddress(Field(request.recipientAddress)), accountSender(request.accountSender),
       senderId(request.senderId) {
     gumpName = "messenger send gump";
-    ReplaceOpenMailWindow();
-    OpenMessengerWindows().composeOrSend = this;
+    ClaimWindowSlot(OpenMessengerWindows().composeOrSend);
     x = newX;
     y = newY;
     width = newWidth;

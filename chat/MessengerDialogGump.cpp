@@ -28,12 +28,7 @@ MessengerQuestionGump::MessengerQuestionGump(MessengerGump* parent, int newX, in
                                              int newHeight, int value, const std::u16string& question)
     : command(value) {
     gumpName = "messenger question gump";
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 150;
-    minHeight = 100;
+    SetBounds(newX, newY, newWidth, newHeight, 150, 100);
     description = Field(question);
     AddToolbarButton(kMsgOK, 1);
     AddToolbarButton(kMsgCancel, 5);
@@ -62,12 +57,7 @@ MessengerNoticeGump::MessengerNoticeGump(MessengerGump* parent, int newX, int ne
                                          int newHeight, int value, const std::u16string& notice)
     : command(value) {
     gumpName = "messenger notice gump";
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 150;
-    minHeight = 100;
+    SetBounds(newX, newY, newWidth, newHeight, 150, 100);
     description = Field(notice);
     AddToolbarButton(kMsgOK, 2);
     FinishConstruction(parent);
@@ -88,12 +78,7 @@ MessengerEditDescriptionGump::MessengerEditDescriptionGump(MessengerGump* parent
                                                            const std::u16string& text)
     : command(value) {
     gumpName = "messenger edit description gump";
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 150;
-    minHeight = 75;
+    SetBounds(newX, newY, newWidth, newHeight, 150, 75);
     title = u"Edit Description";
     titleCentred = true;
     singleLineContent = true;

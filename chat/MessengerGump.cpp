@@ -468,6 +468,29 @@ void MessengerGump::Layout() {
     }
 }
 
+void MessengerGump::SetBounds(int newX, int newY, int newWidth, int newHeight, int newMinWidth,
+                              int newMinHeight) {
+    x = newX;
+    y = newY;
+    width = newWidth;
+    height = newHeight;
+    minWidth = newMinWidth;
+    minHeight = newMinHeight;
+}
+
+void MessengerGump::ClaimWindowSlot(MessengerGump*& slot) {
+    if (slot && IsLiveGump(slot)) {
+        delete slot;
+    }
+    slot = this;
+}
+
+void MessengerGump::ReleaseWindowSlot(MessengerGump*& slot) {
+    if (slot == this) {
+        slot = nullptr;
+    }
+}
+
 void MessengerGump::FinishConstruction(CGump* parent) {
     miniWidth = std::max(ArtW(kMsgIconArt), 1);
     miniHeight = std::max(ArtH(kMsgIconArt), 1);

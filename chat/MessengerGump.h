@@ -141,6 +141,12 @@ protected:
     // The end of every window's construction: the minimised picture, the size clamped to the
     // minimum, the picture, the layout, and the window added to the parent (null: top level).
     void FinishConstruction(CGump* parent);
+    // The place, size and smallest size a constructor starts from.
+    void SetBounds(int newX, int newY, int newWidth, int newHeight, int newMinWidth, int newMinHeight);
+    // A once-only window takes its slot, closing the live window that held it.
+    void ClaimWindowSlot(MessengerGump*& slot);
+    // A destructor gives the slot up if this window still holds it.
+    void ReleaseWindowSlot(MessengerGump*& slot);
     // A text cut to a field's 255 characters.
     static std::u16string Field(std::u16string_view text);
 };

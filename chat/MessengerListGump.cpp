@@ -46,12 +46,7 @@ MessengerListGump::MessengerListGump(int newX, int newY, int newWidth, int newHe
     OpenMessengerWindows().list = this;
     CGumpManager::pMessageListGump = this;
     PendingBodyRequest() = MessengerBodyRequest{};
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 400;
-    minHeight = 300;
+    SetBounds(newX, newY, newWidth, newHeight, 400, 300);
     title = u"Messages";
     messageList = new MessageListBox(this);
     AddToolbarButton(kMsgMinimize, 0);
@@ -73,9 +68,7 @@ MessengerListGump::~MessengerListGump() {
     savedGeometry =
         MessengerGeometry{minimized ? restoreX : x, minimized ? restoreY : y, width, height, minimized != 0};
     MessengerWindows& open = OpenMessengerWindows();
-    if (open.list == this) {
-        open.list = nullptr;
-    }
+    ReleaseWindowSlot(open.list);
     if (CGumpManager::pMessageListGump == this) {
         CGumpManager::pMessageListGump = nullptr;
     }

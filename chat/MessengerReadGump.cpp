@@ -33,12 +33,7 @@ MessengerReadGump::MessengerReadGump(MessengerGump*, int newX, int newY, int new
     }
     open.read = this;
     PendingBodyRequest().byRead = false;
-    x = newX;
-    y = newY;
-    width = newWidth;
-    height = newHeight;
-    minWidth = 450;
-    minHeight = 300;
+    SetBounds(newX, newY, newWidth, newHeight, 450, 300);
     title = u"Read Message";
     showTo = showFrom = showDate = showSubject = true;
     std::u16string body;
@@ -76,10 +71,7 @@ MessengerReadGump::MessengerReadGump(MessengerGump*, int newX, int newY, int new
 }
 
 MessengerReadGump::~MessengerReadGump() {
-    MessengerWindows& open = OpenMessengerWindows();
-    if (open.read == this) {
-        open.read = nullptr;
-    }
+    ReleaseWindowSlot(OpenMessengerWindows().read);
     PendingBodyRequest().byRead = false;
 }
 
