@@ -14,6 +14,7 @@
 #include "handlers/TradePackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"
+#include "platform/MessageBox.h"
 #include "render/RecordSource.h"
 #include "windows/CBookGump.h"
 #include "world/CObjectManager.h"
@@ -23,6 +24,7 @@
 #include "world/WorldHooks.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,6 +51,8 @@ CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseTemporaryUserRoot("net-books");
         fuzzsupport::RegisterQuietHandlers(kHandlers);
+        // No fonts are loaded: every text drawn would otherwise put a "Missing Font!" box on stderr.
+        platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
         for (uint32_t id : kBookArts) {
             const int side = id == 510 ? kArtSide : kCornerSide;
             gumpArt.Put(id, fuzzsupport::SquareGumpArt(side, 0x1234),

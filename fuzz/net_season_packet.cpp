@@ -28,10 +28,12 @@ constexpr int kY = 1000;
 constexpr uint32_t kPlayerSerial = 1;
 constexpr uint32_t kOtherSerial = 2;
 
-// Each change of season makes the whole map view again, and the changes after the first few
-// of an input only make it again: once an input has changed the season that often, its further
-// season packets are dropped (the light and weather packets are all handled).
-constexpr int kSeasonChangesPerInput = 4;
+// Each change of season makes the whole map view again. The first change rebuilds from the
+// starting season, the second from whichever season the first left, so two reach every rebuild
+// (any season to any other, and a rebuild over a rebuilt view); later ones only make it again.
+// Once an input has changed the season twice, its further season packets are dropped (the light
+// and weather packets are all handled).
+constexpr int kSeasonChangesPerInput = 2;
 int seasonChangesLeft = 0;
 
 void HandleSeasonWithinBudget(PacketSpan packet) {
