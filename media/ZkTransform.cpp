@@ -144,34 +144,51 @@ void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t
 
 // Each colour-difference sample is shared by a 2 x 2 square of luminance samples: its offsets
 // into the clamp tables are worked out once and the square's four pixels made from them, each
-// from its sample kept within the extended tables' bounds.
+// from its sample kept within the extended tables' bounds. The luminance blocks are walked one
+// at a time, two rows of samples together, so the pointers and bounds stay in registers.
 template <bool Doubled>
 void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
                    const int32_t cr[64], Tile& tile) {
-    for (int cy = 0; cy < 8; ++cy) {
-        for (int cx = 0; cx < 8; ++cx) {
-            const int c = cy * 8 + cx;
-            const int b = cb[c] & 255;
-            const int r = cr[c] & 255;
-            const uint32_t* red = t.rangeRed + t.rangeBias + 96 + t.redOfCr[r];
-            const uint32_t* green = t.rangeGreen + t.rangeBias + 250 + t.greenOfCr[r] - t.greenOfCb[b];
-            const uint32_t* blue = t.rangeBlue + t.rangeBias + 73 + t.blueOfCb[b];
-            // The square's luminance block and its top-left sample there.
-            const int32_t* block = luma[(cy / 4) * 2 + cx / 4] + (cy % 4) * 16 + (cx % 4) * 2;
-            const int x = cx * 2;
-            for (int dy = 0; dy < 2; ++dy) {
-                uint16_t* out = tile.pixels[cy * 2 + dy];
-                uint32_t p[2];
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int32_t Y = std::clamp(block[dy * 8 + dx], t.lumaLow, t.lumaHigh);
-                    p[dx] = red[Y] + green[Y] + blue[Y];
-                }
+    const int32_t low = t.lumaLow;
+    const int32_t high = t.lumaHigh;
+    const uint32_t* const redBase = t.rangeRed + t.rangeBias + 96;
+    const uint32_t* const greenBase = t.rangeGreen + t.rangeBias + 250;
+    const uint32_t* const blueBase = t.rangeBlue + t.rangeBias + 73;
+    constexpr int kScale = Doubled ? 2 : 1;
+    for (int q = 0; q < 4; ++q) {
+        const int qx = q & 1;
+        const int qy = q >> 1;
+        for (int cy = 0; cy < 4; ++cy) {
+            const int32_t* top = luma[q] + cy * 16;
+            const int32_t* bottom = top + 8;
+            const int c0 = (qy * 4 + cy) * 8 + qx * 4;
+            uint16_t* outTop = tile.pixels[qy * 8 + cy * 2] + qx * 8 * kScale;
+            uint16_t* outBottom = tile.pixels[qy * 8 + cy * 2 + 1] + qx * 8 * kScale;
+            for (int cx = 0; cx < 4; ++cx) {
+                const int b = cb[c0 + cx] & 255;
+                const int r = cr[c0 + cx] & 255;
+                const uint32_t* red = redBase + t.redOfCr[r];
+                const uint32_t* green = greenBase + t.greenOfCr[r] - t.greenOfCb[b];
+                const uint32_t* blue = blueBase + t.blueOfCb[b];
+                const int32_t y0 = std::clamp(top[cx * 2], low, high);
+                const int32_t y1 = std::clamp(top[cx * 2 + 1], low, high);
+                const int32_t y2 = std::clamp(bottom[cx * 2], low, high);
+                const int32_t y3 = std::clamp(bottom[cx * 2 + 1], low, high);
+                const uint32_t p0 = red[y0] + green[y0] + blue[y0];
+                const uint32_t p1 = red[y1] + green[y1] + blue[y1];
+                const uint32_t p2 = red[y2] + green[y2] + blue[y2];
+                const uint32_t p3 = red[y3] + green[y3] + blue[y3];
                 if constexpr (Doubled) {
                     // Each pixel twice, the second raised by half a step: the two halves as made.
-                    std::memcpy(out + x * 2, p, sizeof(p));
+                    const uint64_t upper = p0 | (static_cast<uint64_t>(p1) << 32);
+                    const uint64_t lower = p2 | (static_cast<uint64_t>(p3) << 32);
+                    std::memcpy(outTop + cx * 4, &upper, sizeof(upper));
+                    std::memcpy(outBottom + cx * 4, &lower, sizeof(lower));
                 } else {
-                    const uint32_t pair = (p[0] & 0xFFFF) | (p[1] << 16);
-                    std::memcpy(out + x, &pair, sizeof(pair));
+                    const uint32_t upper = (p0 & 0xFFFF) | (p1 << 16);
+                    const uint32_t lower = (p2 & 0xFFFF) | (p3 << 16);
+                    std::memcpy(outTop + cx * 2, &upper, sizeof(upper));
+                    std::memcpy(outBottom + cx * 2, &lower, sizeof(lower));
                 }
             }
         }
