@@ -23,8 +23,9 @@ Every command prints one line: "MESSENGER connected", "MESSENGER list 3", "MESSE
 connection.
 """
 
-import socket
 import threading
+
+from sideservers import StreamDouble
 
 LOOPBACK = "127.0.0.1"
 MESSENGER_PORT = 5300
@@ -160,25 +161,11 @@ def read_mail(text):
     return to, subject
 
 
-class MessengerDouble:
+class MessengerDouble(StreamDouble):
     def __init__(self, port, say, host=LOOPBACK):
+        super().__init__(port, host)
         self.say = say
         self.mailbox = Mailbox()
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind((host, port))
-        self.listener.listen(4)
-
-    def port(self):
-        return self.listener.getsockname()[1]
-
-    def start(self):
-        threading.Thread(target=self._accept_loop, daemon=True).start()
-
-    def _accept_loop(self):
-        while True:
-            conn, _ = self.listener.accept()
-            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
 
     def _serve(self, conn):
         self.say("MESSENGER connected")

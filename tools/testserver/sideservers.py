@@ -33,13 +33,13 @@ def _reply_bytes(rid, target, source, text):
     return struct.pack("<iII", rid, target, source) + body
 
 
-class TranslationDouble:
-    def __init__(self, port, mode, say):
-        self.mode = mode
-        self.say = say
+class StreamDouble:
+    """A TCP listener that serves every connection on its own thread with the subclass's _serve."""
+
+    def __init__(self, port, host=LOOPBACK):
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind((LOOPBACK, port))
+        self.listener.bind((host, port))
         self.listener.listen(4)
 
     def port(self):
@@ -52,6 +52,16 @@ class TranslationDouble:
         while True:
             conn, _ = self.listener.accept()
             threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        raise NotImplementedError
+
+
+class TranslationDouble(StreamDouble):
+    def __init__(self, port, mode, say):
+        super().__init__(port)
+        self.mode = mode
+        self.say = say
 
     def _serve(self, conn):
         buf = b""
