@@ -3,6 +3,8 @@
 // of the same 640 x 480 frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/GumpFixture.h"
+
 #include <cstring>
 #include <vector>
 
@@ -19,16 +21,8 @@ namespace {
 constexpr int kGumps = 20;
 constexpr int kFrameArt = 2600;
 
-MemoryRecordSource gumpArt;
-
 void SetUpScreen() {
-    ResetRenderForTests();
-    CGumpManager::ResetForTests();
-    gumpArt.Clear();
-    const std::string dir = KORVANE_FIXTURE_DIR;
-    gumpArt.LoadIndexed(dir + "/gumpidx.mul", dir + "/gumpart.mul");
-    SetGumpArtRecordSource(&gumpArt);
-    GraphicManager::SetClientSize(640, 480);
+    SetUpFixtureGumpArt();
     CreateBackBuffer();
     for (size_t i = 0; i < BackBuffer::Size(); ++i) {
         BackBuffer::Pixels()[i] = static_cast<uint16_t>((i * 37) & 0x7FFF);

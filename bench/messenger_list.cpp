@@ -3,6 +3,8 @@
 // are wholly visible get controls, so the two should stay within a small ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench/GumpFixture.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,25 +23,6 @@
 
 namespace {
 
-MemoryRecordSource gumpArt;
-std::vector<uint8_t> fonts[3];
-
-void SetUpArtAndFonts() {
-    ResetRenderForTests();
-    CGumpManager::ResetForTests();
-    gumpArt.Clear();
-    const std::string dir = KORVANE_FIXTURE_DIR;
-    gumpArt.LoadIndexed(dir + "/gumpidx.mul", dir + "/gumpart.mul");
-    SetGumpArtRecordSource(&gumpArt);
-    GraphicManager::SetClientSize(640, 480);
-    const char* names[3] = {"/unifont.mul", "/unifont1.mul", "/unifont2.mul"};
-    for (int i = 0; i < 3; ++i) {
-        std::ifstream in(dir + names[i], std::ios::binary);
-        fonts[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        UnicodeSetFontData(i, fonts[i].data(), fonts[i].size());
-    }
-}
-
 std::u16string Letters(int count) {
     std::u16string list;
     for (int i = 1; i <= count; ++i) {
@@ -53,7 +36,7 @@ std::u16string Letters(int count) {
 }
 
 void BM_MessageListRedraw(benchmark::State& state) {
-    SetUpArtAndFonts();
+    SetUpFixtureGumpArtAndFonts();
     ResetMessengerStoreForTests();
     InstallMessengerWindowHooks();
     CGMSSock link;

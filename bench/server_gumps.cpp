@@ -5,6 +5,8 @@
 // memcpy of one 640 x 480 frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/GumpFixture.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,28 +24,9 @@ namespace {
 
 constexpr int kLargeLayoutBackgrounds = 2240;
 
-MemoryRecordSource gumpArt;
-std::vector<uint8_t> fonts[3];
-
-void SetUpArtAndFonts() {
-    ResetRenderForTests();
-    CGumpManager::ResetForTests();
-    gumpArt.Clear();
-    const std::string dir = KORVANE_FIXTURE_DIR;
-    gumpArt.LoadIndexed(dir + "/gumpidx.mul", dir + "/gumpart.mul");
-    SetGumpArtRecordSource(&gumpArt);
-    GraphicManager::SetClientSize(640, 480);
-    const char* names[3] = {"/unifont.mul", "/unifont1.mul", "/unifont2.mul"};
-    for (int i = 0; i < 3; ++i) {
-        std::ifstream in(dir + names[i], std::ios::binary);
-        fonts[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        UnicodeSetFontData(i, fonts[i].data(), fonts[i].size());
-    }
-}
-
 // A text entry over the given number of full-size backgrounds, focused.
 GenericGump* OpenLayout(int backgrounds) {
-    SetUpArtAndFonts();
+    SetUpFixtureGumpArtAndFonts();
     std::string layout;
     for (int i = 0; i < backgrounds; ++i) {
         layout += "{resizepic 0 0 3500 2048 2048}";
