@@ -4,6 +4,7 @@
 #include "app/KVReport.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -37,8 +38,193 @@ uint32_t Field(int level, int bits, int shift) {
     return static_cast<uint32_t>(level >> (8 - bits)) << shift;
 }
 
-// The unpacked key frame: LZ commands of literals and copies from earlier output.
-bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
+// Sixteen bytes, stored with one instruction where the machine has one.
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+// Sixteen copies of each byte value.
+const Bytes16* RepeatedBytes() {
+    static const std::array<Bytes16, 256> repeated = [] {
+        std::array<Bytes16, 256> out{};
+        for (int v = 0; v < 256; ++v) {
+            const uint64_t eight = 0x0101010101010101ULL * static_cast<uint64_t>(v);
+            out[v] = Bytes16{eight, eight};
+        }
+        return out;
+    }();
+    return repeated.data();
+}
+
+// Copies count elements from `distance` elements back, where up to `room` elements from `to` may
+// be written. A repeated element (distance 1) is `fill`'s, stored sixteen bytes at a time; where
+// the source runs at least sixteen bytes ahead of what is written, it is copied so too (the last
+// store may run past count). Otherwise element by element, as the overlap demands.
+template <typename T>
+[[gnu::always_inline]] inline void CopyBack(T* to, size_t distance, size_t count, size_t room,
+                                            const Bytes16& fill) {
+    constexpr size_t kWord = 16 / sizeof(T);
+    const T* from = to - distance;
+    if (distance == 1 && room >= count + kWord) {
+        std::memcpy(to, &fill, 16);
+        for (size_t i = kWord; i < count; i += kWord) {
+            std::memcpy(to + i, &fill, 16);
+        }
+        return;
+    }
+    if (distance >= kWord && room >= count + kWord) {
+        for (size_t i = 0; i < count; i += kWord) {
+            std::memcpy(to + i, from + i, 16);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+    }
+}
+
+// The writer of an unpacked key frame: index bytes into `dst` (which has kSlack bytes of room
+// past `size`), and with kPixels each byte's pixel (table[index]) into `pixels`, which holds
+// `limit` pixels: the frame's index bytes and pixels then lie in the same order. Positions past a
+// command may be written early with stray values; every one below the final size is written
+// again by the commands that follow.
+template <bool kPixels> struct KeyFrameWriter {
+    static constexpr size_t kSlack = 48;
+    const uint8_t* in;
+    const uint8_t* inEnd;
+    uint8_t* dst;
+    size_t size;
+    uint16_t* pixels;
+    const uint16_t* table;
+    const uint32_t* pairs;    // two indexes (the first in the low byte) to their two pixels
+    const Bytes16* pixelFill; // eight copies of each index's pixel
+    size_t limit;
+    const Bytes16* indexFill = RepeatedBytes();
+    size_t written = 0;
+    uint8_t last = 0; // the index byte at written - 1, kept rather than read back
+
+    // Literals, a few at a time into the slack where the input has them.
+    [[gnu::always_inline]] void PutLiterals(size_t literals) {
+        const size_t available = static_cast<size_t>(inEnd - in);
+        if (literals <= 4 && available >= 4) {
+            std::memcpy(dst + written, in, 4);
+            if constexpr (kPixels) {
+                if (written + 4 <= limit && !pairs) {
+                    uint16_t* to = pixels + written;
+                    to[0] = table[in[0]];
+                    to[1] = table[in[1]];
+                    to[2] = table[in[2]];
+                    to[3] = table[in[3]];
+                } else if (written + 4 <= limit) {
+                    // Two pixel pairs, one store.
+                    const uint64_t four = pairs[in[0] | (in[1] << 8)] |
+                                          (static_cast<uint64_t>(pairs[in[2] | (in[3] << 8)]) << 32);
+                    std::memcpy(pixels + written, &four, sizeof(four));
+                } else {
+                    for (size_t i = 0; i < literals; ++i) {
+                        pixels[written + i] = table[in[i]];
+                    }
+                }
+            }
+        } else {
+            if (available >= literals + 15) {
+                // Sixteen bytes at a time, the last block running into the slack.
+                for (size_t i = 0; i < literals; i += 16) {
+                    std::memcpy(dst + written + i, in + i, 16);
+                }
+            } else {
+                std::memcpy(dst + written, in, literals);
+            }
+            if constexpr (kPixels) {
+                for (size_t i = 0; i < literals; ++i) {
+                    pixels[written + i] = table[in[i]];
+                }
+            }
+        }
+        last = literals > 0 ? in[literals - 1] : last;
+        in += literals;
+        written += literals;
+    }
+
+    // The longest input and output of one command: a fast command needs no checks on either
+    // where this much remains of both (the input's command and four literal bytes, read at once
+    // whatever the count; the output's and 16 more bytes of room for the word-wide stores).
+    static constexpr size_t kLongestInput = 4 + 4;
+    static constexpr size_t kLongestOutput = 3 + 1028 + 16;
+
+    // A copy command far from both ends: 0 to 3 literals, then the copy. False when the copy
+    // reaches back before the frame.
+    [[gnu::always_inline]] bool FastCopy(size_t literals, size_t distance, size_t count) {
+        if (distance > written + literals) {
+            return false;
+        }
+        uint32_t four;
+        std::memcpy(&four, in, 4);
+        std::memcpy(dst + written, &four, 4);
+        if constexpr (kPixels) {
+            if (pairs) {
+                const uint64_t quad = pairs[four & 0xFFFF] | (static_cast<uint64_t>(pairs[four >> 16]) << 32);
+                std::memcpy(pixels + written, &quad, sizeof(quad));
+            } else {
+                uint16_t* to = pixels + written;
+                to[0] = table[in[0]];
+                to[1] = table[in[1]];
+                to[2] = table[in[2]];
+                to[3] = table[in[3]];
+            }
+        }
+        // in[-1] is the command's own last byte, read whatever the count so the choice needs no
+        // branch.
+        const uint8_t lastLiteral = in[static_cast<ptrdiff_t>(literals) - 1];
+        last = literals > 0 ? lastLiteral : last;
+        in += literals;
+        written += literals;
+        uint8_t* to = dst + written;
+        if (distance == 1) {
+            const Bytes16& fill = indexFill[last];
+            for (size_t i = 0; i < count; i += 16) {
+                std::memcpy(to + i, &fill, 16);
+            }
+            if constexpr (kPixels) {
+                const Bytes16& pixelWord = pixelFill[last];
+                uint16_t* px = pixels + written;
+                for (size_t i = 0; i < count; i += 8) {
+                    std::memcpy(px + i, &pixelWord, 16);
+                }
+            }
+        } else {
+            CopyBack(to, distance, count, count + 16, indexFill[last]);
+            if constexpr (kPixels) {
+                CopyBack(pixels + written, distance, count, count + 8, pixelFill[last]);
+            }
+            last = to[count - 1];
+        }
+        written += count;
+        return true;
+    }
+
+    // A copy command's literals, then its copy; false when either does not fit.
+    [[gnu::always_inline]] bool Copy(size_t literals, size_t distance, size_t count) {
+        if (static_cast<size_t>(inEnd - in) < literals || written + literals + count > size ||
+            distance > written + literals) {
+            return false;
+        }
+        PutLiterals(literals);
+        CopyBack(dst + written, distance, count, size + kSlack - written, indexFill[last]);
+        if constexpr (kPixels) {
+            CopyBack(pixels + written, distance, count, limit - written, pixelFill[last]);
+        }
+        written += count;
+        if (distance != 1) {
+            last = dst[written - 1];
+        }
+        return true;
+    }
+};
+
+// The unpacked key frame: LZ commands of literals and copies from earlier output, into `out`;
+// with kPixels also as pixels (see KeyFrameWriter).
+template <bool kPixels>
+bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit, uint16_t* pixels,
+                    const uint16_t* table, const uint32_t* pairs) {
     const uint16_t flags = r.U16LE();
     if (flags & 1) {
         r.Skip(3);
@@ -48,90 +234,95 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit) {
     if (!r.Ok() || size > limit) {
         return false;
     }
-    // Room past the end for the word-wide copies below, which may write a little beyond a run.
-    constexpr size_t kSlack = 16;
-    out.resize(size + kSlack);
-    uint8_t* dst = out.data();
-    size_t written = 0;
-    uint8_t last = 0; // the byte at written - 1
+    using Writer = KeyFrameWriter<kPixels>;
+    out.resize(size + Writer::kSlack);
+    // Eight copies of each index's pixel, for the repeated runs.
+    std::array<Bytes16, 256> pixelFill{};
+    if constexpr (kPixels) {
+        for (int v = 0; v < 256; ++v) {
+            const uint64_t four = 0x0001000100010001ULL * table[v];
+            pixelFill[v] = Bytes16{four, four};
+        }
+    }
+    Writer w{
+        r.Current(), r.Current() + r.Remaining(), out.data(), size, pixels, table, pairs, pixelFill.data(),
+        limit};
+    // Each command kind moves the input on by its own length at once, so the next command is
+    // found without waiting for this one's fields.
     for (;;) {
-        const uint8_t b0 = r.U8();
-        size_t literals = 0;
-        size_t distance = 0;
-        size_t count = 0;
-        bool end = false;
-        if (b0 < 0x80) {
-            const uint8_t b1 = r.U8();
-            literals = b0 & 3;
-            distance = ((b0 & 0x60u) << 3) + b1 + 1;
-            count = ((b0 & 0x1Cu) >> 2) + 3;
-        } else if (b0 < 0xC0) {
-            const uint8_t b1 = r.U8();
-            const uint8_t b2 = r.U8();
-            literals = b1 >> 6;
-            distance = ((b1 & 0x3Fu) << 8) + b2 + 1;
-            count = (b0 & 0x3Fu) + 4;
-        } else if (b0 < 0xE0) {
-            const uint8_t b1 = r.U8();
-            const uint8_t b2 = r.U8();
-            const uint8_t b3 = r.U8();
-            literals = b0 & 3;
-            distance = ((b0 & 0x10u) << 12) + (static_cast<size_t>(b1) << 8) + b2 + 1;
-            count = ((b0 & 0x0Cu) << 6) + b3 + 5;
-        } else if (b0 < 0xFC) {
-            literals = ((b0 & 0x1Fu) + 1) * 4;
-        } else {
-            literals = b0 & 3;
-            end = true;
-        }
-        if (!r.Ok() || !r.Has(literals) || written + literals + count > size) {
-            return false;
-        }
-        if (literals > 0) {
-            if (literals <= 8 && r.Has(8)) {
-                std::memcpy(dst + written, r.Current(), 8); // within the slack
-            } else if (r.Has(literals + 15)) {
-                // Sixteen bytes at a time, the last block running into the slack.
-                for (size_t i = 0; i < literals; i += 16) {
-                    std::memcpy(dst + written + i, r.Current() + i, 16);
-                }
+        // Far from both ends, the copy commands need no checks on their lengths.
+        while (static_cast<size_t>(w.inEnd - w.in) >= Writer::kLongestInput &&
+               size - w.written >= Writer::kLongestOutput) {
+            const uint8_t b0 = w.in[0];
+            const uint8_t b1 = w.in[1];
+            const uint8_t b2 = w.in[2];
+            bool ok;
+            if (b0 >= 0x80 && b0 < 0xC0) {
+                w.in += 3;
+                ok = w.FastCopy(b1 >> 6, ((b1 & 0x3Fu) << 8) + b2 + 1, (b0 & 0x3Fu) + 4);
+            } else if (b0 < 0x80) {
+                w.in += 2;
+                ok = w.FastCopy(b0 & 3, ((b0 & 0x60u) << 3) + b1 + 1, ((b0 & 0x1Cu) >> 2) + 3);
+            } else if (b0 < 0xE0) {
+                const uint8_t b3 = w.in[3];
+                w.in += 4;
+                ok = w.FastCopy(b0 & 3, ((b0 & 0x10u) << 12) + (static_cast<size_t>(b1) << 8) + b2 + 1,
+                                ((b0 & 0x0Cu) << 6) + b3 + 5);
             } else {
-                std::memcpy(dst + written, r.Current(), literals);
+                break; // literal runs and the end, below
             }
-            last = r.Current()[literals - 1];
-            r.Skip(literals);
-        }
-        written += literals;
-        if (count > 0) {
-            if (distance > written) {
+            if (!ok) {
                 return false;
             }
-            // Byte by byte where the source overlaps what is being written (a distance of 1
-            // repeats one byte).
-            uint8_t* to = dst + written;
-            const uint8_t* from = to - distance;
-            if (distance == 1) {
-                // Eight bytes to a store; the last may run into the slack. The byte repeated is
-                // the last one written, kept at hand rather than read back from the output.
-                const uint64_t eight = 0x0101010101010101ULL * last;
-                for (size_t i = 0; i < count; i += 8) {
-                    std::memcpy(to + i, &eight, sizeof(eight));
-                }
-            } else {
-                if (distance >= count) {
-                    std::memcpy(to, from, count);
-                } else {
-                    for (size_t i = 0; i < count; ++i) {
-                        to[i] = from[i];
-                    }
-                }
-                last = to[count - 1];
-            }
-            written += count;
         }
-        if (end) {
-            out.resize(written);
-            return true;
+        const size_t available = static_cast<size_t>(w.inEnd - w.in);
+        if (available == 0) {
+            return false;
+        }
+        const uint8_t b0 = w.in[0];
+        if (b0 >= 0x80 && b0 < 0xC0) {
+            if (available < 3) {
+                return false;
+            }
+            const uint8_t b1 = w.in[1];
+            const uint8_t b2 = w.in[2];
+            w.in += 3;
+            if (!w.Copy(b1 >> 6, ((b1 & 0x3Fu) << 8) + b2 + 1, (b0 & 0x3Fu) + 4)) {
+                return false;
+            }
+        } else if (b0 < 0x80) {
+            if (available < 2) {
+                return false;
+            }
+            const uint8_t b1 = w.in[1];
+            w.in += 2;
+            if (!w.Copy(b0 & 3, ((b0 & 0x60u) << 3) + b1 + 1, ((b0 & 0x1Cu) >> 2) + 3)) {
+                return false;
+            }
+        } else if (b0 < 0xE0) {
+            if (available < 4) {
+                return false;
+            }
+            const uint8_t b1 = w.in[1];
+            const uint8_t b2 = w.in[2];
+            const uint8_t b3 = w.in[3];
+            w.in += 4;
+            if (!w.Copy(b0 & 3, ((b0 & 0x10u) << 12) + (static_cast<size_t>(b1) << 8) + b2 + 1,
+                        ((b0 & 0x0Cu) << 6) + b3 + 5)) {
+                return false;
+            }
+        } else {
+            const bool end = b0 >= 0xFC;
+            const size_t literals = end ? b0 & 3u : ((b0 & 0x1Fu) + 1) * 4;
+            ++w.in;
+            if (static_cast<size_t>(w.inEnd - w.in) < literals || w.written + literals > size) {
+                return false;
+            }
+            w.PutLiterals(literals);
+            if (end) {
+                out.resize(w.written);
+                return true;
+            }
         }
     }
 }
@@ -169,20 +360,26 @@ private:
 };
 
 // The pixels of every pair of palette indexes, made again only when the palette's pixels change.
-void PreparePairTable(ZkDecoder& zk) {
-    if (zk.pairToPixels.size() == 65536 &&
-        std::memcmp(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel)) == 0) {
-        return;
+const uint32_t* PreparePairTable(ZkDecoder& zk, const uint16_t* table) {
+    if (zk.pairToPixels.size() == 65536 && std::memcmp(zk.pairFor, table, sizeof(zk.pairFor)) == 0) {
+        return zk.pairToPixels.data();
     }
     zk.pairToPixels.resize(65536);
-    std::memcpy(zk.pairFor, zk.paletteToPixel, sizeof(zk.paletteToPixel));
+    std::memcpy(zk.pairFor, table, sizeof(zk.pairFor));
     uint32_t* pair = zk.pairToPixels.data();
     for (int second = 0; second < 256; ++second) {
-        const uint32_t high = static_cast<uint32_t>(zk.paletteToPixel[second]) << 16;
+        const uint32_t high = static_cast<uint32_t>(table[second]) << 16;
         for (int first = 0; first < 256; ++first) {
-            pair[second * 256 + first] = high | zk.paletteToPixel[first];
+            pair[second * 256 + first] = high | table[first];
         }
     }
+    return pair;
+}
+
+// The pair table costs 65,536 entries whenever the palette changes: only frames of at least as
+// many pixel pairs use it.
+bool WorthPairTable(int width, int height) {
+    return static_cast<int64_t>(width) * height >= 2 * 65536;
 }
 
 void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
@@ -200,9 +397,7 @@ void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
         }
         return;
     }
-    // The pair table costs 65,536 entries whenever the palette changes: only frames of at least
-    // as many pixel pairs use it.
-    if (static_cast<int64_t>(width) * zk.frameHeight < 2 * 65536) {
+    if (!WorthPairTable(width, zk.frameHeight)) {
         for (int y = 0; y < zk.frameHeight; ++y) {
             const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
             uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
@@ -212,8 +407,7 @@ void ConvertIndexFrame(ZkDecoder& zk, ZkFrame current) {
         }
         return;
     }
-    PreparePairTable(zk);
-    const uint32_t* pair = zk.pairToPixels.data();
+    const uint32_t* pair = PreparePairTable(zk, zk.paletteToPixel);
     for (int y = 0; y < zk.frameHeight; ++y) {
         const uint8_t* src = zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch;
         uint16_t* dst = current.pixels + static_cast<size_t>(y) * current.pitch;
@@ -281,37 +475,55 @@ bool DecodeKeyFrame(ZkDecoder& zk, std::span<const uint8_t> payload, ZkFrame cur
             zk.palette[i][c] = static_cast<uint8_t>(std::min(255, r.U8() * zk.brightness / 100));
         }
     }
+    // The palette's pixels, kept apart until the frame is known good.
+    const Channels ch = ChannelsOf(zk.layout);
+    uint16_t table[256];
+    for (int i = 0; i < 256; ++i) {
+        table[i] = static_cast<uint16_t>(Field(zk.palette[i][0], ch.redBits, ch.redShift) |
+                                         Field(zk.palette[i][1], ch.greenBits, ch.greenShift) |
+                                         Field(zk.palette[i][2], ch.blueBits, ch.blueShift));
+    }
     const size_t frameBytes = static_cast<size_t>(width) * height;
-    if (!UnpackKeyFrame(r, zk.unpacked, frameBytes)) {
+    zk.indexPitch = (width + 3) & ~3;
+    zk.indexRows = (height + 3) & ~3;
+    // Where index rows and pixel rows are both the frame's width, the pixels are written while
+    // unpacking rather than by a second pass over the frame.
+    const bool direct = zk.indexPitch == width && current.pitch == width && !zk.doubleWidth;
+    const uint32_t* pairs = direct && WorthPairTable(width, height) ? PreparePairTable(zk, table) : nullptr;
+    const bool unpacked = direct
+                              ? UnpackKeyFrame<true>(r, zk.unpacked, frameBytes, current.pixels, table, pairs)
+                              : UnpackKeyFrame<false>(r, zk.unpacked, frameBytes, nullptr, nullptr, nullptr);
+    if (!unpacked) {
         KVReport::warning("ZkDecodeFrame: the packed data of a key frame is malformed; frame skipped.\n");
         return false;
     }
-    zk.indexPitch = (width + 3) & ~3;
-    zk.indexRows = (height + 3) & ~3;
+    std::memcpy(zk.paletteToPixel, table, sizeof(table));
     const size_t padded = static_cast<size_t>(zk.indexPitch) * zk.indexRows;
-    if (zk.indexPitch == width && zk.unpacked.size() == frameBytes) {
-        // The unpacked frame is the index frame as it is.
+    if (zk.indexPitch == width) {
+        // The unpacked frame is the index frame as it is; a short one ends in index 0.
+        const size_t got = zk.unpacked.size();
         std::swap(zk.indexFrame, zk.unpacked);
         zk.indexFrame.resize(padded, 0);
-    } else {
-        zk.indexFrame.assign(padded, 0);
-        for (int y = 0; y < height; ++y) {
-            const size_t from = static_cast<size_t>(y) * width;
-            if (from >= zk.unpacked.size()) {
-                break;
-            }
-            const size_t n = std::min<size_t>(width, zk.unpacked.size() - from);
-            std::memcpy(zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch,
-                        zk.unpacked.data() + from, n);
+        zk.prevIndexFrame.resize(padded, 0);
+        zk.haveKeyFrame = true;
+        if (direct) {
+            std::fill(current.pixels + got, current.pixels + frameBytes, table[0]);
+        } else {
+            ConvertIndexFrame(zk, current);
         }
+        return true;
+    }
+    zk.indexFrame.assign(padded, 0);
+    for (int y = 0; y < height; ++y) {
+        const size_t from = static_cast<size_t>(y) * width;
+        if (from >= zk.unpacked.size()) {
+            break;
+        }
+        const size_t n = std::min<size_t>(width, zk.unpacked.size() - from);
+        std::memcpy(zk.indexFrame.data() + static_cast<size_t>(y) * zk.indexPitch, zk.unpacked.data() + from,
+                    n);
     }
     zk.prevIndexFrame.resize(padded, 0);
-    const Channels ch = ChannelsOf(zk.layout);
-    for (int i = 0; i < 256; ++i) {
-        zk.paletteToPixel[i] = static_cast<uint16_t>(Field(zk.palette[i][0], ch.redBits, ch.redShift) |
-                                                     Field(zk.palette[i][1], ch.greenBits, ch.greenShift) |
-                                                     Field(zk.palette[i][2], ch.blueBits, ch.blueShift));
-    }
     zk.haveKeyFrame = true;
     ConvertIndexFrame(zk, current);
     return true;

@@ -260,6 +260,179 @@ TEST(ZkDecoderTest, AVectorFieldOf0x200IsMinus512) {
     EXPECT_EQ(f.At(88, 0), PaletteColour(3));
 }
 
+// A pseudo-random stream of every packing command for `size` index bytes (copies of every
+// distance range, short and long counts, literal runs), ending after about `stopAt` bytes, and
+// the index bytes it unpacks to, worked out one byte at a time.
+struct PackedKeyFrame {
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> indexes;
+};
+
+PackedKeyFrame RandomPacking(size_t size, size_t stopAt, uint32_t seed) {
+    uint32_t state = seed;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    PackedKeyFrame f;
+    Bytes b;
+    b.u16(0)
+        .u8(static_cast<uint32_t>(size >> 16))
+        .u8(static_cast<uint32_t>(size >> 8))
+        .u8(static_cast<uint32_t>(size));
+    std::vector<uint8_t>& out = f.indexes;
+    auto literals = [&](size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t v = static_cast<uint8_t>(next(256));
+            b.u8(v);
+            out.push_back(v);
+        }
+    };
+    auto copy = [&](size_t distance, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            out.push_back(out[out.size() - distance]);
+        }
+    };
+    // A distance of 1 most often (runs), else one below a word, or any back to the limit.
+    auto distanceUpTo = [&](size_t limit) {
+        const uint32_t pick = next(4);
+        const size_t d = pick < 2 ? 1 : pick == 2 ? 2 + next(14) : 1 + next(static_cast<uint32_t>(limit));
+        return std::min(d, out.size());
+    };
+    while (out.size() + 1100 < std::min(size, stopAt) || out.size() < 8) {
+        const uint32_t kind = out.size() < 8 ? 3 : next(4);
+        const size_t lit = next(4);
+        if (kind == 3) {
+            const size_t n = 4 * (1 + next(28));
+            b.u8(0xE0 + static_cast<uint32_t>(n / 4 - 1));
+            literals(n);
+        } else if (kind == 0) {
+            const size_t count = 3 + next(8);
+            b.data.push_back(0); // the command's first byte, once the distance is known
+            const size_t at = b.data.size() - 1;
+            b.u8(0);
+            literals(lit);
+            const size_t d = distanceUpTo(1024);
+            b.data[at] = static_cast<uint8_t>(lit | ((count - 3) << 2) | (((d - 1) >> 8) << 5));
+            b.data[at + 1] = static_cast<uint8_t>(d - 1);
+            copy(d, count);
+        } else if (kind == 1) {
+            const size_t count = 4 + next(64);
+            const size_t at = b.data.size();
+            b.u8(0x80 + static_cast<uint32_t>(count - 4)).u8(0).u8(0);
+            literals(lit);
+            const size_t d = distanceUpTo(16384);
+            b.data[at + 1] = static_cast<uint8_t>((lit << 6) | ((d - 1) >> 8));
+            b.data[at + 2] = static_cast<uint8_t>(d - 1);
+            copy(d, count);
+        } else {
+            const size_t count = 5 + next(1024);
+            const size_t at = b.data.size();
+            b.u8(0).u8(0).u8(0).u8(0);
+            literals(lit);
+            const size_t d = distanceUpTo(131072);
+            b.data[at] =
+                static_cast<uint8_t>(0xC0 | lit | (((count - 5) >> 8) << 2) | (((d - 1) >> 16) << 4));
+            b.data[at + 1] = static_cast<uint8_t>((d - 1) >> 8);
+            b.data[at + 2] = static_cast<uint8_t>(d - 1);
+            b.data[at + 3] = static_cast<uint8_t>(count - 5);
+            copy(d, count);
+        }
+    }
+    // The tail: literals up to the stop, the last 0 to 3 with the end command.
+    const size_t end = std::min(size, std::max(stopAt, out.size()));
+    while (end - out.size() >= 4) {
+        const size_t n = std::min<size_t>(112, (end - out.size()) & ~size_t{3});
+        b.u8(0xE0 + static_cast<uint32_t>(n / 4 - 1));
+        literals(n);
+    }
+    const size_t last = end - out.size();
+    b.u8(0xFC + static_cast<uint32_t>(last));
+    literals(last);
+    f.packed = b.data;
+    return f;
+}
+
+// A key frame of w x h with 256 distinct colours: index i is red i, green 255 - i, blue 7i.
+std::vector<uint8_t> FullPaletteKeyFrame(int w, int h, const std::vector<uint8_t>& packed) {
+    Bytes f;
+    f.u16(w).u16(h).u16(0).u16(256).u32(0);
+    for (int i = 0; i < 256; ++i) {
+        f.u8(i).u8(255 - i).u8((i * 7) & 255);
+    }
+    return f.append(packed).data;
+}
+
+uint16_t FullPaletteColour(int i) {
+    return static_cast<uint16_t>(((i >> 3) << 10) | (((255 - i) >> 3) << 5) | (((i * 7) & 255) >> 3));
+}
+
+TEST(ZkDecoderTest, LargeKeyFramesUnpackExactlyAtEveryPitch) {
+    struct Case {
+        const char* what;
+        int width, height, pitch;
+        double stop; // the share of the frame the stream unpacks
+    } cases[] = {
+        {"640 x 480, pixels written while unpacking", 640, 480, 640, 1.0},
+        {"640 x 480 in wider rows, converted after", 640, 480, 643, 1.0},
+        {"320 x 240, pixels written while unpacking", 320, 240, 320, 1.0},
+        {"320 x 240 in wider rows, converted after", 320, 240, 321, 1.0},
+        {"a stream that ends early leaves index 0", 640, 480, 640, 0.6},
+        {"a frame of odd width", 322, 240, 322, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t size = static_cast<size_t>(c.width) * c.height;
+        const PackedKeyFrame packing = RandomPacking(size, static_cast<size_t>(size * c.stop), 7u + c.pitch);
+        std::vector<uint16_t> current(static_cast<size_t>(c.pitch) * c.height, 0xAAAA);
+        std::vector<uint16_t> previous(current.size(), 0x5555);
+        ZkDecoder zk;
+        ZkOpen(zk, PixelLayout::RGB555, false, 100, 640, 480);
+        const std::vector<uint8_t> frame = FullPaletteKeyFrame(c.width, c.height, packing.packed);
+        ASSERT_TRUE(ZkDecodeFrame(zk, ZK_KIND_KEY, frame, ZkFrame{current.data(), c.pitch},
+                                  ZkFrame{previous.data(), c.pitch}));
+        size_t wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.pitch; ++x) {
+                const size_t i = static_cast<size_t>(y) * c.width + x;
+                const uint16_t want = x >= c.width                 ? 0xAAAA
+                                      : i < packing.indexes.size() ? FullPaletteColour(packing.indexes[i])
+                                                                   : FullPaletteColour(0);
+                if (current[static_cast<size_t>(y) * c.pitch + x] != want && wrong++ < 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(ZkDecoderTest, LargeKeyFramesWithBadCommandsAreRefused) {
+    const size_t size = 640 * 480;
+    const PackedKeyFrame packing = RandomPacking(size, size, 3);
+    const std::vector<uint8_t> head(packing.packed.begin(), packing.packed.begin() + 5);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> commands; // after 112 literals
+    } cases[] = {
+        // Far from the frame's end, a copy from further back than the frame has come.
+        {"a copy from before the start", {0xC0 | 0x10, 0xFF, 0xFF, 0x10, 0xFC}},
+        // A four-byte command with three bytes after it, at the very end of the payload: the
+        // stream is short, and nothing past the payload is read.
+        {"a stream cut after a long copy", {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bad;
+        bad.append(head).u8(0xE0 + 27).append(std::vector<uint8_t>(112, 9)).append(c.commands);
+        std::vector<uint16_t> current(size, 0xAAAA);
+        ZkDecoder zk;
+        ZkOpen(zk, PixelLayout::RGB555, false, 100, 640, 480);
+        EXPECT_FALSE(ZkDecodeFrame(zk, ZK_KIND_KEY, FullPaletteKeyFrame(640, 480, bad.data),
+                                   ZkFrame{current.data(), 640}, ZkFrame{current.data(), 640}));
+    }
+}
+
 TEST(ZkDecoderTest, WidthDoublingWritesEveryPixelTwice) {
     SmallFrames f(4, 4, true);
     std::vector<uint8_t> px = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
