@@ -182,9 +182,12 @@ template <bool Doubled> void FillQuartersOf(const uint32_t pixels[4], ZkPixelsOu
     constexpr int kWords = Doubled ? 16 : 8; // 32-bit words in a row
     uint32_t rows[2][kWords];
     for (int half = 0; half < 2; ++half) {
-        for (int w = 0; w < kWords; ++w) {
-            const uint32_t p = pixels[half * 2 + w / (kWords / 2)];
-            rows[half][w] = Doubled ? p : ((p & 0xFFFF) | (p << 16));
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t p = pixels[half * 2 + side];
+            const uint32_t word = Doubled ? p : ((p & 0xFFFF) | (p << 16));
+            for (int w = 0; w < kWords / 2; ++w) {
+                rows[half][side * (kWords / 2) + w] = word;
+            }
         }
     }
     for (int y = 0; y < 16; ++y) {

@@ -7,11 +7,13 @@
 #include "app/ByteReader.h"
 #include "app/KVReport.h"
 #include "media/ZkDecoder.h"
+#include "media/ZkPixels.h"
 #include "tests/media/MovieTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -361,6 +363,83 @@ TEST(ZkTransformTest, PicturesAreDecodedExactlyAsBefore) {
         ++i;
     }
     EXPECT_EQ(lines.size(), i);
+}
+
+// The AVX2 transform against the plain one on blocks of every kind: flat, sparse, dense, tiny and
+// huge values, each coefficient position alone.
+TEST(ZkTransformTest, TheVectorTransformGivesThePlainSamples) {
+    Random rnd{11};
+    std::vector<std::vector<float>> blocks;
+    for (int k = 0; k < 64; ++k) {
+        std::vector<float> one(64, 0.0f);
+        one[k] = 1000.5f;
+        blocks.push_back(one);
+    }
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<float> c(64, 0.0f);
+        const int density = trial % 4; // DC only, a few, half, all
+        const float magnitude = std::ldexp(1.0f, trial % 24);
+        for (int k = 0; k < 64; ++k) {
+            const bool set = k == 0 || (density == 1 && rnd.Below(16) == 0) ||
+                             (density == 2 && rnd.Below(2) == 0) || density == 3;
+            if (set) {
+                c[k] = (static_cast<float>(rnd.Below(2000001)) / 1000000.0f - 1.0f) * magnitude;
+            }
+        }
+        blocks.push_back(c);
+    }
+    int32_t plain[64];
+    int32_t vector[64];
+    if (!zkpixels::Avx2Transform(blocks[0].data(), vector)) {
+        GTEST_SKIP() << "the processor has no AVX2";
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        zkpixels::PlainTransform(blocks[i].data(), plain);
+        ASSERT_TRUE(zkpixels::Avx2Transform(blocks[i].data(), vector));
+        ASSERT_EQ(std::memcmp(plain, vector, sizeof(plain)), 0) << "block " << i;
+    }
+}
+
+// The AVX2 colour conversions against the plain ones on every screen, with samples far outside
+// what the tables cover and every colour difference.
+TEST(ZkTransformTest, TheVectorColourConversionsGiveThePlainPixels) {
+    Random rnd{5};
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        ZkDecoder zk;
+        ZkOpen(zk, screen.layout, screen.doubled, screen.brightness, 640, 480);
+        for (int trial = 0; trial < 200; ++trial) {
+            ZkMacroblockSamples s;
+            const int spread = trial % 3 == 0 ? 200 : trial % 3 == 1 ? 3000 : 2000000;
+            for (int k = 0; k < 64; ++k) {
+                for (int q = 0; q < 4; ++q) {
+                    s.luma[q][k] = rnd.Below(2 * spread + 1) - spread;
+                }
+                s.cb[k] = trial % 2 ? rnd.Below(256) - 128 : rnd.Below(2 * spread + 1) - spread;
+                s.cr[k] = trial % 2 ? rnd.Below(256) - 128 : rnd.Below(2 * spread + 1) - spread;
+            }
+            const int width = screen.doubled ? 32 : 16;
+            // Rows a little wider than the macroblock, to see that nothing is written beside it.
+            std::vector<uint16_t> plain(static_cast<size_t>(16) * (width + 4), 0x5A5A);
+            std::vector<uint16_t> vector = plain;
+            for (bool range : {true, false}) {
+                const ZkPixelsOut plainOut{plain.data(), width + 4};
+                const ZkPixelsOut vectorOut{vector.data(), width + 4};
+                bool ran = false;
+                if (range) {
+                    zkpixels::PlainRange(zk.tables, screen.doubled, s, plainOut);
+                    ran = zkpixels::Avx2Range(zk.tables, screen.doubled, s, vectorOut);
+                } else {
+                    zkpixels::PlainCompact(zk.tables, screen.doubled, s, plainOut);
+                    ran = zkpixels::Avx2Compact(zk.tables, screen.doubled, s, vectorOut);
+                }
+                if (!ran) {
+                    GTEST_SKIP() << "the processor has no AVX2";
+                }
+                ASSERT_EQ(plain, vector) << (range ? "range" : "compact") << " tables, trial " << trial;
+            }
+        }
+    }
 }
 
 } // namespace
