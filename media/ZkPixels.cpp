@@ -52,6 +52,40 @@ const int32_t* LumaRow(const ZkMacroblockSamples& s, int y, int h) {
     return s.luma[(y / 8) * 2 + h] + (y % 8) * 8;
 }
 
+// Each colour-difference sample's offsets into the tables are worked out once for the 2 x 2
+// luminance samples that share it.
+template <bool Doubled>
+void PlainRangeOf(const ZkColorTables& t, const ZkMacroblockSamples& s, ZkPixelsOut out) {
+    const uint32_t* const redBase = t.rangeRed + t.rangeBias + 96;
+    const uint32_t* const greenBase = t.rangeGreen + t.rangeBias + 250;
+    const uint32_t* const blueBase = t.rangeBlue + t.rangeBias + 73;
+    for (int cy = 0; cy < 8; ++cy) {
+        for (int cx = 0; cx < 8; ++cx) {
+            const int b = s.cb[cy * 8 + cx] & 255;
+            const int r = s.cr[cy * 8 + cx] & 255;
+            const uint32_t* red = redBase + t.redOfCr[r];
+            const uint32_t* green = greenBase + t.greenOfCr[r] - t.greenOfCb[b];
+            const uint32_t* blue = blueBase + t.blueOfCb[b];
+            for (int dy = 0; dy < 2; ++dy) {
+                const int y = cy * 2 + dy;
+                const int32_t* luma = LumaRow(s, y, cx / 4) + (cx % 4) * 2;
+                uint16_t* row = out.pixels + y * out.pitch;
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int32_t v = std::clamp(luma[dx], t.lumaLow, t.lumaHigh);
+                    const uint32_t p = red[v] + green[v] + blue[v];
+                    const int x = cx * 2 + dx;
+                    if constexpr (Doubled) {
+                        row[x * 2] = static_cast<uint16_t>(p);
+                        row[x * 2 + 1] = static_cast<uint16_t>(p >> 16);
+                    } else {
+                        row[x] = static_cast<uint16_t>(p);
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 uint32_t ZkRangePixel(const ZkColorTables& t, int32_t y, int32_t cb, int32_t cr, bool doubled) {
@@ -95,19 +129,10 @@ void PlainTransform(const float coefficients[64], int32_t samples[64]) {
 }
 
 void PlainRange(const ZkColorTables& t, bool doubled, const ZkMacroblockSamples& s, ZkPixelsOut out) {
-    for (int y = 0; y < 16; ++y) {
-        uint16_t* row = out.pixels + y * out.pitch;
-        const int32_t* cb = s.cb + (y / 2) * 8;
-        const int32_t* cr = s.cr + (y / 2) * 8;
-        for (int x = 0; x < 16; ++x) {
-            const uint32_t p = ZkRangePixel(t, LumaRow(s, y, x / 8)[x % 8], cb[x / 2], cr[x / 2], doubled);
-            if (doubled) {
-                row[x * 2] = static_cast<uint16_t>(p);
-                row[x * 2 + 1] = static_cast<uint16_t>(p >> 16);
-            } else {
-                row[x] = static_cast<uint16_t>(p);
-            }
-        }
+    if (doubled) {
+        PlainRangeOf<true>(t, s, out);
+    } else {
+        PlainRangeOf<false>(t, s, out);
     }
 }
 
@@ -137,6 +162,71 @@ void PlainCompact(const ZkColorTables& t, bool doubled, const ZkMacroblockSample
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
+
+// Butterfly on four lanes at once; v[k] is input k and becomes output k.
+inline void Butterfly4(__m128 v[8]) {
+    const __m128 sqrt2 = _mm_set1_ps(1.414213562f);
+    const __m128 t10 = _mm_add_ps(v[0], v[4]);
+    const __m128 t11 = _mm_sub_ps(v[0], v[4]);
+    const __m128 t13 = _mm_add_ps(v[2], v[6]);
+    const __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(v[2], v[6]), sqrt2), t13);
+    const __m128 e0 = _mm_add_ps(t10, t13), e3 = _mm_sub_ps(t10, t13);
+    const __m128 e1 = _mm_add_ps(t11, t12), e2 = _mm_sub_ps(t11, t12);
+    const __m128 z13 = _mm_add_ps(v[5], v[3]), z10 = _mm_sub_ps(v[5], v[3]);
+    const __m128 z11 = _mm_add_ps(v[1], v[7]), z12 = _mm_sub_ps(v[1], v[7]);
+    const __m128 o7 = _mm_add_ps(z11, z13);
+    const __m128 t11o = _mm_mul_ps(_mm_sub_ps(z11, z13), sqrt2);
+    const __m128 z5 = _mm_mul_ps(_mm_add_ps(z10, z12), _mm_set1_ps(1.847759065f));
+    const __m128 t10o = _mm_sub_ps(z5, _mm_mul_ps(z12, _mm_set1_ps(1.082392200f)));
+    const __m128 t12o = _mm_sub_ps(z5, _mm_mul_ps(z10, _mm_set1_ps(2.613125930f)));
+    const __m128 o6 = _mm_sub_ps(t12o, o7);
+    const __m128 o5 = _mm_sub_ps(t11o, o6);
+    const __m128 o4 = _mm_sub_ps(t10o, o5);
+    v[0] = _mm_add_ps(e0, o7);
+    v[7] = _mm_sub_ps(e0, o7);
+    v[1] = _mm_add_ps(e1, o6);
+    v[6] = _mm_sub_ps(e1, o6);
+    v[2] = _mm_add_ps(e2, o5);
+    v[5] = _mm_sub_ps(e2, o5);
+    v[3] = _mm_add_ps(e3, o4);
+    v[4] = _mm_sub_ps(e3, o4);
+}
+
+void Sse2TransformOf(const float coefficients[64], int32_t samples[64]) {
+    // The row pass on rows 0-3 (lo) and 4-7 (hi): lane r of lo[k] is row r's coefficient k.
+    __m128 lo[8];
+    __m128 hi[8];
+    for (int k = 0; k < 8; ++k) {
+        lo[k] = _mm_loadu_ps(coefficients + k * 8);
+        hi[k] = _mm_loadu_ps(coefficients + k * 8 + 4);
+    }
+    Butterfly4(lo);
+    Butterfly4(hi);
+    // The column pass on columns 0-3 (left) and 4-7 (right) wants lane c of left[k] to be row k,
+    // column c: four 4 x 4 transposes.
+    __m128 left[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
+    __m128 right[8] = {lo[4], lo[5], lo[6], lo[7], hi[4], hi[5], hi[6], hi[7]};
+    _MM_TRANSPOSE4_PS(left[0], left[1], left[2], left[3]);
+    _MM_TRANSPOSE4_PS(left[4], left[5], left[6], left[7]);
+    _MM_TRANSPOSE4_PS(right[0], right[1], right[2], right[3]);
+    _MM_TRANSPOSE4_PS(right[4], right[5], right[6], right[7]);
+    Butterfly4(left);
+    Butterfly4(right);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 plusHalf = _mm_set1_ps(0.5f);
+    const __m128 minusHalf = _mm_set1_ps(-0.5f);
+    auto store = [&](__m128 v, int32_t* at) {
+        // Half away from zero (v >= 0 takes + 0.5, as Round does), then truncated.
+        const __m128 nonNegative = _mm_cmpge_ps(v, zero);
+        const __m128 half =
+            _mm_or_ps(_mm_and_ps(nonNegative, plusHalf), _mm_andnot_ps(nonNegative, minusHalf));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_cvttps_epi32(_mm_add_ps(v, half)));
+    };
+    for (int k = 0; k < 8; ++k) {
+        store(left[k], samples + k * 8);
+        store(right[k], samples + k * 8 + 4);
+    }
+}
 
 // Butterfly on eight lanes at once; v[k] is input k and becomes output k.
 __attribute__((target("avx2"))) inline void Butterfly8(__m256 v[8]) {
@@ -319,6 +409,17 @@ bool HaveAvx2() {
 
 namespace zkpixels {
 
+bool Sse2Transform(const float coefficients[64], int32_t samples[64]) {
+#ifdef KORVANE_ZK_PIXELS_X86
+    Sse2TransformOf(coefficients, samples);
+    return true;
+#else
+    (void)coefficients;
+    (void)samples;
+    return false;
+#endif
+}
+
 bool Avx2Transform(const float coefficients[64], int32_t samples[64]) {
 #ifdef KORVANE_ZK_PIXELS_X86
     if (!HaveAvx2()) {
@@ -376,7 +477,7 @@ bool Avx2Compact(const ZkColorTables& t, bool doubled, const ZkMacroblockSamples
 } // namespace zkpixels
 
 void ZkTransformColumns(const float coefficients[64], int32_t samples[64]) {
-    if (!zkpixels::Avx2Transform(coefficients, samples)) {
+    if (!zkpixels::Avx2Transform(coefficients, samples) && !zkpixels::Sse2Transform(coefficients, samples)) {
         zkpixels::PlainTransform(coefficients, samples);
     }
 }

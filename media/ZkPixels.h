@@ -34,10 +34,11 @@ void ZkCompactPixels(const ZkColorTables& t, bool doubled, const ZkMacroblockSam
 uint32_t ZkRangePixel(const ZkColorTables& t, int32_t y, int32_t cb, int32_t cr, bool doubled);
 uint32_t ZkCompactPixel(const ZkColorTables& t, int32_t y, int32_t cb, int32_t cr, bool doubled);
 
-// The forms, for tests and benchmarks: the AVX2 ones return false (doing nothing) when the
-// processor cannot run them.
+// The forms, for tests and benchmarks: the SSE2 and AVX2 ones return false (doing nothing) when
+// the processor cannot run them.
 namespace zkpixels {
 void PlainTransform(const float coefficients[64], int32_t samples[64]);
+bool Sse2Transform(const float coefficients[64], int32_t samples[64]);
 bool Avx2Transform(const float coefficients[64], int32_t samples[64]);
 void PlainRange(const ZkColorTables& t, bool doubled, const ZkMacroblockSamples& s, ZkPixelsOut out);
 bool Avx2Range(const ZkColorTables& t, bool doubled, const ZkMacroblockSamples& s, ZkPixelsOut out);

@@ -365,7 +365,7 @@ TEST(ZkTransformTest, PicturesAreDecodedExactlyAsBefore) {
     EXPECT_EQ(lines.size(), i);
 }
 
-// The AVX2 transform against the plain one on blocks of every kind: flat, sparse, dense, tiny and
+// The SSE2 and AVX2 transforms against the plain one on blocks of every kind: flat, sparse, dense, tiny and
 // huge values, each coefficient position alone.
 TEST(ZkTransformTest, TheVectorTransformGivesThePlainSamples) {
     Random rnd{11};
@@ -390,13 +390,20 @@ TEST(ZkTransformTest, TheVectorTransformGivesThePlainSamples) {
     }
     int32_t plain[64];
     int32_t vector[64];
-    if (!zkpixels::Avx2Transform(blocks[0].data(), vector)) {
-        GTEST_SKIP() << "the processor has no AVX2";
+    int forms = 0;
+    for (auto form : {zkpixels::Sse2Transform, zkpixels::Avx2Transform}) {
+        if (!form(blocks[0].data(), vector)) {
+            continue; // the processor cannot run it
+        }
+        ++forms;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            zkpixels::PlainTransform(blocks[i].data(), plain);
+            ASSERT_TRUE(form(blocks[i].data(), vector));
+            ASSERT_EQ(std::memcmp(plain, vector, sizeof(plain)), 0) << "form " << forms << ", block " << i;
+        }
     }
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        zkpixels::PlainTransform(blocks[i].data(), plain);
-        ASSERT_TRUE(zkpixels::Avx2Transform(blocks[i].data(), vector));
-        ASSERT_EQ(std::memcmp(plain, vector, sizeof(plain)), 0) << "block " << i;
+    if (forms == 0) {
+        GTEST_SKIP() << "no vector form runs here";
     }
 }
 
