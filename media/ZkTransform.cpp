@@ -3,6 +3,7 @@
 // the intra coding of MPEG-1 video, with macroblocks that may be copied from the previous frame.
 #include "app/KVReport.h"
 #include "media/ZkDecoder.h"
+#include "media/ZkPixels.h"
 
 #include <algorithm>
 #include <array>
@@ -88,119 +89,117 @@ int ClampSample7(int32_t s) {
     return s < 0 ? 64 : 63;
 }
 
-// A decoded macroblock, before it is written into the frame (clipped at the frame's edges).
+// Where each scan position's level goes in a block's coefficients, stored column by column for
+// the transform, and what it is multiplied by: made once per frame from its dequantisation.
+struct Positions {
+    float scale[64];
+    uint8_t at[64];
+};
+
+Positions PositionsOf(const ZkDecoder& zk) {
+    Positions p{};
+    for (int i = 0; i < 64; ++i) {
+        const int natural = kScan[i];
+        p.scale[i] = zk.levelScale[natural];
+        p.at[i] = static_cast<uint8_t>((natural % 8) * 8 + natural / 8);
+    }
+    return p;
+}
+
+// The samples of a block without AC coefficients: every one is the DC.
+void FillSamples(int32_t samples[64], int32_t value) {
+    for (int k = 0; k < 64; ++k) {
+        samples[k] = value;
+    }
+}
+
+int32_t RoundSample(float v) {
+    return static_cast<int32_t>(v >= 0 ? v + 0.5f : v - 0.5f);
+}
+
+// A decoded macroblock that the frame's edge cuts, before it is copied into the frame.
 struct Tile {
     uint16_t pixels[16][32];
 };
 
-void WriteTile(const ZkDecoder& zk, const Tile& tile, ZkFrame frame, int mbx, int mby) {
-    const int scale = zk.doubleWidth ? 2 : 1;
-    const int x0 = mbx * 16;
-    const int y0 = mby * 16;
-    const int rows = std::min(16, zk.frameHeight - y0);
-    const int cols = std::min(16, zk.frameWidth - x0) * scale;
-    for (int y = 0; y < rows; ++y) {
-        std::memcpy(frame.pixels + static_cast<size_t>(y0 + y) * frame.pitch + x0 * scale, tile.pixels[y],
-                    static_cast<size_t>(cols) * 2);
+// Where a macroblock's pixels go: straight into the frame when it lies wholly inside, else into
+// the tile, which Finish copies clipped.
+class Placement {
+public:
+    Placement(const ZkDecoder& zk, ZkFrame frame, Tile& tile, int mbx, int mby)
+        : zk_(zk), frame_(frame), tile_(tile), x0_(mbx * 16), y0_(mby * 16) {
+        const int scale = zk.doubleWidth ? 2 : 1;
+        whole_ = x0_ + 16 <= zk.frameWidth && y0_ + 16 <= zk.frameHeight;
+        out_ = whole_ ? ZkPixelsOut{frame.pixels + static_cast<ptrdiff_t>(y0_) * frame.pitch + x0_ * scale,
+                                    frame.pitch}
+                      : ZkPixelsOut{tile.pixels[0], 32};
     }
-}
-
-void FillQuarter(const ZkDecoder& zk, Tile& tile, int qx, int qy, uint16_t pixel) {
-    const int scale = zk.doubleWidth ? 2 : 1;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8 * scale; ++x) {
-            tile.pixels[qy * 8 + y][qx * 8 * scale + x] = pixel;
+    ZkPixelsOut Out() const { return out_; }
+    void Finish() const {
+        if (whole_) {
+            return;
+        }
+        const int scale = zk_.doubleWidth ? 2 : 1;
+        const int rows = std::min(16, zk_.frameHeight - y0_);
+        const int cols = std::min(16, zk_.frameWidth - x0_) * scale;
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(frame_.pixels + static_cast<size_t>(y0_ + y) * frame_.pitch + x0_ * scale,
+                        tile_.pixels[y], static_cast<size_t>(cols) * 2);
         }
     }
+
+private:
+    const ZkDecoder& zk_;
+    ZkFrame frame_;
+    Tile& tile_;
+    int x0_;
+    int y0_;
+    bool whole_ = false;
+    ZkPixelsOut out_{};
+};
+
+// Copies 16 rows of a macroblock, 32 or 64 bytes each: fixed sizes, so they are moved by a few
+// vector moves rather than a string move, which starts too slowly for rows this short.
+template <size_t Bytes>
+void CopyRowsOf(uint16_t* dst, ptrdiff_t dstPitch, const uint16_t* src, ptrdiff_t srcPitch) {
+    for (int y = 0; y < 16; ++y) {
+        std::memcpy(dst + y * dstPitch, src + y * srcPitch, Bytes);
+    }
 }
 
-// The six blocks' samples in the compact tables: the colour differences' part is worked out
-// once for the four pixels that share it.
-void CompactPixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
-                   Tile& tile) {
-    const ZkColorTables& t = zk.tables;
-    int32_t chroma[64];
-    for (int c = 0; c < 64; ++c) {
-        chroma[c] = t.cbToPixel[ClampSample7(cb[c])] + t.crToPixel[ClampSample7(cr[c])];
+void CopyRows(bool doubled, uint16_t* dst, ptrdiff_t dstPitch, const uint16_t* src, ptrdiff_t srcPitch) {
+    if (doubled) {
+        CopyRowsOf<64>(dst, dstPitch, src, srcPitch);
+    } else {
+        CopyRowsOf<32>(dst, dstPitch, src, srcPitch);
+    }
+}
+
+// Fills each 8 x 8 quarter (top left, top right, bottom left, bottom right) with one pixel, as
+// written: 16 bits, or a 32-bit doubled pair. Rows of a fixed size, so they are copied as a few
+// vector moves rather than a string move, which starts too slowly for 32 bytes.
+template <bool Doubled> void FillQuartersOf(const uint32_t pixels[4], ZkPixelsOut out) {
+    constexpr int kWords = Doubled ? 16 : 8; // 32-bit words in a row
+    uint32_t rows[2][kWords];
+    for (int half = 0; half < 2; ++half) {
+        for (int side = 0; side < 2; ++side) {
+            const uint32_t p = pixels[half * 2 + side];
+            const uint32_t word = Doubled ? p : ((p & 0xFFFF) | (p << 16));
+            for (int w = 0; w < kWords / 2; ++w) {
+                rows[half][side * (kWords / 2) + w] = word;
+            }
+        }
     }
     for (int y = 0; y < 16; ++y) {
-        const int32_t* shared = chroma + (y / 2) * 8;
-        uint16_t* out = tile.pixels[y];
-        for (int half = 0; half < 2; ++half) {
-            const int32_t* row = luma[(y / 8) * 2 + half] + (y % 8) * 8;
-            for (int x = 0; x < 8; ++x) {
-                const uint16_t p =
-                    static_cast<uint16_t>(t.lumaToPixel[ClampSample7(row[x])] + shared[half * 4 + x / 2]);
-                if (zk.doubleWidth) {
-                    out[(half * 8 + x) * 2] = p;
-                    out[(half * 8 + x) * 2 + 1] = p;
-                } else {
-                    out[half * 8 + x] = p;
-                }
-            }
-        }
+        std::memcpy(out.pixels + y * out.pitch, rows[y / 8], sizeof(rows[0]));
     }
 }
 
-// Each colour-difference sample is shared by a 2 x 2 square of luminance samples: its offsets
-// into the clamp tables are worked out once and the square's four pixels made from them, each
-// from its sample kept within the extended tables' bounds. The luminance blocks are walked one
-// at a time, two rows of samples together, so the pointers and bounds stay in registers.
-template <bool Doubled>
-void RangePixelsOf(const ZkColorTables& t, const int32_t luma[4][64], const int32_t cb[64],
-                   const int32_t cr[64], Tile& tile) {
-    const int32_t low = t.lumaLow;
-    const int32_t high = t.lumaHigh;
-    const uint32_t* const redBase = t.rangeRed + t.rangeBias + 96;
-    const uint32_t* const greenBase = t.rangeGreen + t.rangeBias + 250;
-    const uint32_t* const blueBase = t.rangeBlue + t.rangeBias + 73;
-    constexpr int kScale = Doubled ? 2 : 1;
-    for (int q = 0; q < 4; ++q) {
-        const int qx = q & 1;
-        const int qy = q >> 1;
-        for (int cy = 0; cy < 4; ++cy) {
-            const int32_t* top = luma[q] + cy * 16;
-            const int32_t* bottom = top + 8;
-            const int c0 = (qy * 4 + cy) * 8 + qx * 4;
-            uint16_t* outTop = tile.pixels[qy * 8 + cy * 2] + qx * 8 * kScale;
-            uint16_t* outBottom = tile.pixels[qy * 8 + cy * 2 + 1] + qx * 8 * kScale;
-            for (int cx = 0; cx < 4; ++cx) {
-                const int b = cb[c0 + cx] & 255;
-                const int r = cr[c0 + cx] & 255;
-                const uint32_t* red = redBase + t.redOfCr[r];
-                const uint32_t* green = greenBase + t.greenOfCr[r] - t.greenOfCb[b];
-                const uint32_t* blue = blueBase + t.blueOfCb[b];
-                const int32_t y0 = std::clamp(top[cx * 2], low, high);
-                const int32_t y1 = std::clamp(top[cx * 2 + 1], low, high);
-                const int32_t y2 = std::clamp(bottom[cx * 2], low, high);
-                const int32_t y3 = std::clamp(bottom[cx * 2 + 1], low, high);
-                const uint32_t p0 = red[y0] + green[y0] + blue[y0];
-                const uint32_t p1 = red[y1] + green[y1] + blue[y1];
-                const uint32_t p2 = red[y2] + green[y2] + blue[y2];
-                const uint32_t p3 = red[y3] + green[y3] + blue[y3];
-                if constexpr (Doubled) {
-                    // Each pixel twice, the second raised by half a step: the two halves as made.
-                    const uint64_t upper = p0 | (static_cast<uint64_t>(p1) << 32);
-                    const uint64_t lower = p2 | (static_cast<uint64_t>(p3) << 32);
-                    std::memcpy(outTop + cx * 4, &upper, sizeof(upper));
-                    std::memcpy(outBottom + cx * 4, &lower, sizeof(lower));
-                } else {
-                    const uint32_t upper = (p0 & 0xFFFF) | (p1 << 16);
-                    const uint32_t lower = (p2 & 0xFFFF) | (p3 << 16);
-                    std::memcpy(outTop + cx * 2, &upper, sizeof(upper));
-                    std::memcpy(outBottom + cx * 2, &lower, sizeof(lower));
-                }
-            }
-        }
-    }
-}
-
-void RangePixels(const ZkDecoder& zk, const int32_t luma[4][64], const int32_t cb[64], const int32_t cr[64],
-                 Tile& tile) {
-    if (zk.doubleWidth) {
-        RangePixelsOf<true>(zk.tables, luma, cb, cr, tile);
+void FillQuarters(bool doubled, const uint32_t pixels[4], ZkPixelsOut out) {
+    if (doubled) {
+        FillQuartersOf<true>(pixels, out);
     } else {
-        RangePixelsOf<false>(zk.tables, luma, cb, cr, tile);
+        FillQuartersOf<false>(pixels, out);
     }
 }
 
@@ -242,9 +241,16 @@ private:
 class WordBits {
 public:
     WordBits(const uint8_t* data, size_t size) : p(data), n(size) {}
+    // The next 1 to 32 bits.
     uint32_t Peek(int bits) const {
-        const size_t word = pos >> 5;
-        const uint64_t window = (static_cast<uint64_t>(Word(word)) << 32) | Word(word + 1);
+        const size_t at = (pos >> 5) * 4;
+        uint64_t window;
+        if (at + 8 <= n) [[likely]] {
+            // Two whole words: the first in the high half.
+            window = (static_cast<uint64_t>(LoadWord(p + at)) << 32) | LoadWord(p + at + 4);
+        } else {
+            window = (static_cast<uint64_t>(Word(at)) << 32) | Word(at + 4);
+        }
         return static_cast<uint32_t>((window << (pos & 31)) >> (64 - bits));
     }
     void Skip(int bits) { pos += static_cast<size_t>(bits); }
@@ -256,12 +262,12 @@ public:
     bool Overrun() const { return pos > n * 8; }
 
 private:
-    uint32_t Word(size_t index) const {
-        const size_t at = index * 4;
-        if (at + 4 <= n) {
-            return static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
-                   (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24);
-        }
+    static uint32_t LoadWord(const uint8_t* b) {
+        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    }
+    // The word at byte offset at, zero bytes past the end.
+    uint32_t Word(size_t at) const {
         uint32_t v = 0;
         for (size_t i = 0; i < 4; ++i) {
             v |= static_cast<uint32_t>(at + i < n ? p[at + i] : 0) << (8 * i);
@@ -434,95 +440,97 @@ const CodeTables& CodeLookup() {
     return tables;
 }
 
-// dct_dc_size_luminance and dct_dc_size_chrominance: -1 for no code.
+// dct_dc_size_luminance and dct_dc_size_chrominance by the next 8 bits: size and code length,
+// length 0 for no code.
+struct DcSizeCode {
+    uint8_t size = 0;
+    uint8_t length = 0;
+};
+struct DcSizeTables {
+    DcSizeCode luma[256];
+    DcSizeCode chroma[256];
+};
+constexpr DcSizeTables MakeDcSizeTables() {
+    DcSizeTables t{};
+    auto put = [](DcSizeCode* table, uint32_t bits, int length, int size) {
+        const int spare = 8 - length;
+        for (uint32_t k = 0; k < (1u << spare); ++k) {
+            table[(bits << spare) | k] = DcSizeCode{static_cast<uint8_t>(size), static_cast<uint8_t>(length)};
+        }
+    };
+    put(t.luma, 0b100, 3, 0);
+    put(t.luma, 0b00, 2, 1);
+    put(t.luma, 0b01, 2, 2);
+    put(t.luma, 0b101, 3, 3);
+    put(t.luma, 0b110, 3, 4);
+    put(t.chroma, 0b00, 2, 0);
+    put(t.chroma, 0b01, 2, 1);
+    put(t.chroma, 0b10, 2, 2);
+    // The longer codes are ones ended by a zero: 1110 is size 5 for luminance, 4 for chrominance.
+    for (int length = 4; length <= 7; ++length) {
+        put(t.luma, (1u << length) - 2, length, length + 1);
+    }
+    for (int length = 3; length <= 8; ++length) {
+        put(t.chroma, (1u << length) - 2, length, length);
+    }
+    return t;
+}
+constexpr DcSizeTables kDcSizes = MakeDcSizeTables();
+
+// The DC size of the next block; -1 for no code.
 int ReadDcSize(WordBits& bits, bool chroma) {
-    if (!chroma) {
-        const uint32_t two = bits.Peek(2);
-        if (two == 0) {
-            bits.Skip(2);
-            return 1;
-        }
-        if (two == 1) {
-            bits.Skip(2);
-            return 2;
-        }
-        const uint32_t three = bits.Peek(3);
-        if (three == 0b100) {
-            bits.Skip(3);
-            return 0;
-        }
-        if (three == 0b101) {
-            bits.Skip(3);
-            return 3;
-        }
-        if (three == 0b110) {
-            bits.Skip(3);
-            return 4;
-        }
-        // 1110 5, 11110 6, 111110 7, 1111110 8
-        for (int length = 4; length <= 7; ++length) {
-            const uint32_t v = bits.Peek(length);
-            if (v == ((1u << length) - 2)) {
-                bits.Skip(length);
-                return length + 1;
-            }
-        }
+    const DcSizeCode code = (chroma ? kDcSizes.chroma : kDcSizes.luma)[bits.Peek(8)];
+    if (code.length == 0) {
         return -1;
     }
-    const uint32_t two = bits.Peek(2);
-    if (two != 3) {
-        bits.Skip(2);
-        return static_cast<int>(two);
-    }
-    // 110 3, 1110 4, ... 11111110 8
-    for (int length = 3; length <= 8; ++length) {
-        if (bits.Peek(length) == ((1u << length) - 2)) {
-            bits.Skip(length);
-            return length;
-        }
-    }
-    return -1;
+    bits.Skip(code.length);
+    return code.size;
 }
 
-// The AC coefficients of one kind 4 block; false on a bad code.
-bool ReadMpegCoefficients(WordBits& bits, const ZkDecoder& zk, float coefficients[64]) {
+// The AC coefficients of one kind 4 block; false on a bad code. ac tells whether any was given.
+bool ReadMpegCoefficients(WordBits& bits, const Positions& positions, float coefficients[64], bool& ac) {
     const auto& lookup = CodeLookup();
     int position = 1;
     for (;;) {
-        const uint32_t next = bits.Peek(16);
-        if (next >> 14 == 0b10 || (next >> 3) == 0) {
+        const uint32_t next = bits.Peek(32);
+        const uint32_t next16 = next >> 16;
+        if (next16 >> 14 == 0b10 || (next16 >> 3) == 0) {
             // End of block, or 13 or more zero bits, which end it as well.
             bits.Skip(2);
             return true;
         }
         int run = 0;
         int level = 0;
-        if (next >> 10 == 0b000001) {
-            bits.Skip(6);
-            run = static_cast<int>(bits.Read(6));
-            const uint32_t byte = bits.Read(8);
+        if (next16 >> 10 == 0b000001) {
+            // Escape: a 6-bit run and an 8-bit level, 8 bits more when that is 0 or 128.
+            run = static_cast<int>((next >> 20) & 63);
+            const uint32_t byte = (next >> 12) & 255;
             if (byte == 0) {
-                level = static_cast<int>(bits.Read(8));
+                level = static_cast<int>((next >> 4) & 255);
+                bits.Skip(28);
             } else if (byte == 128) {
-                level = static_cast<int>(bits.Read(8)) - 256;
+                level = static_cast<int>((next >> 4) & 255) - 256;
+                bits.Skip(28);
             } else {
                 level = static_cast<int8_t>(byte);
+                bits.Skip(20);
             }
         } else {
-            const CodeEntry& e = lookup.Find(next);
+            const CodeEntry& e = lookup.Find(next16);
             if (e.length == 0) {
                 return false;
             }
-            bits.Skip(e.length);
             run = e.run;
-            level = bits.Read(1) ? -e.level : e.level;
+            // The sign bit follows the code (the longest code and its sign are 17 bits).
+            level = (next >> (31 - e.length)) & 1 ? -e.level : e.level;
+            bits.Skip(e.length + 1);
         }
         position += run;
         if (position > 63 || bits.Overrun()) {
             return false;
         }
-        const int at = kScan[position];
-        coefficients[at] = static_cast<float>(level) * zk.levelScale[at];
+        coefficients[positions.at[position]] = static_cast<float>(level) * positions.scale[position];
+        ac = true;
         ++position;
         if (position > 63) {
             // A full block needs no end code; the one that follows is taken when it is there.
@@ -534,8 +542,9 @@ bool ReadMpegCoefficients(WordBits& bits, const ZkDecoder& zk, float coefficient
     }
 }
 
-// The kind 3 coefficients of one block after its DC; false on a bad code.
-bool ReadCompactCoefficients(LowBits& bits, const ZkDecoder& zk, float coefficients[64]) {
+// The kind 3 coefficients of one block after its DC; false on a bad code. ac tells whether any
+// level was given.
+bool ReadCompactCoefficients(LowBits& bits, const Positions& positions, float coefficients[64], bool& ac) {
     int position = 1;
     while (position < 64) {
         const uint32_t code = bits.Peek(8);
@@ -587,11 +596,21 @@ bool ReadCompactCoefficients(LowBits& bits, const ZkDecoder& zk, float coefficie
             position += zeros;
             continue;
         }
-        const int at = kScan[position];
-        coefficients[at] = static_cast<float>(level) * zk.levelScale[at];
+        coefficients[positions.at[position]] = static_cast<float>(level) * positions.scale[position];
+        ac = true;
         ++position;
     }
     return true;
+}
+
+// A block's samples from its coefficients, which are left cleared for the next block.
+void BlockSamples(float coefficients[64], bool ac, int32_t samples[64]) {
+    if (ac) {
+        ZkTransformColumns(coefficients, samples);
+        ClearCoefficients(coefficients);
+    } else {
+        FillSamples(samples, RoundSample(coefficients[0]));
+    }
 }
 
 } // namespace
@@ -625,111 +644,26 @@ void ZkBuildDequantTable(ZkDecoder& zk, int kind) {
     }
 }
 
-namespace {
-
-int32_t Round(float v) {
-    return static_cast<int32_t>(v >= 0 ? v + 0.5f : v - 0.5f);
-}
-
-} // namespace
-
 void ZkInverseTransform(float c[64], int32_t samples[64]) {
-    // Whether every coefficient after the DC is zero, sixteen comparisons of four.
-    const __m128 zeros = _mm_setzero_ps();
-    __m128 nonZero =
-        _mm_and_ps(_mm_cmpneq_ps(_mm_loadu_ps(c), zeros), _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1)));
-    for (int k = 4; k < 64; k += 4) {
-        nonZero = _mm_or_ps(nonZero, _mm_cmpneq_ps(_mm_loadu_ps(c + k), zeros));
-    }
-    const bool acZero = _mm_movemask_ps(nonZero) == 0;
-    if (acZero) {
-        // A flat block: every sample is the DC.
-        const int32_t dc = Round(c[0]);
-        for (int k = 0; k < 64; ++k) {
-            samples[k] = dc;
-        }
-        return;
-    }
-    float work[64];
-    // Rows.
+    alignas(32) float columns[64];
     for (int r = 0; r < 8; ++r) {
-        const float* in = c + r * 8;
-        float* out = work + r * 8;
-        if (in[1] == 0 && in[2] == 0 && in[3] == 0 && in[4] == 0 && in[5] == 0 && in[6] == 0 && in[7] == 0) {
-            for (int k = 0; k < 8; ++k) {
-                out[k] = in[0];
-            }
-            continue;
-        }
-        float t10 = in[0] + in[4];
-        float t11 = in[0] - in[4];
-        float t13 = in[2] + in[6];
-        float t12 = (in[2] - in[6]) * 1.414213562f - t13;
-        const float e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-        const float z13 = in[5] + in[3], z10 = in[5] - in[3], z11 = in[1] + in[7], z12 = in[1] - in[7];
-        const float o7 = z11 + z13;
-        const float t11o = (z11 - z13) * 1.414213562f;
-        const float z5 = (z10 + z12) * 1.847759065f;
-        const float t10o = z5 - z12 * 1.082392200f;
-        const float t12o = z5 - z10 * 2.613125930f;
-        const float o6 = t12o - o7, o5 = t11o - o6, o4 = t10o - o5;
-        out[0] = e0 + o7;
-        out[7] = e0 - o7;
-        out[1] = e1 + o6;
-        out[6] = e1 - o6;
-        out[2] = e2 + o5;
-        out[5] = e2 - o5;
-        out[3] = e3 + o4;
-        out[4] = e3 - o4;
-    }
-    // Columns, four at a time: the same operations in the same order as for one column, so the
-    // samples are those of the scalar form.
-    const __m128 sqrt2 = _mm_set1_ps(1.414213562f);
-    const __m128 c1847 = _mm_set1_ps(1.847759065f);
-    const __m128 c1082 = _mm_set1_ps(1.082392200f);
-    const __m128 c2613 = _mm_set1_ps(2.613125930f);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 plusHalf = _mm_set1_ps(0.5f);
-    const __m128 minusHalf = _mm_set1_ps(-0.5f);
-    for (int col = 0; col < 8; col += 4) {
-        const float* in = work + col;
-        auto at = [in](int k) { return _mm_loadu_ps(in + k * 8); };
-        const __m128 t10 = _mm_add_ps(at(0), at(4));
-        const __m128 t11 = _mm_sub_ps(at(0), at(4));
-        const __m128 t13 = _mm_add_ps(at(2), at(6));
-        const __m128 t12 = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(at(2), at(6)), sqrt2), t13);
-        const __m128 e0 = _mm_add_ps(t10, t13), e3 = _mm_sub_ps(t10, t13);
-        const __m128 e1 = _mm_add_ps(t11, t12), e2 = _mm_sub_ps(t11, t12);
-        const __m128 z13 = _mm_add_ps(at(5), at(3)), z10 = _mm_sub_ps(at(5), at(3));
-        const __m128 z11 = _mm_add_ps(at(1), at(7)), z12 = _mm_sub_ps(at(1), at(7));
-        const __m128 o7 = _mm_add_ps(z11, z13);
-        const __m128 t11o = _mm_mul_ps(_mm_sub_ps(z11, z13), sqrt2);
-        const __m128 z5 = _mm_mul_ps(_mm_add_ps(z10, z12), c1847);
-        const __m128 t10o = _mm_sub_ps(z5, _mm_mul_ps(z12, c1082));
-        const __m128 t12o = _mm_sub_ps(z5, _mm_mul_ps(z10, c2613));
-        const __m128 o6 = _mm_sub_ps(t12o, o7);
-        const __m128 o5 = _mm_sub_ps(t11o, o6);
-        const __m128 o4 = _mm_sub_ps(t10o, o5);
-        const __m128 out[8] = {_mm_add_ps(e0, o7), _mm_add_ps(e1, o6), _mm_add_ps(e2, o5),
-                               _mm_add_ps(e3, o4), _mm_sub_ps(e3, o4), _mm_sub_ps(e2, o5),
-                               _mm_sub_ps(e1, o6), _mm_sub_ps(e0, o7)};
         for (int k = 0; k < 8; ++k) {
-            // Round: half away from zero (v >= 0 takes + 0.5, as in Round), then truncated.
-            const __m128 nonNegative = _mm_cmpge_ps(out[k], zero);
-            const __m128 half =
-                _mm_or_ps(_mm_and_ps(nonNegative, plusHalf), _mm_andnot_ps(nonNegative, minusHalf));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + k * 8 + col),
-                             _mm_cvttps_epi32(_mm_add_ps(out[k], half)));
+            columns[k * 8 + r] = c[r * 8 + k];
         }
     }
+    ZkTransformColumns(columns, samples);
 }
 
 bool ZkDecodeCompactDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame current) {
     const int mbCols = (zk.frameWidth + 15) / 16;
     const int mbRows = (zk.frameHeight + 15) / 16;
     const ZkColorTables& t = zk.tables;
+    const Positions positions = PositionsOf(zk);
     size_t pos = 0;
     Tile tile;
+    ZkMacroblockSamples samples;
+    alignas(32) float coefficients[64];
+    ClearCoefficients(coefficients);
     for (int mby = 0; mby < mbRows; ++mby) {
         for (int mbx = 0; mbx < mbCols; ++mbx) {
             if (pos >= data.size() || data[pos] + pos + 1 > data.size()) {
@@ -750,50 +684,94 @@ bool ZkDecodeCompactDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame cu
                     values[k] = ClampSample7(static_cast<int32_t>((v + 0x8000) >> 16) >> 1);
                 }
                 const int32_t chroma = t.cbToPixel[values[4]] + t.crToPixel[values[5]];
+                uint32_t pixels[4];
                 for (int q = 0; q < 4; ++q) {
-                    FillQuarter(zk, tile, q % 2, q / 2,
-                                static_cast<uint16_t>(t.lumaToPixel[values[q]] + chroma));
+                    const uint32_t p = static_cast<uint16_t>(t.lumaToPixel[values[q]] + chroma);
+                    pixels[q] = p | (p << 16);
                 }
-                WriteTile(zk, tile, current, mbx, mby);
+                const Placement place(zk, current, tile, mbx, mby);
+                FillQuarters(zk.doubleWidth, pixels, place.Out());
+                place.Finish();
                 continue;
             }
             if (n < 13) {
                 continue; // the macroblock keeps what the frame holds
             }
             LowBits bits(body, n);
-            int32_t luma[4][64];
-            int32_t cb[64];
-            int32_t cr[64];
-            int32_t* blocks[6] = {luma[0], luma[1], luma[2], luma[3], cb, cr};
-            bool ok = true;
-            for (int b = 0; b < 6 && ok; ++b) {
-                float coefficients[64];
-                ClearCoefficients(coefficients);
+            int32_t* blocks[6] = {samples.luma[0], samples.luma[1], samples.luma[2],
+                                  samples.luma[3], samples.cb,      samples.cr};
+            for (int b = 0; b < 6; ++b) {
                 const int dc = static_cast<int8_t>(bits.Read(8));
                 coefficients[0] = static_cast<float>(dc) * zk.levelScale[0];
-                ok = ReadCompactCoefficients(bits, zk, coefficients);
-                ZkInverseTransform(coefficients, blocks[b]);
+                bool ac = false;
+                if (!ReadCompactCoefficients(bits, positions, coefficients, ac)) {
+                    KVReport::warning(
+                        "ZkDecodeFrame: a bad code in macroblock %d of a transform-coded frame; frame cut.\n",
+                        mby * mbCols + mbx);
+                    return false;
+                }
+                BlockSamples(coefficients, ac, blocks[b]);
             }
-            if (!ok) {
-                KVReport::warning(
-                    "ZkDecodeFrame: a bad code in macroblock %d of a transform-coded frame; frame cut.\n",
-                    mby * mbCols + mbx);
-                return false;
-            }
-            CompactPixels(zk, luma, cb, cr, tile);
-            WriteTile(zk, tile, current, mbx, mby);
+            const Placement place(zk, current, tile, mbx, mby);
+            ZkCompactPixels(t, zk.doubleWidth, samples, place.Out());
+            place.Finish();
         }
     }
     return true;
 }
 
+namespace {
+
+// A copied macroblock: the 16 x 16 pixels of the previous frame at the same place moved by
+// (-dx, -dy), each source pixel kept within the frame.
+void CopyMacroblock(const ZkDecoder& zk, ZkFrame current, ZkFrame previous, Tile& tile, int mbx, int mby,
+                    int dx, int dy) {
+    const int scale = zk.doubleWidth ? 2 : 1;
+    const int sx0 = mbx * 16 - dx;
+    const int sy0 = mby * 16 - dy;
+    const bool inside = sx0 >= 0 && sy0 >= 0 && sx0 + 16 <= zk.frameWidth && sy0 + 16 <= zk.frameHeight;
+    const Placement place(zk, current, tile, mbx, mby);
+    const ZkPixelsOut out = place.Out();
+    if (inside && previous.pixels != current.pixels) {
+        // Whole rows of the source: nothing to keep within the frame.
+        CopyRows(zk.doubleWidth, out.pixels, out.pitch,
+                 previous.pixels + static_cast<ptrdiff_t>(sy0) * previous.pitch + sx0 * scale,
+                 previous.pitch);
+        place.Finish();
+        return;
+    }
+    // Through the tile, read whole before anything is written, as the two frames may be one.
+    for (int y = 0; y < 16; ++y) {
+        const int sy = std::clamp(sy0 + y, 0, zk.frameHeight - 1);
+        const uint16_t* src = previous.pixels + static_cast<size_t>(sy) * previous.pitch;
+        for (int x = 0; x < 16; ++x) {
+            const int sx = std::clamp(sx0 + x, 0, zk.frameWidth - 1);
+            for (int k = 0; k < scale; ++k) {
+                tile.pixels[y][x * scale + k] = src[sx * scale + k];
+            }
+        }
+    }
+    if (out.pixels != tile.pixels[0]) {
+        CopyRows(zk.doubleWidth, out.pixels, out.pitch, tile.pixels[0], 32);
+    }
+    place.Finish();
+}
+
+} // namespace
+
 bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame current, ZkFrame previous) {
     const int mbCols = (zk.frameWidth + 15) / 16;
     const int mbRows = (zk.frameHeight + 15) / 16;
-    const int scale = zk.doubleWidth ? 2 : 1;
+    const ZkColorTables& t = zk.tables;
+    const Positions positions = PositionsOf(zk);
     WordBits bits(data.data(), data.size());
     int32_t predictors[3] = {0, 0, 0};
     Tile tile;
+    ZkMacroblockSamples samples;
+    int32_t* blocks[6] = {samples.luma[0], samples.luma[1], samples.luma[2],
+                          samples.luma[3], samples.cb,      samples.cr};
+    alignas(32) float coefficients[64];
+    ClearCoefficients(coefficients);
     for (int mby = 0; mby < mbRows; ++mby) {
         for (int mbx = 0; mbx < mbCols; ++mbx) {
             if (!zk.noSkipFlags && bits.Read(1)) {
@@ -807,26 +785,16 @@ bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame curre
                         mby * mbCols + mbx);
                     return false;
                 }
-                if (!previous.pixels) {
-                    continue;
+                if (previous.pixels) {
+                    CopyMacroblock(zk, current, previous, tile, mbx, mby, dx, dy);
                 }
-                for (int y = 0; y < 16; ++y) {
-                    const int sy = std::clamp(mby * 16 + y - dy, 0, zk.frameHeight - 1);
-                    const uint16_t* src = previous.pixels + static_cast<size_t>(sy) * previous.pitch;
-                    for (int x = 0; x < 16; ++x) {
-                        const int sx = std::clamp(mbx * 16 + x - dx, 0, zk.frameWidth - 1);
-                        for (int k = 0; k < scale; ++k) {
-                            tile.pixels[y][x * scale + k] = src[sx * scale + k];
-                        }
-                    }
-                }
-                WriteTile(zk, tile, current, mbx, mby);
                 continue;
             }
-            int32_t luma[4][64];
-            int32_t cb[64];
-            int32_t cr[64];
-            int32_t* blocks[6] = {luma[0], luma[1], luma[2], luma[3], cb, cr};
+            // Blocks without AC coefficients are one sample each, filled in only when another
+            // block of the macroblock needs the transform.
+            int32_t flat[6];
+            bool isFlat[6];
+            bool allFlat = true;
             for (int b = 0; b < 6; ++b) {
                 const bool chroma = b >= 4;
                 const int size = ReadDcSize(bits, chroma);
@@ -835,24 +803,45 @@ bool ZkDecodeMpegDct(ZkDecoder& zk, std::span<const uint8_t> data, ZkFrame curre
                     const int32_t v = static_cast<int32_t>(bits.Read(size));
                     predictors[chroma ? b - 3 : 0] += v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
                 }
-                float coefficients[64];
-                ClearCoefficients(coefficients);
                 coefficients[0] = static_cast<float>(predictors[chroma ? b - 3 : 0]) * zk.levelScale[0];
-                ok = ok && ReadMpegCoefficients(bits, zk, coefficients) && !bits.Overrun();
+                bool ac = false;
+                ok = ok && ReadMpegCoefficients(bits, positions, coefficients, ac) && !bits.Overrun();
                 if (!ok) {
                     KVReport::warning(
                         "ZkDecodeFrame: a bad code in macroblock %d of a transform-coded frame; frame cut.\n",
                         mby * mbCols + mbx);
                     return false;
                 }
-                ZkInverseTransform(coefficients, blocks[b]);
+                isFlat[b] = !ac;
+                if (ac) {
+                    allFlat = false;
+                    BlockSamples(coefficients, true, blocks[b]);
+                } else {
+                    flat[b] = RoundSample(coefficients[0]);
+                }
             }
-            if (zk.quantFlag) {
-                RangePixels(zk, luma, cb, cr, tile);
+            const Placement place(zk, current, tile, mbx, mby);
+            if (allFlat) {
+                // Four pixels make the macroblock: one per luminance quarter.
+                uint32_t pixels[4];
+                for (int q = 0; q < 4; ++q) {
+                    pixels[q] = zk.quantFlag ? ZkRangePixel(t, flat[q], flat[4], flat[5], zk.doubleWidth)
+                                             : ZkCompactPixel(t, flat[q], flat[4], flat[5], zk.doubleWidth);
+                }
+                FillQuarters(zk.doubleWidth, pixels, place.Out());
             } else {
-                CompactPixels(zk, luma, cb, cr, tile);
+                for (int b = 0; b < 6; ++b) {
+                    if (isFlat[b]) {
+                        FillSamples(blocks[b], flat[b]);
+                    }
+                }
+                if (zk.quantFlag) {
+                    ZkRangePixels(t, zk.doubleWidth, samples, place.Out());
+                } else {
+                    ZkCompactPixels(t, zk.doubleWidth, samples, place.Out());
+                }
             }
-            WriteTile(zk, tile, current, mbx, mby);
+            place.Finish();
         }
     }
     return true;
