@@ -30,25 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static const std::vector<uint8_t> seed = SeedKeyFrame();
-    static std::vector<uint16_t> a(640 * 480 * 2);
-    static std::vector<uint16_t> b(640 * 480 * 2);
     const int kind = (data[0] & 3) + 1;
     const bool doubleWidth = (data[0] & 4) != 0;
     ZkDecoder zk;
     ZkOpen(zk, (data[0] & 8) ? PixelLayout::RGB565 : PixelLayout::RGB555, doubleWidth,
            50 + (data[0] >> 4) * 10, 320, 240);
     const std::span<const uint8_t> frame(data + 1, size - 1);
-    int pitch = 0;
+    int width = 64;
+    int height = 48;
+    if (kind != ZK_KIND_DELTA && (!ZkFrameSize(kind, frame, width, height) || width <= 0 || width > 320 ||
+                                  height <= 0 || height > 240)) {
+        return 0;
+    }
+    // Both frames exactly as large as the frame the stream claims, so that a write past its
+    // last row is caught.
+    const int pitch = width * (doubleWidth ? 2 : 1);
+    const size_t pixels = static_cast<size_t>(pitch) * height;
+    std::vector<uint16_t> a(pixels);
+    std::vector<uint16_t> b(pixels);
     if (kind == ZK_KIND_DELTA) {
-        pitch = 64 * (doubleWidth ? 2 : 1);
         ZkDecodeFrame(zk, ZK_KIND_KEY, seed, ZkFrame{a.data(), pitch}, ZkFrame{b.data(), pitch});
-    } else {
-        int width = 0;
-        int height = 0;
-        if (!ZkFrameSize(kind, frame, width, height) || width <= 0 || width > 320) {
-            return 0;
-        }
-        pitch = width * (doubleWidth ? 2 : 1);
     }
     ZkDecodeFrame(zk, kind, frame, ZkFrame{a.data(), pitch}, ZkFrame{b.data(), pitch});
     ZkDecodeFrame(zk, kind, frame, ZkFrame{b.data(), pitch}, ZkFrame{a.data(), pitch});
