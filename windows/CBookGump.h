@@ -5,6 +5,7 @@
 // when the page turns or the window closes (0x93 and 0x66). A read-only book keeps only the two
 // pages on screen and asks the server for them on every turn.
 #include "gump/CGump.h"
+#include "windows/BackgroundCache.h"
 
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,9 @@ protected:
     int pressY = 0;
 
 private:
+    // The book under the texts.
+    BackgroundCache background;
+
     void PlayPageSound();
     void Send(const std::vector<uint8_t>& packet);
     void RequestPage(int number);
