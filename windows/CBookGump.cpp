@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -248,10 +249,11 @@ void CBookGump::SaveChanges() {
         headerModified = 0;
     }
     for (int number = 1; number <= pageCount; ++number) {
-        BookPage& page = pages[static_cast<size_t>(number - 1)];
-        if (!page.modified) {
+        // Read first: a page never written was not changed, and is not made by looking.
+        if (!std::as_const(pages)[static_cast<size_t>(number - 1)].modified) {
             continue;
         }
+        BookPage& page = pages[static_cast<size_t>(number - 1)];
         BookPages sent;
         sent.serial = BookSerial();
         sent.pages.resize(static_cast<size_t>(number));
@@ -378,8 +380,8 @@ void CBookGump::ShowSpread() {
         left = leftPage > 0 ? PageNumbered(leftPage) : nullptr;
         right = leftPage + 1 <= pageCount ? PageNumbered(leftPage + 1) : nullptr;
     } else {
-        for (BookPage& page : pages) {
-            page = BookPage{};
+        for (size_t slot = 0; slot < pages.size(); ++slot) {
+            pages[slot] = BookPage{};
         }
         if (leftPage > 0) {
             RequestPage(leftPage);

@@ -6,6 +6,7 @@
 // pages on screen and asks the server for them on every turn.
 #include "gump/CGump.h"
 #include "windows/BackgroundCache.h"
+#include "windows/BookPageStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,16 +15,6 @@
 
 class CInputControlGump;
 class CDynamicObj;
-
-// One page: its lines in use and the lines, each zero-terminated.
-struct BookPage {
-    static constexpr int kLines = 20;
-    static constexpr int kLineBytes = 80;
-    static constexpr int kMaxLineLength = kLineBytes - 1;
-    uint16_t lineCount = 0;
-    char lines[kLines][kLineBytes] = {};
-    int modified = 0;
-};
 
 // What the book needs from the layers above it: the page sound (skipped while unset).
 struct BookWindowHooks {
@@ -96,7 +87,7 @@ public:
     uint32_t BookSerial() const;
     bool Editable() const { return writable && editable; }
 
-    std::vector<BookPage> pages;
+    BookPageStore pages;
     BookPage* left = nullptr;
     BookPage* right = nullptr;
     int writable = 0;
