@@ -92,15 +92,23 @@ void FreshWorld() {
     pClientSock->sendLen = 0;
 }
 
-void CheckPages(const CBookGump* book) {
-    for (const BookPage& page : book->pages) {
-        if (page.lineCount > BookPage::kLines) {
+void CheckPage(const BookPage& page) {
+    if (page.lineCount > BookPage::kLines) {
+        __builtin_trap();
+    }
+    for (const auto& line : page.lines) {
+        if (strnlen(line, BookPage::kLineBytes) > static_cast<size_t>(BookPage::kMaxLineLength)) {
             __builtin_trap();
         }
-        for (const auto& line : page.lines) {
-            if (strnlen(line, BookPage::kLineBytes) > static_cast<size_t>(BookPage::kMaxLineLength)) {
-                __builtin_trap();
-            }
+    }
+}
+
+// Every page the book holds: those never written are all the one empty page.
+void CheckPages(const CBookGump* book) {
+    CheckPage(BookPageStore::Empty());
+    for (size_t i = 0; i < book->pages.size(); ++i) {
+        if (book->pages.Made(i)) {
+            CheckPage(book->pages[i]);
         }
     }
 }

@@ -33,10 +33,11 @@ constexpr int kLandRadius = 20;
 constexpr uint32_t kPlayerSerial = 1;
 
 // A walk deny or a player update moves the map's centre, and a far move makes the whole land
-// window again: that is most of a run's time, and the moves after the first few of an input
-// only make it again. Once an input has moved the centre that often, its further walk denies
-// and player updates are dropped; everything before them, and every other packet, is handled.
-constexpr int kCentreMovesPerInput = 2;
+// window again: that is most of a run's time, and a second move of the same input only makes
+// it again. Once an input has moved the centre, its further walk denies and player updates are
+// dropped; everything before them, and every other packet (steps and walk acks included), is
+// handled.
+constexpr int kCentreMovesPerInput = 1;
 int centreMovesLeft = 0;
 
 template <PacketHandler Handle> void MovingTheCentre(PacketSpan packet) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -248,10 +249,11 @@ void CBookGump::SaveChanges() {
         headerModified = 0;
     }
     for (int number = 1; number <= pageCount; ++number) {
-        BookPage& page = pages[static_cast<size_t>(number - 1)];
-        if (!page.modified) {
+        // Read first: a page never written was not changed, and is not made by looking.
+        if (!std::as_const(pages)[static_cast<size_t>(number - 1)].modified) {
             continue;
         }
+        BookPage& page = pages[static_cast<size_t>(number - 1)];
         BookPages sent;
         sent.serial = BookSerial();
         sent.pages.resize(static_cast<size_t>(number));
@@ -278,20 +280,30 @@ void CBookGump::RedrawPages() {
     if (!picture) {
         return;
     }
-    picture->Fill(0);
+    // 1. The book and the corners that can be turned: kept while the spread shows the same
+    // corners, so that a key only draws the texts again.
+    const bool leftCorner = leftPage > 0;
+    const bool rightCorner = leftPage + 1 < pageCount;
+    const uint32_t corners =
+        (static_cast<uint32_t>(baseArt) << 2) | (leftCorner ? 1u : 0u) | (rightCorner ? 2u : 0u);
+    background.CopyTo(*picture, corners, [&](Bitmap16& book) {
+        uint16_t* bookPixels = book.Pixels();
+        DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt), 0, 0, bookPixels, book.width,
+                    book.height);
+        if (leftCorner) {
+            DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt + 1), 0, 0, bookPixels, book.width,
+                        book.height);
+        }
+        if (rightCorner) {
+            const int cw = GumpArtWidth(static_cast<uint32_t>(baseArt + 2));
+            DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt + 2), width - cw, 0, bookPixels,
+                        book.width, book.height);
+        }
+    });
     uint16_t* px = picture->Pixels();
     const int pw = picture->width;
     const int ph = picture->height;
     const Rect all{0, 0, pw, ph};
-    // 1. The book and the corners that can be turned.
-    DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt), 0, 0, px, pw, ph);
-    if (leftPage > 0) {
-        DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt + 1), 0, 0, px, pw, ph);
-    }
-    if (leftPage + 1 < pageCount) {
-        const int cw = GumpArtWidth(static_cast<uint32_t>(baseArt + 2));
-        DrawGumpArt(SpanCopyOpaque, static_cast<uint32_t>(baseArt + 2), width - cw, 0, px, pw, ph);
-    }
     // 2. The cover spread's labels.
     if (leftPage == 0 && !left) {
         FontManager::DrawString(kTitleLabelX, ascent + kTitleLabelY, kTextFont, kCoverHue, "TITLE", px, pw,
@@ -368,8 +380,8 @@ void CBookGump::ShowSpread() {
         left = leftPage > 0 ? PageNumbered(leftPage) : nullptr;
         right = leftPage + 1 <= pageCount ? PageNumbered(leftPage + 1) : nullptr;
     } else {
-        for (BookPage& page : pages) {
-            page = BookPage{};
+        for (size_t slot = 0; slot < pages.size(); ++slot) {
+            pages[slot] = BookPage{};
         }
         if (leftPage > 0) {
             RequestPage(leftPage);

@@ -5,6 +5,8 @@
 // when the page turns or the window closes (0x93 and 0x66). A read-only book keeps only the two
 // pages on screen and asks the server for them on every turn.
 #include "gump/CGump.h"
+#include "windows/BackgroundCache.h"
+#include "windows/BookPageStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,16 +15,6 @@
 
 class CInputControlGump;
 class CDynamicObj;
-
-// One page: its lines in use and the lines, each zero-terminated.
-struct BookPage {
-    static constexpr int kLines = 20;
-    static constexpr int kLineBytes = 80;
-    static constexpr int kMaxLineLength = kLineBytes - 1;
-    uint16_t lineCount = 0;
-    char lines[kLines][kLineBytes] = {};
-    int modified = 0;
-};
 
 // What the book needs from the layers above it: the page sound (skipped while unset).
 struct BookWindowHooks {
@@ -95,7 +87,7 @@ public:
     uint32_t BookSerial() const;
     bool Editable() const { return writable && editable; }
 
-    std::vector<BookPage> pages;
+    BookPageStore pages;
     BookPage* left = nullptr;
     BookPage* right = nullptr;
     int writable = 0;
@@ -127,6 +119,9 @@ protected:
     int pressY = 0;
 
 private:
+    // The book under the texts.
+    BackgroundCache background;
+
     void PlayPageSound();
     void Send(const std::vector<uint8_t>& packet);
     void RequestPage(int number);

@@ -161,68 +161,77 @@ void CProfileGump::Redraw() {
     const Rect textClip{0, clip.top, picture->width, clip.bottom};
     const int h93 = GumpArtHeight(kMinimiseArt);
     const int h94 = GumpArtHeight(kResizeGripArt);
-    // Laid out again while the caret or the end of the text asks for another scroll (a few
-    // passes at most: each pass only moves the scroll towards its final place).
-    for (int pass = 0; pass < 4; ++pass) {
-        picture->Fill(0);
-        // 1. The scroll.
-        DrawScrollBackground(kBackgroundArt, kMiddlePieces, *picture, h93 - 1, h94);
-        // 2. The title.
-        const int y0 = kTitleTop - scroll;
-        const int titleWrap = std::max(width - kTitleWrapInset, 1);
-        UnicodeDrawStringWrap(picture->Pixels(), titleWrap, picture->width, title.c_str(), kTitleX, y0,
-                              kTitleColour, textClip, false);
-        // 3. The divider under it.
-        const int y1 = y0 + WrappedHeight(title, titleWrap) + kDividerBelowTitle;
-        if (y1 >= clip.top && y1 < clip.bottom) {
-            DrawDivider(kUpperDivider, kDividerX, y1, width - kDividerWidthInset, 0, *picture);
-        }
-        // 4. The profile text, with the caret while it is edited.
-        const int textWrap = std::max(width - kTextWrapInset, 1);
-        const int profileY = y1 + kProfileBelowDivider;
-        UnicodeDrawStringWrap(picture->Pixels(), textWrap, picture->width, profileText.c_str(), kTextX,
-                              profileY, static_cast<uint16_t>(settings.ProfileColor2), textClip, false);
-        int bottom = profileY + WrappedHeight(profileText, textWrap);
-        int caretBottom = -1;
-        const auto drawCaret = [&](const std::u16string& text, int textY, uint16_t colour) {
-            int cx = 0;
-            int cy = 0;
-            UnicodeGetWrapEndXY(static_cast<int>(caret), text.c_str(), textWrap, cx, cy);
-            const char16_t mark[2] = {kCaret, 0};
-            UnicodeDrawString(picture->Pixels(), picture->width, mark, kTextX + cx, textY + cy, colour,
-                              textClip);
-            caretBottom = textY + cy + UNICODE_LINE_HEIGHT;
-        };
-        if (editing && own) {
-            drawCaret(profileText, profileY, static_cast<uint16_t>(settings.ProfileColor2));
-        }
-        // 5. The fixed text under its own divider.
-        if (!fixedText.empty()) {
-            const int y2 = bottom;
-            if (y2 >= clip.top && y2 < clip.bottom) {
-                DrawDivider(kLowerDivider, kDividerX, y2, width - kDividerWidthInset, kLowerMiddleDrop,
-                            *picture);
-            }
-            const int fixedY = y2 + kFixedBelowDivider;
-            UnicodeDrawStringWrap(picture->Pixels(), textWrap, picture->width, fixedText.c_str(), kTextX,
-                                  fixedY, static_cast<uint16_t>(settings.ProfileColor1), textClip, false);
-            if (editing && !own) {
-                drawCaret(fixedText, fixedY, static_cast<uint16_t>(settings.ProfileColor1));
-            }
-            bottom = fixedY + WrappedHeight(fixedText, textWrap);
-        }
-        // The caret stays in sight while it is typed past the bottom.
-        if (caretBottom > clip.bottom) {
+    // 1. The layout, which the scroll only moves up and down: the heights of the texts, where
+    // each begins when nothing is scrolled, and the caret's place in the text it edits.
+    const int titleWrap = std::max(width - kTitleWrapInset, 1);
+    const int textWrap = std::max(width - kTextWrapInset, 1);
+    const bool hasFixed = !fixedText.empty();
+    const int upperDividerTop = kTitleTop + WrappedHeight(title, titleWrap) + kDividerBelowTitle;
+    const int profileTop = upperDividerTop + kProfileBelowDivider;
+    const int lowerDividerTop = profileTop + WrappedHeight(profileText, textWrap);
+    const int fixedTop = lowerDividerTop + kFixedBelowDivider;
+    const int textsBottom = hasFixed ? fixedTop + WrappedHeight(fixedText, textWrap) : lowerDividerTop;
+    const bool caretInProfile = editing && own;
+    const bool caretInFixed = editing && !own && hasFixed;
+    int caretX = 0;
+    int caretY = 0;
+    if (caretInProfile || caretInFixed) {
+        UnicodeGetWrapEndXY(static_cast<int>(caret), (caretInProfile ? profileText : fixedText).c_str(),
+                            textWrap, caretX, caretY);
+        caretY += caretInProfile ? profileTop : fixedTop;
+    }
+    // 2. The scroll: the caret stays in sight while it is typed past the bottom, and the texts
+    // scroll no further than their end. It takes a few steps at most, each moving the scroll
+    // towards its final place; the picture shows the texts at the last step's scroll.
+    int shownScroll = scroll;
+    for (int step = 0; step < 4; ++step) {
+        shownScroll = scroll;
+        const int caretBottom = caretY - scroll + UNICODE_LINE_HEIGHT;
+        if ((caretInProfile || caretInFixed) && caretBottom > clip.bottom) {
             scroll += caretBottom - clip.bottom;
             continue;
         }
-        // 6. How far the texts scroll.
-        maxScroll = std::max(bottom + scroll - height + kScrollReserve, 0);
+        maxScroll = std::max(textsBottom - height + kScrollReserve, 0);
         if (maxScroll < scroll) {
             scroll = maxScroll;
             continue;
         }
         break;
+    }
+    // 3. The picture: the scroll, kept from the last redraw while the size stays, then the texts.
+    background.CopyTo(*picture, 0, [&](Bitmap16& scrollPicture) {
+        DrawScrollBackground(kBackgroundArt, kMiddlePieces, scrollPicture, h93 - 1, h94);
+    });
+    const auto drawCaret = [&](uint16_t colour) {
+        const char16_t mark[2] = {kCaret, 0};
+        UnicodeDrawString(picture->Pixels(), picture->width, mark, kTextX + caretX, caretY - shownScroll,
+                          colour, textClip);
+    };
+    // The title, the divider under it, the profile text with the caret while it is edited.
+    UnicodeDrawStringWrap(picture->Pixels(), titleWrap, picture->width, title.c_str(), kTitleX,
+                          kTitleTop - shownScroll, kTitleColour, textClip, false);
+    const int y1 = upperDividerTop - shownScroll;
+    if (y1 >= clip.top && y1 < clip.bottom) {
+        DrawDivider(kUpperDivider, kDividerX, y1, width - kDividerWidthInset, 0, *picture);
+    }
+    const uint16_t profileColour = static_cast<uint16_t>(settings.ProfileColor2);
+    UnicodeDrawStringWrap(picture->Pixels(), textWrap, picture->width, profileText.c_str(), kTextX,
+                          profileTop - shownScroll, profileColour, textClip, false);
+    if (caretInProfile) {
+        drawCaret(profileColour);
+    }
+    // The fixed text under its own divider.
+    if (hasFixed) {
+        const int y2 = lowerDividerTop - shownScroll;
+        if (y2 >= clip.top && y2 < clip.bottom) {
+            DrawDivider(kLowerDivider, kDividerX, y2, width - kDividerWidthInset, kLowerMiddleDrop, *picture);
+        }
+        const uint16_t fixedColour = static_cast<uint16_t>(settings.ProfileColor1);
+        UnicodeDrawStringWrap(picture->Pixels(), textWrap, picture->width, fixedText.c_str(), kTextX,
+                              fixedTop - shownScroll, fixedColour, textClip, false);
+        if (caretInFixed) {
+            drawCaret(fixedColour);
+        }
     }
     SetUnicodeFont(savedFont);
 }

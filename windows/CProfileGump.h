@@ -4,6 +4,7 @@
 // player's own profile text is edited in place; a changed text goes back to the server (0xB8)
 // when the window closes.
 #include "gump/CGump.h"
+#include "windows/BackgroundCache.h"
 #include "windows/SharedWindowHandlers.h"
 
 #include <cstdint>
@@ -59,6 +60,10 @@ public:
     std::u16string profileText;
     std::u16string profileReceived;
     size_t caret = 0;
+
+private:
+    // The scroll under the texts: a key only lays the texts out again.
+    BackgroundCache background;
 };
 
 // The open profile window of the character, or null.

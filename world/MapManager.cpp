@@ -220,7 +220,7 @@ void MapManager::Update() {
         PurgeLandOutsideTheSquare();
     }
     LoadStatics();
-    MakeLandCells();
+    MakeLandCells(purgedAll);
     if (GetWorldHooks().RenderRadar) {
         GetWorldHooks().RenderRadar();
     }
@@ -335,17 +335,17 @@ void MapManager::LoadStatics() {
     windowBlockY = top;
 }
 
-void MapManager::MakeLandCells() {
+void MapManager::MakeLandCells(bool gridPurged) {
     blockMemo.Begin();
-    MakeLandCellsFromMemo();
+    MakeLandCellsFromMemo(gridPurged);
     blockMemo.End();
 }
 
-void MapManager::MakeLandCellsFromMemo() {
+void MapManager::MakeLandCellsFromMemo(bool gridPurged) {
     const bool wrapping = centerX < kWrapWidth;
     for (int y = centerY - kViewRadius; y <= centerY + kViewRadius; ++y) {
         for (int x = centerX - kViewRadius; x <= centerX + kViewRadius; ++x) {
-            if (LandItemAt(x, y)) {
+            if (!gridPurged && LandItemAt(x, y)) {
                 continue;
             }
             int mx = x;

@@ -45,7 +45,9 @@ public:
 
     // The steps of Update, one by one (tests and the benchmark).
     static void LoadStatics();
-    static void MakeLandCells();
+    // Makes the land cells of the square that are not listed; after a purge of the whole grid
+    // (no land listed anywhere) every cell is made without looking for one.
+    static void MakeLandCells(bool gridPurged = false);
     static void UpdateZLimit();
 
     static CornerZ GetCornerZ(int x, int y);
@@ -69,7 +71,7 @@ public:
     static void ResetForTests();
 
 private:
-    static void MakeLandCellsFromMemo();
+    static void MakeLandCellsFromMemo(bool gridPurged);
     static void PurgeLandOutsideTheSquare();
 
     static int centerX;

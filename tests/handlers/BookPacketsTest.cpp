@@ -357,6 +357,36 @@ TEST_F(BookPacketsTest, CornerClicksTurnAndADoubleClickJumpsToTheEnds) {
     EXPECT_TRUE(window->titleField->visible);
 }
 
+TEST_F(BookPacketsTest, ALongBookMakesOnlyThePagesItShowsOrIsGiven) {
+    CBookGump* window = OpenWritable(1000);
+    ASSERT_NE(window, nullptr);
+    const auto made = [window] {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < window->pages.size(); ++i) {
+            if (window->pages.Made(i)) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(window->pages.size(), 1000u);
+    EXPECT_EQ(made(), (std::vector<size_t>{0})) << "the cover spread shows page 1";
+    const CBookGump& reading = *window;
+    EXPECT_EQ(reading.pages[499].lineCount, 0);
+    EXPECT_EQ(reading.pages[499].lines[0][0], 0);
+    Builder page300 = PagesStart(kBookSerial, 1);
+    Handle(HandleBookPagesPacket, AddPage(page300, 300, {"kept"}).Var());
+    const int right = window->width - 3;
+    DoubleClickAt(window, right, 3);
+    EXPECT_EQ(window->leftPage, 1000);
+    EXPECT_EQ(made(), (std::vector<size_t>{0, 299, 999})) << "reading and saving make no page";
+    EXPECT_EQ(Line(&window->pages[299], 0), "kept");
+    EXPECT_EQ(window->left, &window->pages[999]) << "a page keeps its place";
+    ClearSent();
+    delete window;
+    EXPECT_TRUE(Sent().empty()) << "nothing was changed";
+}
+
 TEST_F(BookPacketsTest, ALineNeverGrowsPastItsField) {
     CBookGump* window = OpenWritable(1);
     ASSERT_NE(window, nullptr);
