@@ -20,6 +20,8 @@
 #include "render/RecordSource.h"
 #include "render/UnicodeFont.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,13 +32,113 @@ constexpr int kArtSide = 8;
 
 MemoryRecordSource gumpArt;
 
+// The chat texts' language section ("chat.enu"): the menu labels, prompts, messages and command
+// words the windows and handlers ask for by number. Numbers without a text are empty, and the
+// numbers past the last one have none, as in a short section.
+std::vector<uint8_t> ChatSection() {
+    const std::pair<int, const char16_t*> texts[] = {
+        {0, u"New conference..."},
+        {1, u"No conference"},
+        {2, u"Commands"},
+        {3, u"Whisper"},
+        {4, u"Emote"},
+        {5, u"Ignore"},
+        {6, u"Stop ignoring"},
+        {7, u"Private"},
+        {9, u"Kick"},
+        {10, u"Make moderator"},
+        {11, u"Give voice"},
+        {12, u"Take voice"},
+        {14, u"Show who"},
+        {16, u"Choose a chat name"},
+        {17, u"Name:"},
+        {18, u"New conference"},
+        {19, u"Name:"},
+        {20, u"Password:"},
+        {21, u"You are now %1."},
+        {22, u"%1 is not here."},
+        {23, u"%1 has left the conference."},
+        {24, u"%1 has joined the conference."},
+        {57, u"%1: %2"},
+        {58, u"%1 whispers: %2"},
+        {59, u"%2 (%1)"},
+        {65, u"/join "},
+        {68, u"/msg "},
+        {71, u"/emote "},
+        {72, u"/kick "},
+        {80, u"/private "},
+        {90, u"/a "},
+        {94, u"Welcome to the chat!"},
+        {95, u"You have joined %1."},
+        {96, u"Whisper to whom?"},
+    };
+    std::vector<std::u16string> strings(100);
+    for (const auto& [n, text] : texts) {
+        strings[static_cast<size_t>(n)] = text;
+    }
+    const auto le32 = [](std::vector<uint8_t>& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    };
+    const auto text8 = [](std::vector<uint8_t>& b, const char* t) {
+        for (; *t; ++t) {
+            b.push_back(static_cast<uint8_t>(*t));
+        }
+        b.push_back(0);
+    };
+    // A block: its tag, its size (big-endian), its contents, padded to an even size.
+    const auto block = [](const char* tag, const std::vector<uint8_t>& contents) {
+        std::vector<uint8_t> b(tag, tag + 4);
+        const uint32_t n = static_cast<uint32_t>(contents.size());
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            b.push_back(static_cast<uint8_t>(n >> shift));
+        }
+        b.insert(b.end(), contents.begin(), contents.end());
+        if (n & 1) {
+            b.push_back(0);
+        }
+        return b;
+    };
+    const auto form = [&block](const char* type, const std::vector<uint8_t>& contents) {
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), contents.begin(), contents.end());
+        return block("FORM", body);
+    };
+    std::vector<uint8_t> info;
+    text8(info, "enu");
+    le32(info, 2);
+    le32(info, 0);
+    text8(info, "chat");
+    le32(info, 0);
+    le32(info, static_cast<uint32_t>(strings.size()));
+    std::vector<uint8_t> text;
+    for (const std::u16string& line : strings) {
+        for (char16_t c : line) {
+            text.push_back(static_cast<uint8_t>(c));
+            text.push_back(static_cast<uint8_t>(c >> 8));
+        }
+        text.insert(text.end(), {0, 0});
+    }
+    std::vector<uint8_t> lang = block("INFO", info);
+    const std::vector<uint8_t> textBlock = block("TEXT", text);
+    lang.insert(lang.end(), textBlock.begin(), textBlock.end());
+    return form("DATA", form("LANG", lang));
+}
+
 CClientSock& Setup() {
     static CClientSock* sock = [] {
-        // The chat texts are looked up in the language files (and not found). The install has
-        // none, so the look-up answers at once instead of searching the disk for every text.
+        // The chat texts come from their language section, read once and then kept by the
+        // language manager; the install has no other language files.
         fuzzsupport::UseEmptyInstall("net-chat");
         FileManager::startup();
-        LanguageManager::SetFileLoader([](const std::string&, std::vector<uint8_t>&) { return false; });
+        LanguageManager::SetFileLoader([](const std::string& name, std::vector<uint8_t>& bytes) {
+            if (name != "chat.enu") {
+                return false;
+            }
+            bytes = ChatSection();
+            return true;
+        });
         fuzzsupport::UseTestUnicodeFonts();
         KVReport::SetObserver([](const std::string&, const std::string&) {});
         SetPacketHandler(0xB2, HandleChatMessagePacket);

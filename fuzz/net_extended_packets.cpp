@@ -15,6 +15,7 @@
 #include "net/ClientSock.h"
 #include "net/PacketHandlers.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "render/GraphicManager.h"
 #include "render/UnicodeFont.h"
 #include "windows/CParty.h"
@@ -22,6 +23,7 @@
 #include "windows/CStatusGump.h"
 #include "windows/PartyGump.h"
 #include "windows/SharedWindowHandlers.h"
+#include "windows/TextManager.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
 #include "world/ObjectLists.h"
@@ -40,10 +42,32 @@ constexpr size_t kMaxPresses = 6;
 
 platform::FakeClock fuzzClock{1000};
 
+// The journal one line short of its limit, as a long session leaves it: a run's first line is
+// added, the next ones push the oldest out.
+constexpr const char* kOldLine = "an older line";
+
+void FillJournal() {
+    TextManager::ResetForTests();
+    for (int i = 0; i < kJournalLimit - 1; ++i) {
+        TextManager::AddJournalLine(kOldLine, 0);
+    }
+}
+
+// The journal as FillJournal left it, made again when a run added to it.
+void RestoreJournal() {
+    const JournalEntry* last = TextManager::JournalTail();
+    if (TextManager::JournalCount() != kJournalLimit - 1 || !last || last->unicode ||
+        last->text != kOldLine) {
+        FillJournal();
+    }
+}
+
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseEmptyInstall("net-extended");
         KVReport::SetObserver([](const std::string&, const std::string&) {});
+        // No fonts are loaded: every text drawn would otherwise put a "Missing Font!" box on stderr.
+        platform::SetMessageBoxSink([](const std::string&, const std::string&) {});
         FileManager::startup();
         fuzzsupport::UseTestUnicodeFonts();
         GraphicManager::SetClientSize(640, 480);
@@ -55,6 +79,7 @@ CClientSock& Setup() {
         GetStatusGumpHooks().sendCloseNotice = [](uint32_t) {};
         GetExtendedPacketHooks().sendMessengerMail = [](const std::u16string&,
                                                         const std::array<std::u16string, 4>&) {};
+        FillJournal();
         return new CClientSock();
     }();
     return *sock;
@@ -79,8 +104,8 @@ void OpenServerGump() {
     HandleGenericGumpPacket(PacketSpan(b));
 }
 
-// The party window's pictures are large: it is opened only when the input asks for it.
-void FreshWorld(CClientSock& s, bool withPartyWindow) {
+// No windows, no party and no object but the player.
+void ClearWorld() {
     while (CGumpManager::pHead) {
         delete CGumpManager::pHead;
     }
@@ -90,6 +115,11 @@ void FreshWorld(CClientSock& s, bool withPartyWindow) {
         CDynamicObj* o = pDynamicHead == pPlayerObject ? pDynamicHead->dynNext : pDynamicHead;
         o->Release();
     }
+}
+
+// The party window's pictures are large: it is opened only when the input asks for it.
+void FreshWorld(CClientSock& s, bool withPartyWindow) {
+    ClearWorld();
     if (!pPlayerObject) {
         pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
     }
@@ -137,5 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (PartyChatWindow() && !IsLiveGump(PartyChatWindow()))) {
         __builtin_trap();
     }
+    // The windows and mobiles go now rather than at the start of the next run: a run that ends
+    // with more allocations than it freed is run again under the leak checker.
+    ClearWorld();
+    RestoreJournal();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "render/UnicodeText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +22,16 @@ void ArtSize(int art, int& w, int& h) {
     w = 0;
     h = 0;
     GetGumpArtSize(static_cast<uint32_t>(art), &w, &h);
+}
+
+// Repeats the first period pixels of [at, at + count) over the rest of it, in copies that
+// double each time.
+void RepeatPixels(uint16_t* at, size_t period, size_t count) {
+    for (size_t filled = period; filled < count;) {
+        const size_t n = std::min(filled, count - filled);
+        std::memcpy(at + filled, at, n * sizeof(uint16_t));
+        filled += n;
+    }
 }
 
 } // namespace
@@ -41,9 +52,30 @@ void ChatBorder::DrawTiledEdge(Bitmap16& picture, int art, int x, int y, int len
         return;
     }
     const Rect clip{0, 0, picture.width, std::min(y + length, static_cast<int>(picture.height))};
-    for (int py = y; py < clip.bottom; py += h) {
-        DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, x, py, picture.Pixels(),
-                           picture.width, picture.height);
+    if (x < 0 || y < 0) {
+        for (int py = y; py < clip.bottom; py += h) {
+            DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, x, py, picture.Pixels(),
+                               picture.width, picture.height);
+        }
+        return;
+    }
+    // The art is decoded once: on a cleared picture every further piece is the first one's
+    // pixels again.
+    DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, x, y, picture.Pixels(),
+                       picture.width, picture.height);
+    const int columns = std::min(x + w, static_cast<int>(picture.width)) - x;
+    if (columns <= 0 || clip.bottom - y <= h) {
+        return;
+    }
+    if (x == 0 && columns == picture.width) {
+        // Whole rows: the edge is one run of pixels that repeats every h rows.
+        RepeatPixels(picture.Row(y), static_cast<size_t>(h) * picture.width,
+                     static_cast<size_t>(clip.bottom - y) * picture.width);
+        return;
+    }
+    for (int py = y + h; py < clip.bottom; ++py) {
+        std::memcpy(picture.Row(py) + x, picture.Row(py - h) + x,
+                    static_cast<size_t>(columns) * sizeof(uint16_t));
     }
 }
 
@@ -68,9 +100,14 @@ void DrawChatBorderEdge(ChatBorder* border, bool vertical, int art, int x, int y
         return;
     }
     const Rect clip{0, 0, std::min(length, static_cast<int>(picture->width)), picture->height};
-    for (int px = 0; px < clip.right; px += w) {
-        DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, px, 0, picture->Pixels(),
-                           picture->width, picture->height);
+    if (clip.right <= 0) {
+        return;
+    }
+    DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, 0, 0, picture->Pixels(),
+                       picture->width, picture->height);
+    const int rows = std::min(h, static_cast<int>(picture->height));
+    for (int row = 0; row < rows; ++row) {
+        RepeatPixels(picture->Row(row), static_cast<size_t>(w), static_cast<size_t>(clip.right));
     }
 }
 

@@ -17,7 +17,7 @@ public:
     explicit ChatBorder(CGump* parent);
 
     // The art repeated downwards from (x, y) for length pixels, the last piece clipped, copied
-    // without transparency.
+    // without transparency, into a cleared picture (as CreateFrame makes it).
     static void DrawTiledEdge(Bitmap16& picture, int art, int x, int y, int length);
 };
 

@@ -15,6 +15,8 @@
 #include "world/CPlayerMobile.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 PartyGump* pPartyGump = nullptr;
@@ -78,6 +80,31 @@ constexpr int kMessageFont = 3;
 
 constexpr int kBackgroundFrame = 0;
 constexpr int kTextFrame = 1;
+
+// The window's two pictures (455 x 480 and more each) outlive it: a closed window leaves them
+// here and the next one of the same size takes them back, cleared, instead of allocating and
+// clearing new ones every time the party window opens.
+std::unique_ptr<Bitmap16> keptPictures[2];
+
+void ClearPicture(Bitmap16& picture) {
+    std::memset(picture.Pixels(), 0, picture.pixels.size() * sizeof(uint16_t));
+}
+
+// Frame i as a cleared picture of the window's size: the kept one when it fits, else a new one.
+void MakePicture(CGump& window, int i) {
+    std::unique_ptr<Bitmap16>& kept = keptPictures[i];
+    if (!kept || kept->width != window.width || kept->height != window.height) {
+        kept.reset();
+        window.CreateFrame(i, window.width, window.height);
+        return;
+    }
+    ClearPicture(*kept);
+    if (static_cast<size_t>(i) >= window.pFrames.size()) {
+        window.pFrames.resize(static_cast<size_t>(i) + 1);
+        window.numFrames = static_cast<int>(window.pFrames.size());
+    }
+    window.pFrames[static_cast<size_t>(i)] = std::move(kept);
+}
 
 constexpr const char* kEmptySlot = "There is no one in that party slot.";
 constexpr const char* kNotLeader = "You are not the party leader. You shouldn't have this button.";
@@ -150,8 +177,8 @@ PartyGump::PartyGump()
             kHeight) {
     gumpName = kPartyName;
     pitch = width;
-    CreateFrame(kBackgroundFrame, width, height);
-    CreateFrame(kTextFrame, width, height);
+    MakePicture(*this, kBackgroundFrame);
+    MakePicture(*this, kTextFrame);
     const GumpScreen& screen = CurrentGumpScreen();
     x = (screen.width - width) / 2;
     y = (screen.height - height) / 2;
@@ -179,6 +206,11 @@ PartyGump::~PartyGump() {
     if (pPartyGump == this) {
         pPartyGump = nullptr;
     }
+    for (int i : {kBackgroundFrame, kTextFrame}) {
+        if (static_cast<size_t>(i) < pFrames.size() && pFrames[static_cast<size_t>(i)]) {
+            keptPictures[i] = std::move(pFrames[static_cast<size_t>(i)]);
+        }
+    }
 }
 
 void PartyGump::RepaintBackground() {
@@ -189,7 +221,7 @@ void PartyGump::RepaintBackground() {
 
 void PartyGump::ClearTextLayer() {
     if (Bitmap16* text = Frame(kTextFrame)) {
-        text->Fill(0);
+        ClearPicture(*text);
     }
 }
 

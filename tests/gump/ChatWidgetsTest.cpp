@@ -6,8 +6,12 @@
 #include "gump/CThumbGump.h"
 #include "gump/ChatTextBox.h"
 #include "gump/ChatWidgets.h"
+#include "render/GraphicManager.h"
+#include "render/GumpArt.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,6 +269,71 @@ TEST_F(ChatWidgetsTest, AResizeFrameSizeDoesNotMoveAScrollBarOrATextBox) {
         EXPECT_EQ(g->x + g->width, before.right) << g->gumpName;
         EXPECT_EQ(g->y + g->height, before.bottom) << g->gumpName;
     }
+}
+
+// Gump art of w x h whose rows hold runs of differing colours and a transparent run, so that any
+// piece out of place shows.
+std::vector<uint8_t> PatternArt(int w, int h) {
+    std::vector<uint32_t> words(static_cast<size_t>(h));
+    for (int row = 0; row < h; ++row) {
+        words[static_cast<size_t>(row)] = static_cast<uint32_t>(words.size());
+        for (int column = 0; column < w;) {
+            const int count = std::min(1 + (row + column) % 3, w - column);
+            const uint32_t colour =
+                (row * 7 + column) % 4 == 1 ? 0 : 0x0421u * static_cast<uint32_t>(row + 1) + column;
+            words.push_back(colour | (static_cast<uint32_t>(count) << 16));
+            column += count;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : words) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+// Each piece of a border drawn as its own copy of the art, as a picture of the border's size.
+std::vector<uint16_t> PiecesDrawnOneByOne(bool vertical, int art, int w, int h, int length) {
+    const int along = std::max(length, 1);
+    Bitmap16 picture(static_cast<uint16_t>(vertical ? w : along),
+                     static_cast<uint16_t>(vertical ? along : h));
+    const Rect clip{0, 0, picture.width, picture.height};
+    for (int at = 0; at < length; at += vertical ? h : w) {
+        DrawGumpArtClipped(SpanCopyOpaque, static_cast<uint32_t>(art), clip, vertical ? 0 : at,
+                           vertical ? at : 0, picture.Pixels(), picture.width, picture.height);
+    }
+    return picture.pixels;
+}
+
+TEST_F(ChatWidgetsTest, ABorderRepeatsItsArtPieceByPieceAlongTheEdgeInBothPixelFormats) {
+    constexpr int kArt = 2700;
+    constexpr int kW = 5;
+    constexpr int kH = 3;
+    gumps.Put(kArt, PatternArt(kW, kH), (kW << 16) | kH);
+    auto* border = new ChatBorder(chat);
+    for (bool use565 : {false, true}) {
+        GraphicManager::SetUse565(use565);
+        for (bool vertical : {false, true}) {
+            for (int length : {-3, 0, 1, kW - 1, kW, kW + 1, 2 * kH + 1, 23, 64}) {
+                DrawChatBorderEdge(border, vertical, kArt, 4, 6, length);
+                EXPECT_EQ(border->Frame(0)->pixels, PiecesDrawnOneByOne(vertical, kArt, kW, kH, length))
+                    << (vertical ? "down " : "across ") << length << (use565 ? " in 5:6:5" : "");
+            }
+        }
+    }
+    GraphicManager::SetUse565(false);
+
+    // Down a picture wider than the art, from a column inside it: only the art's columns.
+    Bitmap16 wide(12, 20);
+    ChatBorder::DrawTiledEdge(wide, kArt, 3, 2, 15);
+    Bitmap16 expected(12, 20);
+    const Rect clip{0, 0, 12, 17};
+    for (int y = 2; y < 17; y += kH) {
+        DrawGumpArtClipped(SpanCopyOpaque, kArt, clip, 3, y, expected.Pixels(), 12, 20);
+    }
+    EXPECT_EQ(wide.pixels, expected.pixels);
 }
 
 } // namespace

@@ -83,6 +83,29 @@ TEST_F(PartyWindowTest, GoldenWindowWithThreeMembersAsLeaderAndAsMember) {
     Picture("party_window_member.txt", member);
 }
 
+// A closed window's pictures serve the next one: it starts from the same pictures a window
+// opened on the same party had, with nothing left over of what the closed one drew.
+TEST_F(PartyWindowTest, AReopenedWindowTakesBackItsPicturesClearedOfWhatTheLastOneDrew) {
+    Fill({{kPlayer, "Myself"}, {kAlly, "Ally"}});
+    PartyGump* first = OpenPartyGump();
+    const std::vector<uint16_t> background = first->Frame(0)->pixels;
+    const std::vector<uint16_t> text = first->Frame(1)->pixels;
+    const uint16_t* kept = first->Frame(0)->Pixels();
+    Fill({{kPlayer, "Somebody else entirely"}, {kAlly, "Another ally"}, {kFriend, "Friend"}});
+    first->Draw(Rect{0, 0, 640, 480});
+    first->Frame(0)->Fill(0x7C00); // and anything else drawn over the whole of both pictures
+    first->Frame(1)->Fill(0x03E0);
+    delete first;
+
+    ResetPartyForTests();
+    Fill({{kPlayer, "Myself"}, {kAlly, "Ally"}});
+    PartyGump* again = OpenPartyGump();
+    EXPECT_EQ(again->Frame(0)->Pixels(), kept);
+    EXPECT_EQ(again->Frame(0)->pixels, background);
+    EXPECT_EQ(again->Frame(1)->pixels, text);
+    delete again;
+}
+
 TEST_F(PartyWindowTest, OpenRaisesTheOneWindowAndTheLeadersButtonsFollowTheLeadership) {
     PartyGump* window = OpenPartyGump();
     EXPECT_EQ(OpenPartyGump(), window);
