@@ -6,6 +6,7 @@
 #include "platform/Utf16.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
@@ -97,10 +98,12 @@ std::atomic<int> windowSystemDescriptor{-1};
 
 // The window system's queue as the last pump left it: empty. Pumping it again (a few calls that
 // read the connection) finds nothing new until the connection has data, something talks to the
-// display (a frame shown, from any thread), or DRAINED_FOR_MS pass: the last is the safety net
-// for display calls that do not say so and for events SDL makes by itself. Main thread only,
-// and only where the wait watches the connection.
-constexpr int DRAINED_FOR_MS = 50;
+// display (a frame shown, from any thread), a signal interrupts the wait (SDL turns SIGINT and
+// SIGTERM into a quit event when it pumps), or DRAINED_FOR_MS pass: the last is the safety net
+// for display calls that do not say so and for events SDL makes by itself. It is longer than a
+// frame, so that a frame tick with nothing to show does not pump. Main thread only, and only
+// where the wait watches the connection.
+constexpr int DRAINED_FOR_MS = 500;
 std::atomic<uint64_t> displayTalks{0};
 struct DrainedQueue {
     bool valid = false;
@@ -142,8 +145,10 @@ void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, i
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    ::poll(fds, count, ms);
-    if (windowFd >= 0 && fds[Wake().ReadEnd() >= 0 ? 1 : 0].revents != 0) {
+    const int woken = ::poll(fds, count, ms);
+    if (woken < 0 && errno == EINTR) {
+        drained.valid = false; // a signal: SDL may have an event for it
+    } else if (windowFd >= 0 && fds[Wake().ReadEnd() >= 0 ? 1 : 0].revents != 0) {
         drained.valid = false; // the connection has data
     }
     Wake().Drain();
