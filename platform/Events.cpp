@@ -127,31 +127,52 @@ void NoteQueueDrained() {
 }
 
 // Sleeps up to ms on the wake-up descriptor, the window system's connection when given (>= 0)
-// and, when it is a real one, the socket.
-void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
+// and, when it is a real one, the socket. Tells whether the socket was watched and found ready:
+// a socket watched and not reported was quiet when the sleep ended.
+enum class SocketSeen { NotWatched, Quiet, Ready };
+SocketSeen SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
     pollfd fds[3] = {};
     nfds_t count = 0;
+    int wakeAt = -1;
+    int windowAt = -1;
+    int socketAt = -1;
     if (Wake().ReadEnd() >= 0) {
+        wakeAt = static_cast<int>(count);
         fds[count++] = {Wake().ReadEnd(), POLLIN, 0};
     }
     if (windowFd >= 0) {
+        windowAt = static_cast<int>(count);
         fds[count++] = {windowFd, POLLIN, 0};
     }
     if (watchSocket) {
+        socketAt = static_cast<int>(count);
         fds[count++] = {socket.handle,
                         static_cast<short>(POLLIN | POLLPRI | (socket.wantWrite ? POLLOUT : 0)), 0};
     }
     if (count == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
+        return SocketSeen::NotWatched;
     }
     const int woken = ::poll(fds, count, ms);
-    if (woken < 0 && errno == EINTR) {
-        drained.valid = false; // a signal: SDL may have an event for it
-    } else if (windowFd >= 0 && fds[Wake().ReadEnd() >= 0 ? 1 : 0].revents != 0) {
+    if (woken < 0) {
+        if (errno == EINTR) {
+            drained.valid = false; // a signal: SDL may have an event for it
+        }
+        Wake().Drain();
+        return SocketSeen::NotWatched;
+    }
+    if (windowAt >= 0 && fds[windowAt].revents != 0) {
         drained.valid = false; // the connection has data
     }
-    Wake().Drain();
+    // The wake-up bytes only end the sleep (what they announce is kept beside them); a byte
+    // written after poll() looked ends the next sleep at once and is drained then.
+    if (wakeAt >= 0 && fds[wakeAt].revents != 0) {
+        Wake().Drain();
+    }
+    if (socketAt < 0) {
+        return SocketSeen::NotWatched;
+    }
+    return fds[socketAt].revents != 0 ? SocketSeen::Ready : SocketSeen::Quiet;
 }
 
 // Main thread: translated events not yet handed out (one SDL event can make several).
@@ -476,6 +497,9 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
     // poll() can watch the socket itself only when it is one of the system's.
     const bool realSocket = hasSocket && &GetSocketBackend() == &SystemSocketBackend();
+    // What is known of the socket without asking again: it was just found quiet above, and
+    // after each sleep that watched it, poll() has said.
+    SocketSeen seen = hasSocket ? SocketSeen::Quiet : SocketSeen::NotWatched;
     for (;;) {
         if (PollEvent(event)) {
             return true;
@@ -483,9 +507,11 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         if (TakeWake()) {
             return false;
         }
-        if (hasSocket && SocketReady(socket)) {
+        if (hasSocket &&
+            (seen == SocketSeen::Ready || (seen == SocketSeen::NotWatched && SocketReady(socket)))) {
             return false;
         }
+        seen = SocketSeen::NotWatched;
         const auto now = steady_clock::now();
         if (now >= deadline) {
             return false;
@@ -497,7 +523,7 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
             // One sleep on the display's connection and the socket together: PollEvent above
             // has taken everything the window system had queued, so what comes next arrives on
             // the connection.
-            SleepOnOwnDescriptors(remaining, socket, realSocket, windowFd);
+            seen = SleepOnOwnDescriptors(remaining, socket, realSocket, windowFd);
             continue;
         }
         if (mode == WaitMode::WindowSystem) {
@@ -516,7 +542,7 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         if (hasSocket && !realSocket) {
             remaining = std::min(remaining, SOCKET_SLICE_MS);
         }
-        SleepOnOwnDescriptors(remaining, socket, realSocket);
+        seen = SleepOnOwnDescriptors(remaining, socket, realSocket);
     }
 }
 
