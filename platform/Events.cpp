@@ -87,9 +87,15 @@ const WakePipe& Wake() {
     return *pipe;
 }
 
-bool SocketReady(const WaitSocket& socket) {
+// Whether the socket is ready for the wait; readable (when given) is set when it has bytes to
+// read, its end or an error.
+bool SocketReady(const WaitSocket& socket, bool* readable = nullptr) {
     const SocketReadiness ready = SocketPoll(socket.handle, socket.wantWrite, 0);
-    return ready.readable || ready.exception || ready.failed || (socket.wantWrite && ready.writable);
+    const bool incoming = ready.readable || ready.exception || ready.failed;
+    if (incoming && readable) {
+        *readable = true;
+    }
+    return incoming || (socket.wantWrite && ready.writable);
 }
 
 // The window system's connection, when the window has one that poll() can watch (X11); -1
@@ -127,9 +133,10 @@ void NoteQueueDrained() {
 }
 
 // Sleeps up to ms on the wake-up descriptor, the window system's connection when given (>= 0)
-// and, when it is a real one, the socket. Tells whether the socket was watched and found ready:
-// a socket watched and not reported was quiet when the sleep ended.
-enum class SocketSeen { NotWatched, Quiet, Ready };
+// and, when it is a real one, the socket. Tells whether the socket was watched and found ready
+// (with bytes to read, or only for writing): a socket watched and not reported was quiet when
+// the sleep ended.
+enum class SocketSeen { NotWatched, Quiet, Ready, Readable };
 SocketSeen SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
     pollfd fds[3] = {};
     nfds_t count = 0;
@@ -172,7 +179,11 @@ SocketSeen SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSoc
     if (socketAt < 0) {
         return SocketSeen::NotWatched;
     }
-    return fds[socketAt].revents != 0 ? SocketSeen::Ready : SocketSeen::Quiet;
+    const short revents = fds[socketAt].revents;
+    if (revents & (POLLIN | POLLPRI | POLLERR | POLLHUP | POLLNVAL)) {
+        return SocketSeen::Readable;
+    }
+    return revents != 0 ? SocketSeen::Ready : SocketSeen::Quiet;
 }
 
 // Main thread: translated events not yet handed out (one SDL event can make several).
@@ -487,7 +498,7 @@ bool PollEvent(Event& event) {
 bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
     using namespace std::chrono;
     bool hasSocket = socket.handle != kInvalidSocket;
-    if (hasSocket && SocketReady(socket)) {
+    if (hasSocket && SocketReady(socket, socket.sawReadable)) {
         // Ready before the wait began: the caller could not take what waits there (a full input
         // buffer, a connection under way). The wait ends after one slice, so such a socket costs
         // one pass of the loop per slice, not a spinning core.
@@ -507,8 +518,11 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         if (TakeWake()) {
             return false;
         }
-        if (hasSocket &&
-            (seen == SocketSeen::Ready || (seen == SocketSeen::NotWatched && SocketReady(socket)))) {
+        if (hasSocket && (seen == SocketSeen::Ready || seen == SocketSeen::Readable ||
+                          (seen == SocketSeen::NotWatched && SocketReady(socket, socket.sawReadable)))) {
+            if (seen == SocketSeen::Readable && socket.sawReadable) {
+                *socket.sawReadable = true;
+            }
             return false;
         }
         seen = SocketSeen::NotWatched;
