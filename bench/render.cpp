@@ -119,6 +119,40 @@ void BM_Present800x600(benchmark::State& state) {
 }
 BENCHMARK(BM_Present800x600)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}});
 
+// A walking figure's frame: three rects of about 60 x 55 pixels changed. range(0): 0 the whole
+// frame compared, 1 only the rects the frame's drawing reported. The counter x_memcpy is as above.
+void BM_PresentWalkingStep800x600(benchmark::State& state) {
+    const bool reported = state.range(0) != 0;
+    SetUpBackBuffer(false);
+    std::vector<uint16_t> screen(800 * 600);
+    const PixelTarget target{screen.data(), 800, 800, 600, PixelLayout::RGB555};
+    PresentTo(target, false);
+    const Rect rects[] = {{277, 34, 335, 90}, {335, 34, 340, 85}, {282, 29, 340, 34}};
+    FrameDamage::Area area;
+    area.all = !reported;
+    for (const Rect& r : rects) {
+        area.rects[area.count++] = r;
+    }
+    const double baseline = MemcpyFrameNs();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (const Rect& r : rects) {
+            screen[static_cast<size_t>(r.top + 1) * 800 + static_cast<size_t>(r.left + 1)] ^= 1;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        ChangedArea changed;
+        PresentTo(target, false, &changed, &area);
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::DoNotOptimize(changed.count);
+        benchmark::ClobberMemory();
+        samples.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["x_memcpy"] = Median(std::move(samples)) / baseline;
+    state.SetLabel(reported ? "the reported rects" : "the whole frame");
+}
+BENCHMARK(BM_PresentWalkingStep800x600)->Arg(0)->Arg(1);
+
 void BM_MemcpyFrame800x600(benchmark::State& state) {
     std::vector<uint16_t> src(800 * 600, 0x1234);
     std::vector<uint16_t> dst(800 * 600);

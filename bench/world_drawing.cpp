@@ -67,6 +67,32 @@ void BM_WalkingStepDirtyRects(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkingStepDirtyRects)->Unit(benchmark::kMicrosecond);
 
+// The same step with the frame's rects drawn in one walk of the grid, as the frame draws them.
+void BM_WalkingStepOneWalk(benchmark::State& state) {
+    SceneData& d = Data();
+    CMobile* walker = d.scene.people[1];
+    SetSpanTarget(d.pixels.data(), kWidth, d.pixels.size());
+    std::vector<Rect> rects;
+    std::vector<ptrdiff_t> offsets;
+    int step = 0;
+    for (auto _ : state) {
+        ResetDirtyRects();
+        walker->RemoveFromDrawList();
+        walker->walkFrame = ++step;
+        walker->x = static_cast<int16_t>(walker->x + ((step & 1) ? 1 : -1));
+        walker->AddToDrawList();
+        rects.clear();
+        for (int i = 0; i < DirtyRectCount(); ++i) {
+            rects.push_back(DirtyRectAt(i));
+        }
+        offsets.assign(rects.size(), 0);
+        DrawManager::DrawRects(rects.data(), offsets.data(), static_cast<int>(rects.size()));
+        benchmark::DoNotOptimize(d.pixels.data());
+    }
+    state.counters["rects"] = static_cast<double>(rects.size());
+}
+BENCHMARK(BM_WalkingStepOneWalk)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameMemcpy(benchmark::State& state) {
     benchratio::MemcpyLoop(state, static_cast<size_t>(kWidth) * kHeight * sizeof(uint16_t));
 }

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
+#include "render/FrameDamage.h"
 #include "render/FramePresentation.h"
 #include "render/GumpArt.h"
 
@@ -386,6 +387,8 @@ CGump* CGumpManager::GetGumpAt(int x, int y, CGump* exclude, bool barkFilter) {
 }
 
 void CGumpManager::SaveUnder(const Rect& r) {
+    // The gump draws here this frame: the present looks at it.
+    FrameDamage::MarkClient(r);
     GumpScreen& s = CurrentGumpScreen();
     if (!s.pixels || !s.save || r.IsEmpty()) {
         return;
@@ -412,6 +415,7 @@ void CGumpManager::RestoreWorld() {
     const size_t pitch = static_cast<size_t>(BackBuffer::Pitch());
     if (back && save && BackBuffer::SaveUnderCapacity() / sizeof(uint16_t) >= size) {
         for (auto e = restoreList.rbegin(); e != restoreList.rend(); ++e) {
+            FrameDamage::MarkClient(e->rect);
             const size_t count = static_cast<size_t>(e->rect.Width());
             for (int row = 0; row < e->rect.Height(); ++row) {
                 const size_t at = static_cast<size_t>(e->index) + static_cast<size_t>(row) * pitch;

@@ -58,8 +58,9 @@ bool IsCursorInWindow() {
     return cursorInside.load(std::memory_order_relaxed);
 }
 
-uint32_t DoubleClickTime() {
-    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+namespace {
+
+uint32_t ParseDoubleClickTime(const char* hint) {
     if (hint && *hint) {
         const long ms = std::strtol(hint, nullptr, 10);
         if (ms > 0 && ms < 10000) {
@@ -67,6 +68,26 @@ uint32_t DoubleClickTime() {
         }
     }
     return 500;
+}
+
+// The hint's value as SDL last announced it; asked on every mouse tick, so it is kept here
+// rather than looked up (and the environment read) each time.
+std::atomic<uint32_t> doubleClickTime{500};
+
+void SDLCALL DoubleClickHintChanged(void*, const char*, const char*, const char* value) {
+    doubleClickTime.store(ParseDoubleClickTime(value), std::memory_order_relaxed);
+}
+
+} // namespace
+
+uint32_t DoubleClickTime() {
+    // SDL calls the watcher at once with the present value, then at every change.
+    static const bool watching = [] {
+        SDL_AddHintCallback(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, DoubleClickHintChanged, nullptr);
+        return true;
+    }();
+    (void)watching;
+    return doubleClickTime.load(std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/Utf16.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
@@ -86,9 +87,15 @@ const WakePipe& Wake() {
     return *pipe;
 }
 
-bool SocketReady(const WaitSocket& socket) {
+// Whether the socket is ready for the wait; readable (when given) is set when it has bytes to
+// read, its end or an error.
+bool SocketReady(const WaitSocket& socket, bool* readable = nullptr) {
     const SocketReadiness ready = SocketPoll(socket.handle, socket.wantWrite, 0);
-    return ready.readable || ready.exception || ready.failed || (socket.wantWrite && ready.writable);
+    const bool incoming = ready.readable || ready.exception || ready.failed;
+    if (incoming && readable) {
+        *readable = true;
+    }
+    return incoming || (socket.wantWrite && ready.writable);
 }
 
 // The window system's connection, when the window has one that poll() can watch (X11); -1
@@ -97,10 +104,12 @@ std::atomic<int> windowSystemDescriptor{-1};
 
 // The window system's queue as the last pump left it: empty. Pumping it again (a few calls that
 // read the connection) finds nothing new until the connection has data, something talks to the
-// display (a frame shown, from any thread), or DRAINED_FOR_MS pass: the last is the safety net
-// for display calls that do not say so and for events SDL makes by itself. Main thread only,
-// and only where the wait watches the connection.
-constexpr int DRAINED_FOR_MS = 50;
+// display (a frame shown, from any thread), a signal interrupts the wait (SDL turns SIGINT and
+// SIGTERM into a quit event when it pumps), or DRAINED_FOR_MS pass: the last is the safety net
+// for display calls that do not say so and for events SDL makes by itself. It is longer than a
+// frame, so that a frame tick with nothing to show does not pump. Main thread only, and only
+// where the wait watches the connection.
+constexpr int DRAINED_FOR_MS = 500;
 std::atomic<uint64_t> displayTalks{0};
 struct DrainedQueue {
     bool valid = false;
@@ -124,29 +133,57 @@ void NoteQueueDrained() {
 }
 
 // Sleeps up to ms on the wake-up descriptor, the window system's connection when given (>= 0)
-// and, when it is a real one, the socket.
-void SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
+// and, when it is a real one, the socket. Tells whether the socket was watched and found ready
+// (with bytes to read, or only for writing): a socket watched and not reported was quiet when
+// the sleep ended.
+enum class SocketSeen { NotWatched, Quiet, Ready, Readable };
+SocketSeen SleepOnOwnDescriptors(int ms, const WaitSocket& socket, bool watchSocket, int windowFd = -1) {
     pollfd fds[3] = {};
     nfds_t count = 0;
+    int wakeAt = -1;
+    int windowAt = -1;
+    int socketAt = -1;
     if (Wake().ReadEnd() >= 0) {
+        wakeAt = static_cast<int>(count);
         fds[count++] = {Wake().ReadEnd(), POLLIN, 0};
     }
     if (windowFd >= 0) {
+        windowAt = static_cast<int>(count);
         fds[count++] = {windowFd, POLLIN, 0};
     }
     if (watchSocket) {
+        socketAt = static_cast<int>(count);
         fds[count++] = {socket.handle,
                         static_cast<short>(POLLIN | POLLPRI | (socket.wantWrite ? POLLOUT : 0)), 0};
     }
     if (count == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
+        return SocketSeen::NotWatched;
     }
-    ::poll(fds, count, ms);
-    if (windowFd >= 0 && fds[Wake().ReadEnd() >= 0 ? 1 : 0].revents != 0) {
+    const int woken = ::poll(fds, count, ms);
+    if (woken < 0) {
+        if (errno == EINTR) {
+            drained.valid = false; // a signal: SDL may have an event for it
+        }
+        Wake().Drain();
+        return SocketSeen::NotWatched;
+    }
+    if (windowAt >= 0 && fds[windowAt].revents != 0) {
         drained.valid = false; // the connection has data
     }
-    Wake().Drain();
+    // The wake-up bytes only end the sleep (what they announce is kept beside them); a byte
+    // written after poll() looked ends the next sleep at once and is drained then.
+    if (wakeAt >= 0 && fds[wakeAt].revents != 0) {
+        Wake().Drain();
+    }
+    if (socketAt < 0) {
+        return SocketSeen::NotWatched;
+    }
+    const short revents = fds[socketAt].revents;
+    if (revents & (POLLIN | POLLPRI | POLLERR | POLLHUP | POLLNVAL)) {
+        return SocketSeen::Readable;
+    }
+    return revents != 0 ? SocketSeen::Ready : SocketSeen::Quiet;
 }
 
 // Main thread: translated events not yet handed out (one SDL event can make several).
@@ -461,7 +498,7 @@ bool PollEvent(Event& event) {
 bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
     using namespace std::chrono;
     bool hasSocket = socket.handle != kInvalidSocket;
-    if (hasSocket && SocketReady(socket)) {
+    if (hasSocket && SocketReady(socket, socket.sawReadable)) {
         // Ready before the wait began: the caller could not take what waits there (a full input
         // buffer, a connection under way). The wait ends after one slice, so such a socket costs
         // one pass of the loop per slice, not a spinning core.
@@ -471,6 +508,9 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
     // poll() can watch the socket itself only when it is one of the system's.
     const bool realSocket = hasSocket && &GetSocketBackend() == &SystemSocketBackend();
+    // What is known of the socket without asking again: it was just found quiet above, and
+    // after each sleep that watched it, poll() has said.
+    SocketSeen seen = hasSocket ? SocketSeen::Quiet : SocketSeen::NotWatched;
     for (;;) {
         if (PollEvent(event)) {
             return true;
@@ -478,9 +518,14 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         if (TakeWake()) {
             return false;
         }
-        if (hasSocket && SocketReady(socket)) {
+        if (hasSocket && (seen == SocketSeen::Ready || seen == SocketSeen::Readable ||
+                          (seen == SocketSeen::NotWatched && SocketReady(socket, socket.sawReadable)))) {
+            if (seen == SocketSeen::Readable && socket.sawReadable) {
+                *socket.sawReadable = true;
+            }
             return false;
         }
+        seen = SocketSeen::NotWatched;
         const auto now = steady_clock::now();
         if (now >= deadline) {
             return false;
@@ -492,7 +537,7 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
             // One sleep on the display's connection and the socket together: PollEvent above
             // has taken everything the window system had queued, so what comes next arrives on
             // the connection.
-            SleepOnOwnDescriptors(remaining, socket, realSocket, windowFd);
+            seen = SleepOnOwnDescriptors(remaining, socket, realSocket, windowFd);
             continue;
         }
         if (mode == WaitMode::WindowSystem) {
@@ -511,7 +556,7 @@ bool WaitEvent(Event& event, uint32_t timeoutMs, const WaitSocket& socket) {
         if (hasSocket && !realSocket) {
             remaining = std::min(remaining, SOCKET_SLICE_MS);
         }
-        SleepOnOwnDescriptors(remaining, socket, realSocket);
+        seen = SleepOnOwnDescriptors(remaining, socket, realSocket);
     }
 }
 

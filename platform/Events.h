@@ -70,6 +70,9 @@ bool PollEvent(Event& event);
 struct WaitSocket {
     SocketHandle handle = kInvalidSocket;
     bool wantWrite = false;
+    // Set (when given) if the wait found bytes to read on the socket (or its end or an error),
+    // before or during the wait.
+    bool* sawReadable = nullptr;
 };
 // Waits at most timeoutMs for the next event; false on time-out, when WakeEventWait was called
 // or when the socket (if one is given) became ready. The thread sleeps until one of those:

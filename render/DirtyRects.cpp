@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/DrawManager.h"
+#include "render/FrameDamage.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/StaticArt.h"
@@ -201,6 +202,7 @@ void InvalidateAll() {
     if (uint16_t* buffer = BackBuffer::Pixels()) {
         std::memset(buffer, 0, BufferSize() * sizeof(uint16_t));
     }
+    FrameDamage::MarkAll();
 }
 
 void ResetAndInvalidateAll() {
@@ -279,6 +281,9 @@ void ScrollView(int dx, int dy) {
     }
 }
 
+// Dirty entries drawn per batch of RenderWorld.
+constexpr int kRenderBatch = 64;
+
 void RenderWorld() {
     RenderHooks& hooks = Hooks();
     const bool preview = hooks.MultiPreviewActive && hooks.MultiPreviewActive();
@@ -296,31 +301,56 @@ void RenderWorld() {
     // row runs into the next one or past the buffer's end.
     const int drawWidth = std::min(GameWidth(), BackBuffer::Pitch());
     const int drawHeight = std::min(GameHeight(), BackBuffer::Rows());
-    for (int i = 0; i < s.count; ++i) {
-        Rect r = s.list[i];
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min(r.right, drawWidth);
-        r.bottom = std::min(r.bottom, drawHeight);
-        if (r.IsEmpty()) {
-            continue;
-        }
-        const size_t first = static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left);
-        SpanTarget target;
-        target.pixels = BackBuffer::Pixels();
-        target.pitch = static_cast<int>(pitch);
-        target.limit = BufferSize();
-        target.offset = first < seam ? start : start - size;
-        SetSpanTarget(target);
-        if (hooks.DrawRect) {
-            hooks.DrawRect(r);
-        }
-        if (settings.ColoredLighting) {
-            if (hooks.CompositeLightsColored) {
-                hooks.CompositeLightsColored(r);
+    SpanTarget target;
+    target.pixels = BackBuffer::Pixels();
+    target.pitch = static_cast<int>(pitch);
+    target.limit = BufferSize();
+    // The entries are drawn in batches, one walk of the draw grid each; rectangles added while
+    // drawing are drawn by the next batch of the same pass.
+    Rect rects[kRenderBatch];
+    ptrdiff_t offsets[kRenderBatch];
+    int next = 0;
+    while (next < s.count) {
+        int n = 0;
+        for (; next < s.count && n < kRenderBatch; ++next) {
+            Rect r = s.list[next];
+            r.left = std::max(r.left, 0);
+            r.top = std::max(r.top, 0);
+            r.right = std::min(r.right, drawWidth);
+            r.bottom = std::min(r.bottom, drawHeight);
+            if (r.IsEmpty()) {
+                continue;
             }
-        } else if (hooks.CompositeLightsMono) {
-            hooks.CompositeLightsMono(r);
+            const size_t first = static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left);
+            rects[n] = r;
+            offsets[n] = first < seam ? start : start - size;
+            ++n;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (hooks.DrawRects) {
+            target.offset = offsets[0];
+            SetSpanTarget(target);
+            hooks.DrawRects(rects, offsets, n);
+        } else if (hooks.DrawRect) {
+            for (int i = 0; i < n; ++i) {
+                target.offset = offsets[i];
+                SetSpanTarget(target);
+                hooks.DrawRect(rects[i]);
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            target.offset = offsets[i];
+            SetSpanTarget(target);
+            FrameDamage::MarkGameArea(rects[i]);
+            if (settings.ColoredLighting) {
+                if (hooks.CompositeLightsColored) {
+                    hooks.CompositeLightsColored(rects[i]);
+                }
+            } else if (hooks.CompositeLightsMono) {
+                hooks.CompositeLightsMono(rects[i]);
+            }
         }
     }
     SetSpanTarget(saved);

@@ -1,5 +1,6 @@
 #include "render/DrawManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,68 @@ void DrawManager::DrawRect(const Rect& screenClip) {
             }
         }
     }
+}
+
+// Rects drawn per walk of the grid; more are drawn in further walks.
+constexpr int kRectsPerWalk = 64;
+
+void DrawManager::DrawRects(const Rect* clips, const ptrdiff_t* offsets, int count) {
+    if (!clips || !offsets || count <= 0) {
+        return;
+    }
+    BuildDrawOrder();
+    const SpanTarget saved = GetSpanTarget();
+    SpanTarget target = saved;
+    const auto useOffset = [&](ptrdiff_t offset) {
+        if (target.offset != offset) {
+            target.offset = offset;
+            SetSpanTarget(target);
+        }
+    };
+    const int sx = GraphicManager::projection.viewScrollX;
+    const int sy = GraphicManager::projection.viewScrollY;
+    for (int first = 0; first < count; first += kRectsPerWalk) {
+        const int n = std::min(kRectsPerWalk, count - first);
+        const Rect* screen = clips + first;
+        const ptrdiff_t* offset = offsets + first;
+        // The rects in world pixels and the box around them: an item that misses the box misses
+        // every rect.
+        Rect world[kRectsPerWalk];
+        Rect box{};
+        for (int i = 0; i < n; ++i) {
+            world[i] =
+                Rect{screen[i].left + sx, screen[i].top + sy, screen[i].right + sx, screen[i].bottom + sy};
+            box = i == 0 ? world[i]
+                         : Rect{std::min(box.left, world[i].left), std::min(box.top, world[i].top),
+                                std::max(box.right, world[i].right), std::max(box.bottom, world[i].bottom)};
+            if (zLimitMode) {
+                useOffset(offset[i]);
+                ClearClip(screen[i]);
+            }
+        }
+        for (int e = 0; e < drawOrderCount; ++e) {
+            int cx = 0;
+            int cy = 0;
+            CellIndex(e, cx, cy);
+            for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
+                if (!ReachesClip(item->rect, box)) {
+                    continue;
+                }
+                for (int i = 0; i < n; ++i) {
+                    if (!ReachesClip(item->rect, world[i])) {
+                        continue;
+                    }
+                    useOffset(offset[i]);
+                    if (!item->IsHidden()) {
+                        item->Draw(screen[i]);
+                    } else {
+                        item->DrawHidden(screen[i]);
+                    }
+                }
+            }
+        }
+    }
+    SetSpanTarget(saved);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // one clip rect, picking under the mouse, and keeping the 64 x 64 grid mapped onto the world as
 // the view centre moves (purging what leaves the window). Also the hiding state that the items'
 // IsHidden rules read: the roof cut-off and the underground Z limit.
+#include <cstddef>
 #include <cstdint>
 
 #include "render/Rect.h"
@@ -27,6 +28,11 @@ public:
 
     // Draws every cell list into one clip rect (screen pixels) of the span target.
     static void DrawRect(const Rect& clip);
+    // Draws every cell list into several disjoint clip rects in one walk of the grid: each item
+    // goes into each rect it reaches, in the same back-to-front order as DrawRect rect by rect,
+    // so the pixels are the same. Rect i is drawn through the span target moved to offsets[i]
+    // (the ring base of its side of the seam); the target is restored afterwards.
+    static void DrawRects(const Rect* clips, const ptrdiff_t* offsets, int count);
     // The topmost item under a screen point (null when none), and the land item nearest to it.
     static CDrawItem* PickItemAt(int screenX, int screenY, bool skipLand);
     static CDrawItem* PickLandTileAt(int screenX, int screenY);

@@ -222,6 +222,67 @@ void CopyRing(uint16_t* surface, const uint16_t* back, size_t dstStart, size_t s
     }
 }
 
+// Copies the rect (screen coordinates) of the ring whose effective start is s into the target,
+// row by row, only where it differs, and records the box of what differed. Screen pixel (x, y)
+// shows buffer element (s + y * width + x) mod N, so a row of the rect is one run of the buffer
+// or, where it crosses the buffer's end, two.
+void CopyRectOfRing(const PixelTarget& target, const uint16_t* back, size_t s, const Rect& rect,
+                    ChangedArea* changed) {
+    const size_t width = static_cast<size_t>(BackBuffer::Pitch());
+    const size_t size = BackBuffer::Size();
+    const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, BackBuffer::Pitch()),
+                 std::min(rect.bottom, BackBuffer::Rows())};
+    if (r.IsEmpty() || size == 0) {
+        return;
+    }
+    const size_t count = static_cast<size_t>(r.Width());
+    const size_t pitch = static_cast<size_t>(target.pitch);
+    size_t left = count;
+    size_t right = 0;
+    int top = r.bottom;
+    int bottom = r.top;
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint16_t* dst = target.pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(r.left);
+        const size_t from = (s + static_cast<size_t>(y) * width + static_cast<size_t>(r.left)) % size;
+        const size_t first = std::min(count, size - from); // the part before the buffer's end
+        bool differs = false;
+        size_t l = 0;
+        size_t e = 0;
+        if (std::memcmp(dst, back + from, first * sizeof(uint16_t)) != 0) {
+            l = FirstDifference(dst, back + from, 0, first);
+            e = LastDifference(dst, back + from, 0, first) + 1;
+            differs = true;
+        }
+        if (first < count && std::memcmp(dst + first, back, (count - first) * sizeof(uint16_t)) != 0) {
+            if (!differs) {
+                l = first + FirstDifference(dst + first, back, 0, count - first);
+            }
+            e = first + LastDifference(dst + first, back, 0, count - first) + 1;
+            differs = true;
+        }
+        if (!differs) {
+            continue;
+        }
+        // The differing stretch [l, e) of the row, in at most two pieces of the buffer.
+        if (l < first) {
+            const size_t end = std::min(e, first);
+            std::memcpy(dst + l, back + from + l, (end - l) * sizeof(uint16_t));
+        }
+        if (e > first) {
+            const size_t begin = std::max(l, first);
+            std::memcpy(dst + begin, back + (begin - first), (e - begin) * sizeof(uint16_t));
+        }
+        left = std::min(left, l);
+        right = std::max(right, e);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (changed && top < bottom) {
+        changed->Add(
+            Rect{r.left + static_cast<int32_t>(left), top, r.left + static_cast<int32_t>(right), bottom});
+    }
+}
+
 size_t ClientWidth() {
     const int width = GraphicManager::GetClientWidth();
     return width > 0 ? static_cast<size_t>(width) : 0;
@@ -371,13 +432,28 @@ void ChangedArea::Add(const Rect& rect) {
         }
     }
     if (count == MAX_RECTS) {
-        all = true;
+        int best = 0;
+        long long growth = 0;
+        for (int i = 0; i < count; ++i) {
+            const Rect& r = rects[i];
+            const Rect u{std::min(r.left, rect.left), std::min(r.top, rect.top),
+                         std::max(r.right, rect.right), std::max(r.bottom, rect.bottom)};
+            const long long g = static_cast<long long>(u.Width()) * u.Height() -
+                                static_cast<long long>(r.Width()) * r.Height();
+            if (i == 0 || g < growth) {
+                best = i;
+                growth = g;
+            }
+        }
+        Rect& r = rects[best];
+        r = Rect{std::min(r.left, rect.left), std::min(r.top, rect.top), std::max(r.right, rect.right),
+                 std::max(r.bottom, rect.bottom)};
         return;
     }
     rects[count++] = rect;
 }
 
-void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed) {
+void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed, const FrameDamage::Area* area) {
     const uint16_t* back = BackBuffer::Pixels();
     const int width = BackBuffer::Pitch();
     const int height = BackBuffer::Rows();
@@ -390,6 +466,12 @@ void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed) {
         changed = nullptr;
     }
     const size_t s = EffectiveRingStart();
+    if (area && !area->all && conversion == Conversion::None) {
+        for (int i = 0; i < area->count; ++i) {
+            CopyRectOfRing(target, back, s, area->rects[i], changed);
+        }
+        return;
+    }
     if (linear || target.pitch == width) {
         // Rows of the buffer's own width, so that the copy stays inside the checked target even
         // while the client size has changed and the buffer is not yet recreated.
@@ -449,8 +531,21 @@ uint16_t* PresentFrame() {
         // Full screen through the surface copies the ring in two linear runs; the windowed and
         // device-context paths unwrap it into rectangles. Both show the same picture.
         const bool linear = d.fullScreenActive && d.directDrawActive && !settings.GDIFullScreen;
+        FrameDamage::Placement placement;
+        placement.back = back;
+        placement.size = BackBuffer::Size();
+        placement.pitch = BackBuffer::Pitch();
+        placement.rows = BackBuffer::Rows();
+        placement.start = EffectiveRingStart();
+        placement.target = target.pixels;
+        placement.targetPitch = target.pitch;
+        placement.targetWidth = target.width;
+        placement.targetHeight = target.height;
+        placement.drawn565 = GraphicManager::Use565();
+        FrameDamage::Area area;
+        FrameDamage::Take(placement, area);
         ChangedArea changed;
-        PresentTo(target, linear, &changed);
+        PresentTo(target, linear, &changed, &area);
         if (changed.Empty()) {
             ++unchangedPresents;
         }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/FrameDamage.h"
 #include "render/PixelFormat.h"
 #include "render/Rect.h"
 
@@ -18,7 +19,8 @@ struct PixelTarget {
 };
 
 // The parts of a destination that a present changed, in its coordinates: bands of rows (or of
-// row pieces) that the copy wrote. When more bands than fit were written, all is set.
+// row pieces) that the copy wrote. When more bands than fit were written, a band joins the one
+// whose box grows least.
 struct ChangedArea {
     static constexpr int MAX_RECTS = 16;
     Rect rects[MAX_RECTS];
@@ -38,7 +40,8 @@ public:
     virtual void LockDisplay() = 0;
     virtual void UnlockDisplay() = 0;
     // The front image at the given size, with the display lock held; false when it cannot be
-    // had (a lost surface): the frame is skipped.
+    // had (a lost surface): the frame is skipped. It holds what the last present put there
+    // (the present compares against it).
     virtual bool BeginFrontImage(int width, int height, PixelTarget& out) = 0;
     // Done writing: what the present changed is marked for presentation (nothing when nothing
     // changed).
@@ -98,7 +101,10 @@ constexpr size_t PRESENT_COMPARE_BLOCK = 2048;
 // buffer's width both paths are the same two linear runs (one when the ring is not scrolled).
 // Without a conversion, blocks that already hold the frame are not written; what was written is
 // added to changed (when given; a converting copy changes all).
-void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed = nullptr);
+// With an area that is not all, only its rects are compared and copied (a frame's drawing
+// reported that nothing else changed).
+void PresentTo(const PixelTarget& target, bool linear, ChangedArea* changed = nullptr,
+               const FrameDamage::Area* area = nullptr);
 // The whole present step under the display lock. Returns the back buffer (null when none).
 uint16_t* PresentFrame();
 // PresentFrame calls so far, and those of them that changed nothing in the display's image.

@@ -10,6 +10,7 @@
 #include "render/CDrawItem.h"
 #include "render/CacheRecordSource.h"
 #include "render/DirtyRects.h"
+#include "render/FrameDamage.h"
 #include "render/RenderHooks.h"
 #include "render/StaticArt.h"
 
@@ -272,8 +273,11 @@ void GraphicManager::DrawFrame() {
     if (!hooks.ClientSocketExists || !hooks.ClientSocketExists()) {
         return;
     }
+    // What this frame draws is reported to the present, which then looks only there.
+    FrameDamage::BeginTrackedFrame();
     if (deathFadeCounter != 0) {
         DarkenGameArea();
+        FrameDamage::MarkAll();
         ++deathFadeCounter;
         if (deathFadeCounter == 16 && hooks.CreateBarkGump) {
             hooks.CreateBarkGump("You are dead.", 0, 3, gameWidth / 2, gameHeight / 2);

@@ -2,6 +2,7 @@
 // Calls from the rendering layer into layers above it (network, gumps, windows, screens, world,
 // shell). The shell sets them at start-up; an unset hook is skipped (or answers "no"), so the
 // rendering code runs on its own in tests.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ struct RenderHooks {
 
     // World drawing over one dirty rect and its light pass.
     std::function<void(const Rect&)> DrawRect;
+    // The world drawing of a frame's dirty rects at once (one walk of the draw grid); rect i goes
+    // through the span target at offsets[i]. When unset each rect goes through DrawRect.
+    std::function<void(const Rect* rects, const ptrdiff_t* offsets, int count)> DrawRects;
     std::function<void(const Rect&)> CompositeLightsColored;
     std::function<void(const Rect&)> CompositeLightsMono;
     // The multi-placement preview: active?, show it under the mouse when the world view is

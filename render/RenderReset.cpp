@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
+#include "render/FrameDamage.h"
 #include "render/FramePresentation.h"
 #include "render/GraphicManager.h"
 #include "render/HueManager.h"
@@ -24,6 +25,7 @@ void ResetRenderForTests() {
     ResetSpanState();
     ClearReplacedArt();
     ResetDisplayForTests();
+    FrameDamage::ResetForTests();
     SetArtRecordSource(nullptr);
     SetGumpArtRecordSource(nullptr);
     SetSpanTarget(nullptr, 0, 0);

@@ -56,6 +56,7 @@
 #include "render/GraphicManager.h"
 #include "render/LightManager.h"
 #include "render/RenderHooks.h"
+#include "render/StaticArt.h"
 #include "render/TransparencyCircle.h"
 #include "render/UnicodeFont.h"
 #include "screens/CHueGump.h"
@@ -209,6 +210,17 @@ void InstallLayerHooks() {
     render.DrawRect = [](const Rect& clip) {
         DrawManager::DrawRect(clip);
         ScreenMissiles::DrawAll(clip);
+    };
+    render.DrawRects = [](const Rect* rects, const ptrdiff_t* offsets, int count) {
+        DrawManager::DrawRects(rects, offsets, count);
+        const SpanTarget saved = GetSpanTarget();
+        SpanTarget target = saved;
+        for (int i = 0; i < count; ++i) {
+            target.offset = offsets[i];
+            SetSpanTarget(target);
+            ScreenMissiles::DrawAll(rects[i]);
+        }
+        SetSpanTarget(saved);
     };
     render.InvalidateLandGraphic = [](int land) { InvalidateLandGraphic(land); };
     render.ReAddGraphic = [](int graphic) { ReAddGraphic(graphic); };

@@ -6,10 +6,8 @@
 #include "net/GMSSock.h"
 #include "net/TranslationLink.h"
 #include "platform/Clock.h"
-#include "platform/Socket.h"
 #include "shell/CApp.h"
 #include "shell/FrameClock.h"
-#include "shell/IdleFrames.h"
 
 namespace {
 bool quitPosted = false;
@@ -49,11 +47,9 @@ int RunMainLoop(LoopHost& host) {
             return quitCode;
         }
 
-        // 2. The sockets and the sound voices. Bytes from the server may change the picture.
+        // 2. The sockets and the sound voices. (Bytes from the server may change the picture:
+        // the host's wait, which looks at the socket, notes them.)
         if (pClientSock) {
-            if (pClientSock->IsOpen() && platform::SocketPoll(pClientSock->m_sock, false, 0).readable) {
-                IdleFrames::NoteActivity();
-            }
             pClientSock->SelectPoll();
         }
         if (pGMSSock) {

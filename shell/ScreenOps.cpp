@@ -1,6 +1,7 @@
 #include "shell/ScreenOps.h"
 
 #include "render/BackBuffer.h"
+#include "render/FrameDamage.h"
 #include "render/GraphicManager.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ void ClearBackBuffer() {
     if (pixels) {
         std::memset(pixels, 0, BackBuffer::Size() * sizeof(uint16_t));
     }
+    FrameDamage::MarkAll();
 }
 
 void ClearGameArea() {
@@ -31,4 +33,5 @@ void ClearGameArea() {
         }
         row = (row + static_cast<size_t>(pitch)) % size;
     }
+    FrameDamage::MarkAll();
 }

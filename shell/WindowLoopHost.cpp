@@ -39,15 +39,21 @@ public:
     // deadline, whichever comes first.
     void Wait(uint32_t ms) override {
         platform::WaitSocket socket;
+        bool bytesWaiting = false;
         if (ClientSockOpen()) {
             socket.handle = pClientSock->m_sock;
             socket.wantWrite = pClientSock->sendLen > 0;
+            socket.sawReadable = &bytesWaiting;
         }
         // What this pass drew is shown before the wait, not after a wake-up of its own.
         PresentMainWindow();
         platform::Event event;
         if (platform::WaitEvent(event, ms, socket)) {
             pending = event;
+        }
+        // The server's bytes are read by the next pass and may change the picture.
+        if (bytesWaiting) {
+            IdleFrames::NoteActivity();
         }
     }
 

@@ -497,15 +497,24 @@ TEST_F(EventsTest, ASocketEndsTheWaitWhenItBecomesReadable) {
     Event e;
     const long before = ThreadWakeUps();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false}));
+    bool readable = false;
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false, &readable}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_LT(ThreadWakeUps() - before, 20);
+    EXPECT_TRUE(readable) << "bytes that came during the wait";
     writer.join();
     // A socket ready before the wait (bytes the caller did not take) ends it after one short
     // slice instead of at once, so the loop cannot spin on it.
-    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false}));
-    // Room to send ends the wait when asked for.
-    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[1], true}));
+    readable = false;
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[0], false, &readable}));
+    EXPECT_TRUE(readable) << "bytes that were there before the wait";
+    // Room to send ends the wait when asked for, and is no bytes to read; a quiet socket says
+    // nothing.
+    readable = false;
+    EXPECT_FALSE(platform::WaitEvent(e, 10000, {pair[1], true, &readable}));
+    EXPECT_FALSE(readable);
+    EXPECT_FALSE(platform::WaitEvent(e, 20, {pair[1], false, &readable}));
+    EXPECT_FALSE(readable);
     ::close(pair[0]);
     ::close(pair[1]);
 }

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -61,6 +62,16 @@ TEST(ClipboardTest, TextRoundTripsAsUtf16) {
     window.reset();
     platform::ResetEventsForTests();
     EXPECT_FALSE(platform::GetClipboardText()); // no window system running
+}
+
+TEST(CursorTest, DoubleClickTimeFollowsTheHint) {
+    ASSERT_EQ(platform::DoubleClickTime(), 500u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "250");
+    EXPECT_EQ(platform::DoubleClickTime(), 250u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "99999"); // out of range: the default
+    EXPECT_EQ(platform::DoubleClickTime(), 500u);
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "");
+    EXPECT_EQ(platform::DoubleClickTime(), 500u);
 }
 
 TEST(CursorTest, SystemCursorCanBeHiddenAndShown) {

@@ -245,6 +245,48 @@ TEST_F(WorldDrawingTest, ADirtyRectRedrawGivesTheSamePixelsAsAFullRedraw) {
     }
 }
 
+TEST_F(WorldDrawingTest, SeveralRectsDrawnInOneWalkGiveTheSamePixelsAsAFullRedraw) {
+    Build();
+    DrawAround(kStartX, kStartY);
+    const std::vector<uint16_t> full = pixels;
+    const size_t frame = full.size();
+    std::mt19937 rng(23);
+    for (int round = 0; round < 12; ++round) {
+        // Disjoint rects, at most one in each cell of a 5 x 4 grid, each drawn through its own
+        // copy of the picture: even rects into the first copy, odd ones into the second.
+        std::vector<Rect> rects;
+        std::vector<ptrdiff_t> offsets;
+        for (int cell = 0; cell < 20; ++cell) {
+            if (rng() % 3 == 0) {
+                continue;
+            }
+            const int cl = (cell % 5) * 160;
+            const int ct = (cell / 5) * 150;
+            const int l = cl + static_cast<int>(rng() % 150);
+            const int t = ct + static_cast<int>(rng() % 140);
+            rects.push_back(Rect{l, t, std::min(cl + 160, l + 1 + static_cast<int>(rng() % 160)),
+                                 std::min(ct + 150, t + 1 + static_cast<int>(rng() % 150))});
+            offsets.push_back(rects.size() % 2 == 0 ? static_cast<ptrdiff_t>(frame) : 0);
+        }
+        std::vector<uint16_t> both(2 * frame);
+        std::copy(full.begin(), full.end(), both.begin());
+        std::copy(full.begin(), full.end(), both.begin() + static_cast<ptrdiff_t>(frame));
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (int y = rects[i].top; y < rects[i].bottom; ++y) {
+                const size_t row = static_cast<size_t>(offsets[i]) + static_cast<size_t>(y) * kWidth;
+                std::fill(both.begin() + static_cast<ptrdiff_t>(row) + rects[i].left,
+                          both.begin() + static_cast<ptrdiff_t>(row) + rects[i].right, 0);
+            }
+        }
+        SetSpanTarget(both.data(), kWidth, both.size());
+        DrawManager::DrawRects(rects.data(), offsets.data(), static_cast<int>(rects.size()));
+        EXPECT_EQ(GetSpanTarget().offset, 0) << "the target comes back";
+        ASSERT_TRUE(std::equal(full.begin(), full.end(), both.begin())) << "round " << round;
+        ASSERT_TRUE(std::equal(full.begin(), full.end(), both.begin() + static_cast<ptrdiff_t>(frame)))
+            << "round " << round;
+    }
+}
+
 TEST_F(WorldDrawingTest, AnimationsRunForwardBackwardRepeatAndPingPong) {
     Scene s = Build();
     CMobile* m = s.people[0];
