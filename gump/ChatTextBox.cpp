@@ -123,7 +123,7 @@ void ChatTextBox::Place(int newX, int newY, int newWidth, int newHeight) {
     width = std::max(newWidth, 1);
     height = std::max(newHeight, 1);
     pitch = width;
-    CreateFrame(0, width, height);
+    // Render makes the picture again only when the size changed, and paints all of it.
     Relayout();
     Render();
 }
@@ -506,8 +506,12 @@ void ChatTextBox::HandleMouseDrag(int px, int py) {
 
 void ChatTextBox::Render() {
     Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
+    if (!picture) {
         picture = CreateFrame(0, width, height);
+    } else if (picture->width != width || picture->height != height) {
+        // The old picture is reused at the new size (Render paints all of it).
+        picture->Resize(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)),
+                        static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
     }
     ChatFontScope fontScope;
     // 2. The background.
