@@ -271,8 +271,8 @@ void ChatGump::Layout() {
     messageArea->Place(v + bw, top, std::max(mainW - v - bw, 1), std::max(mainB - top, 1));
     inputLine->Place(v, mainB + e, std::max(mainW - v, 1), std::max(h - e - (mainB + e), 1));
     userBar->Place(mainW + v, top, std::max(h - e - top, 1));
-    userList->Place(mainW + bw + v, top, std::max(w - v - (mainW + bw + v), 1), std::max(h - e - top, 1));
-    userList->SetScrollPos(0);
+    userList->PlaceScrolled(mainW + bw + v, top, std::max(w - v - (mainW + bw + v), 1),
+                            std::max(h - e - top, 1), 0);
 
     resizeButton->x = w - v - resizeButton->width;
     resizeButton->y = h - e - resizeButton->height;
@@ -282,9 +282,9 @@ void ChatGump::Layout() {
     if (commandPanel) {
         commandPanel->x = mainW;
     }
-    for (ChatTextBox* box : {conferenceTitle, commandTitle, messageArea, inputLine, userList}) {
-        box->Relayout();
-    }
+    // The other boxes were laid out by Place at their final sizes; the user list's view goes back
+    // to its end (its picture stays the one drawn from the top).
+    userList->Relayout();
 }
 
 void ChatGump::ForgetDeadPanels() {

@@ -118,14 +118,24 @@ int ChatTextBox::MeasureLine(const ChatLine& line) const {
 }
 
 void ChatTextBox::Place(int newX, int newY, int newWidth, int newHeight) {
+    SetBounds(newX, newY, newWidth, newHeight);
+    Relayout();
+    Render();
+}
+
+void ChatTextBox::PlaceScrolled(int newX, int newY, int newWidth, int newHeight, int position) {
+    SetBounds(newX, newY, newWidth, newHeight);
+    Relayout();
+    SetScrollPos(position);
+}
+
+void ChatTextBox::SetBounds(int newX, int newY, int newWidth, int newHeight) {
+    // Render sizes the picture to match and paints all of it.
     x = newX;
     y = newY;
     width = std::max(newWidth, 1);
     height = std::max(newHeight, 1);
     pitch = width;
-    // Render makes the picture again only when the size changed, and paints all of it.
-    Relayout();
-    Render();
 }
 
 void ChatTextBox::Unlink(ChatLine* line) {
