@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -483,19 +485,17 @@ std::u16string ChatGump::CommandFor(const std::u16string& text) {
         int number;
         char16_t letter;
     };
-    std::vector<Word> words;
-    for (int k = 0; k <= 24; ++k) {
-        words.push_back({kJoinWord + k, static_cast<char16_t>(u'b' + k)});
-    }
-    words.push_back({92, u'z'});
-    words.push_back({93, u'z'});
-    words.push_back({90, u'A'});
-    for (const Word& word : words) {
+    // The command words in the order they are tried: /join's family b..z, then the two z's and 'A'.
+    constexpr int kFamily = 25;
+    constexpr Word kLast[] = {{92, u'z'}, {93, u'z'}, {90, u'A'}};
+    for (int i = 0; i < kFamily + static_cast<int>(std::size(kLast)); ++i) {
+        const Word word =
+            i < kFamily ? Word{kJoinWord + i, static_cast<char16_t>(u'b' + i)} : kLast[i - kFamily];
         const char16_t* w = GetChatString(word.number);
         if (!w) {
             continue;
         }
-        const std::u16string s = w;
+        const std::u16string_view s = w;
         // The last character is not compared; a word of one character or none matches nothing.
         if (s.size() < 2) {
             continue;
@@ -505,8 +505,8 @@ std::u16string ChatGump::CommandFor(const std::u16string& text) {
             continue;
         }
         bool same = true;
-        for (size_t i = 0; i < n && same; ++i) {
-            same = Fold(text[i]) == Fold(s[i]);
+        for (size_t c = 0; c < n && same; ++c) {
+            same = Fold(text[c]) == Fold(s[c]);
         }
         if (!same) {
             continue;
