@@ -118,7 +118,8 @@ char16_t Fold(char16_t c) {
 ChatGump* ChatGump::instance = nullptr;
 ChatGeometry ChatGump::savedGeometry;
 
-ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16_t* name)
+ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16_t* name, int side,
+                   int bottom)
     : ChatWindowGump("ChatGump::Draw"), ownName(name ? name : u"") {
     gumpName = "chat gump";
     x = newX;
@@ -170,6 +171,10 @@ ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16
     miniHeight = miniH;
     CreateFrame(1, miniW, miniH);
     DrawMinimizedPicture();
+    if (side > 0 && bottom > 0) {
+        sideWidth = side;
+        bottomHeight = bottom;
+    }
     Layout();
     CGumpManager::AddGump(this, nullptr);
     AddMessage(ChatText(kGreeting).c_str(), kSystemClass, -1, -1, nullptr);
@@ -207,12 +212,7 @@ ChatGump* ChatGump::Open(const char16_t* name) {
     const ChatGeometry& g = savedGeometry;
     ChatGump* chat = nullptr;
     if (g.x != -1) {
-        chat = new ChatGump(g.x, g.y, g.width, g.height, name);
-        if (g.sideWidth > 0 && g.bottomHeight > 0) {
-            chat->sideWidth = g.sideWidth;
-            chat->bottomHeight = g.bottomHeight;
-            chat->Layout();
-        }
+        chat = new ChatGump(g.x, g.y, g.width, g.height, name, g.sideWidth, g.bottomHeight);
         if (g.minimized) {
             chat->Minimize();
         }
