@@ -195,7 +195,7 @@ void PlayWithChat(const uint8_t* data, size_t size) {
 // (their pictures fit the allocator's pooled sizes rather than taking a fresh mapping each).
 ChatGeometry EarlierWindow(const uint8_t* data, size_t size) {
     const uint8_t pick = size > 0 ? data[size - 1] : 0;
-    if ((pick & 0xF0) == 0xF0) {
+    if (pick == 0xFF) {
         return ChatGeometry{};
     }
     constexpr ChatGeometry kEarlier[] = {
