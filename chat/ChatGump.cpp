@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -116,7 +118,8 @@ char16_t Fold(char16_t c) {
 ChatGump* ChatGump::instance = nullptr;
 ChatGeometry ChatGump::savedGeometry;
 
-ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16_t* name)
+ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16_t* name, int side,
+                   int bottom)
     : ChatWindowGump("ChatGump::Draw"), ownName(name ? name : u"") {
     gumpName = "chat gump";
     x = newX;
@@ -168,6 +171,10 @@ ChatGump::ChatGump(int newX, int newY, int newWidth, int newHeight, const char16
     miniHeight = miniH;
     CreateFrame(1, miniW, miniH);
     DrawMinimizedPicture();
+    if (side > 0 && bottom > 0) {
+        sideWidth = side;
+        bottomHeight = bottom;
+    }
     Layout();
     CGumpManager::AddGump(this, nullptr);
     AddMessage(ChatText(kGreeting).c_str(), kSystemClass, -1, -1, nullptr);
@@ -205,12 +212,7 @@ ChatGump* ChatGump::Open(const char16_t* name) {
     const ChatGeometry& g = savedGeometry;
     ChatGump* chat = nullptr;
     if (g.x != -1) {
-        chat = new ChatGump(g.x, g.y, g.width, g.height, name);
-        if (g.sideWidth > 0 && g.bottomHeight > 0) {
-            chat->sideWidth = g.sideWidth;
-            chat->bottomHeight = g.bottomHeight;
-            chat->Layout();
-        }
+        chat = new ChatGump(g.x, g.y, g.width, g.height, name, g.sideWidth, g.bottomHeight);
         if (g.minimized) {
             chat->Minimize();
         }
@@ -271,8 +273,8 @@ void ChatGump::Layout() {
     messageArea->Place(v + bw, top, std::max(mainW - v - bw, 1), std::max(mainB - top, 1));
     inputLine->Place(v, mainB + e, std::max(mainW - v, 1), std::max(h - e - (mainB + e), 1));
     userBar->Place(mainW + v, top, std::max(h - e - top, 1));
-    userList->Place(mainW + bw + v, top, std::max(w - v - (mainW + bw + v), 1), std::max(h - e - top, 1));
-    userList->SetScrollPos(0);
+    userList->PlaceScrolled(mainW + bw + v, top, std::max(w - v - (mainW + bw + v), 1),
+                            std::max(h - e - top, 1), 0);
 
     resizeButton->x = w - v - resizeButton->width;
     resizeButton->y = h - e - resizeButton->height;
@@ -282,9 +284,9 @@ void ChatGump::Layout() {
     if (commandPanel) {
         commandPanel->x = mainW;
     }
-    for (ChatTextBox* box : {conferenceTitle, commandTitle, messageArea, inputLine, userList}) {
-        box->Relayout();
-    }
+    // The other boxes were laid out by Place at their final sizes; the user list's view goes back
+    // to its end (its picture stays the one drawn from the top).
+    userList->Relayout();
 }
 
 void ChatGump::ForgetDeadPanels() {
@@ -345,7 +347,12 @@ void ChatGump::Resize(int newWidth, int newHeight, int flag) {
         width = std::max(newWidth, 1);
         height = std::max(newHeight, 1);
         pitch = width;
-        CreateFrame(0, width, height);
+        if (Bitmap16* picture = Frame(0)) {
+            picture->Resize(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)),
+                            static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
+        } else {
+            CreateFrame(0, width, height);
+        }
     }
     Layout();
     ForgetDeadPanels();
@@ -478,19 +485,17 @@ std::u16string ChatGump::CommandFor(const std::u16string& text) {
         int number;
         char16_t letter;
     };
-    std::vector<Word> words;
-    for (int k = 0; k <= 24; ++k) {
-        words.push_back({kJoinWord + k, static_cast<char16_t>(u'b' + k)});
-    }
-    words.push_back({92, u'z'});
-    words.push_back({93, u'z'});
-    words.push_back({90, u'A'});
-    for (const Word& word : words) {
+    // The command words in the order they are tried: /join's family b..z, then the two z's and 'A'.
+    constexpr int kFamily = 25;
+    constexpr Word kLast[] = {{92, u'z'}, {93, u'z'}, {90, u'A'}};
+    for (int i = 0; i < kFamily + static_cast<int>(std::size(kLast)); ++i) {
+        const Word word =
+            i < kFamily ? Word{kJoinWord + i, static_cast<char16_t>(u'b' + i)} : kLast[i - kFamily];
         const char16_t* w = GetChatString(word.number);
         if (!w) {
             continue;
         }
-        const std::u16string s = w;
+        const std::u16string_view s = w;
         // The last character is not compared; a word of one character or none matches nothing.
         if (s.size() < 2) {
             continue;
@@ -500,8 +505,8 @@ std::u16string ChatGump::CommandFor(const std::u16string& text) {
             continue;
         }
         bool same = true;
-        for (size_t i = 0; i < n && same; ++i) {
-            same = Fold(text[i]) == Fold(s[i]);
+        for (size_t c = 0; c < n && same; ++c) {
+            same = Fold(text[c]) == Fold(s[c]);
         }
         if (!same) {
             continue;

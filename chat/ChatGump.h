@@ -54,7 +54,9 @@ public:
     static constexpr int kSelfClass = 4;
     static constexpr int kSystemClass = 5;
 
-    ChatGump(int x, int y, int width, int height, const char16_t* ownName);
+    // A divider given (side and bottom both above 0) replaces the default one before the first
+    // layout.
+    ChatGump(int x, int y, int width, int height, const char16_t* ownName, int side = 0, int bottom = 0);
     ~ChatGump() override;
 
     void HandleLButtonUp(int x, int y) override;

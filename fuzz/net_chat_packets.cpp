@@ -188,6 +188,34 @@ void PlayWithChat(const uint8_t* data, size_t size) {
     }
 }
 
+// The window opens where the last one was closed. Rather than whatever the previous run left,
+// the input's last byte picks that earlier window: one of a few places and sizes (with or without
+// a moved divider, minimized or not), or, rarely, none, when it opens at its full default size.
+// Earlier windows are small, as the resizes here leave them, so that most runs draw little
+// (their pictures fit the allocator's pooled sizes rather than taking a fresh mapping each).
+ChatGeometry EarlierWindow(const uint8_t* data, size_t size) {
+    const uint8_t pick = size > 0 ? data[size - 1] : 0;
+    if (pick == 0xFF) {
+        return ChatGeometry{};
+    }
+    constexpr ChatGeometry kEarlier[] = {
+        {10, 10, 120, 100, 0, 0, 0},
+        {40, 30, 200, 150, 80, 50, 0},
+        {20, 20, 1, 1, 0, 0, 0},
+        {0, 0, 250, 250, 120, 100, 0},
+    };
+    ChatGeometry g = kEarlier[pick & 3];
+    g.minimized = (pick >> 2) & 1;
+    return g;
+}
+
+// Everything a run opened goes at its end, so that a run frees what it made and is not run again
+// under the leak checker for memory the next run would have freed.
+void CloseEverything() {
+    delete ChatGump::instance;
+    CGumpManager::ResetForTests();
+}
+
 } // namespace
 
 // A run is a stream of packets; longer streams only repeat what shorter ones reach, slower.
@@ -198,13 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CClientSock& s = Setup();
-    delete ChatGump::instance;
-    CGumpManager::ResetForTests();
+    CloseEverything();
+    ChatGump::savedGeometry = EarlierWindow(data, size);
     fuzzsupport::FeedClientSock(s, data, size);
     PlayWithChat(data, size);
     if (GMPageBox() && size > 0) {
         RunGMPageCommand(static_cast<GMPageCommand>(data[0] % 6), data[0]);
     }
+    CloseEverything();
     s.sendLen = 0;
     return 0;
 }

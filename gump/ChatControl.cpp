@@ -1,6 +1,20 @@
 #include "gump/ChatControl.h"
 
+#include "render/Bitmap16.h"
+
+#include <algorithm>
+
 ChatControl::ChatControl() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {}
+
+Bitmap16* ChatControl::ClearedFrame() {
+    Bitmap16* picture = Frame(0);
+    if (!picture) {
+        return CreateFrame(0, width, height);
+    }
+    picture->Resize(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)),
+                    static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
+    return picture;
+}
 
 ChatControl* ChatControl::ChatParent() const {
     return pParent && IsLiveGump(pParent) && (pParent->IsChatControl() || pParent->IsGMChatPart())

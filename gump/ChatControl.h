@@ -43,6 +43,10 @@ public:
     // first visible child (other than exclude) under the point, else the window.
     CGump* GetGumpAtWithChildren(int x, int y, CGump* exclude);
 
+    // The first picture at the gump's own size (width and height clamped to 0..65535), all 0.
+    // The picture there is kept and refilled rather than made again.
+    Bitmap16* ClearedFrame();
+
 protected:
     // The parent as a family member (the GM chat's parts included), or null.
     ChatControl* ChatParent() const;

@@ -118,14 +118,24 @@ int ChatTextBox::MeasureLine(const ChatLine& line) const {
 }
 
 void ChatTextBox::Place(int newX, int newY, int newWidth, int newHeight) {
+    SetBounds(newX, newY, newWidth, newHeight);
+    Relayout();
+    Render();
+}
+
+void ChatTextBox::PlaceScrolled(int newX, int newY, int newWidth, int newHeight, int position) {
+    SetBounds(newX, newY, newWidth, newHeight);
+    Relayout();
+    SetScrollPos(position);
+}
+
+void ChatTextBox::SetBounds(int newX, int newY, int newWidth, int newHeight) {
+    // Render sizes the picture to match and paints all of it.
     x = newX;
     y = newY;
     width = std::max(newWidth, 1);
     height = std::max(newHeight, 1);
     pitch = width;
-    CreateFrame(0, width, height);
-    Relayout();
-    Render();
 }
 
 void ChatTextBox::Unlink(ChatLine* line) {
@@ -506,8 +516,12 @@ void ChatTextBox::HandleMouseDrag(int px, int py) {
 
 void ChatTextBox::Render() {
     Bitmap16* picture = Frame(0);
-    if (!picture || picture->width != width || picture->height != height) {
+    if (!picture) {
         picture = CreateFrame(0, width, height);
+    } else if (picture->width != width || picture->height != height) {
+        // The old picture is reused at the new size (Render paints all of it).
+        picture->Resize(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)),
+                        static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
     }
     ChatFontScope fontScope;
     // 2. The background.

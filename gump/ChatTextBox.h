@@ -41,6 +41,8 @@ public:
 
     // Places and sizes the box (not CGump::Resize, which takes a new size from a resize frame).
     void Place(int x, int y, int width, int height);
+    // Place then SetScrollPos(position), with the picture drawn once.
+    void PlaceScrolled(int x, int y, int width, int height, int position);
     void AddLine(const char16_t* text, uint16_t colour, uint16_t colour2, int start, int end,
                  const char* language);
     void UpdateLine(const char16_t* text, uint16_t colour, uint16_t colour2, int start, int end,
@@ -77,6 +79,7 @@ public:
     ChatLine* oldest = nullptr;
 
 private:
+    void SetBounds(int x, int y, int width, int height);
     void ReportScroll();
     int MeasureLine(const ChatLine& line) const;
     void EditTextChanged(const std::u16string& text);

@@ -91,7 +91,7 @@ void DrawChatBorderEdge(ChatBorder* border, bool vertical, int art, int x, int y
     border->width = std::max(vertical ? w : length, 1);
     border->height = std::max(vertical ? length : h, 1);
     border->pitch = border->width;
-    Bitmap16* picture = border->CreateFrame(0, border->width, border->height);
+    Bitmap16* picture = border->ClearedFrame();
     if (vertical) {
         ChatBorder::DrawTiledEdge(*picture, art, 0, 0, length);
         return;
@@ -227,8 +227,7 @@ void ChatListPanel::Layout() {
     DrawChatBorderEdge(leftBorder, true, kVerticalEdgeArt, 0, h, height - 2 * h);
     DrawChatBorderEdge(rightBorder, true, kVerticalEdgeArt, width - w, h, height - 2 * h);
     scrollBar->Place(w, h, height - 2 * h);
-    textBox->Place(w + arrowW, h, width - 2 * w - arrowW, height - 2 * h);
-    textBox->SetScrollPos(0);
+    textBox->PlaceScrolled(w + arrowW, h, width - 2 * w - arrowW, height - 2 * h, 0);
 }
 
 void ChatListPanel::FitToParent() {

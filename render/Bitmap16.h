@@ -1,8 +1,11 @@
 #pragma once
 // A 16-bit picture: width, height, then width x height pixels row by row (glyph caches, gump
 // frames, cursor art, the primitives' targets).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 class Bitmap16 {
@@ -13,9 +16,43 @@ public:
     void Resize(uint16_t w, uint16_t h, uint16_t fill = 0) {
         width = w;
         height = h;
-        pixels.assign(static_cast<size_t>(w) * h, fill);
+        const size_t n = static_cast<size_t>(w) * h;
+        if (pixels.size() != n) {
+            // Made again cleared, by block copies; only another colour needs a second pass.
+            static constexpr uint16_t kZeros[2048] = {};
+            pixels.clear();
+            pixels.reserve(n);
+            for (size_t left = n; left > 0;) {
+                const size_t run = std::min(left, std::size(kZeros));
+                pixels.insert(pixels.end(), kZeros, kZeros + run);
+                left -= run;
+            }
+            if (fill == 0) {
+                return;
+            }
+        }
+        Fill(fill);
     }
-    void Fill(uint16_t colour) { pixels.assign(pixels.size(), colour); }
+    // Block fills: one memset when both bytes of the colour are the same (black, white); else the
+    // first pixel is doubled up to a block that stays in the cache, and the block copied onwards.
+    void Fill(uint16_t colour) {
+        const size_t n = pixels.size();
+        if (n == 0) {
+            return;
+        }
+        uint16_t* p = pixels.data();
+        if ((colour >> 8) == (colour & 0xFF)) {
+            std::memset(p, colour & 0xFF, n * sizeof(uint16_t));
+            return;
+        }
+        constexpr size_t kBlock = 2048;
+        p[0] = colour;
+        for (size_t done = 1; done < n;) {
+            const size_t run = std::min({done, kBlock, n - done});
+            std::memcpy(p + done, p, run * sizeof(uint16_t));
+            done += run;
+        }
+    }
 
     uint16_t* Pixels() { return pixels.data(); }
     const uint16_t* Pixels() const { return pixels.data(); }

@@ -290,6 +290,33 @@ TEST_F(ChatWindowTest, TheDividerMovesTheColumnsAndTheMinimumsHold) {
     EXPECT_EQ(chat->GetMinResizeHeight(), ChatGump::kMinMainBottom);
 }
 
+// Closed with a moved divider, the window opens again with it: every box where the moved window
+// had it, with the same view and picture.
+TEST_F(ChatWindowTest, AReopenedWindowKeepsItsMovedDividerAndItsBoxesPictures) {
+    struct BoxState {
+        int x, y, width, height, scrollPos, scrollRange;
+        std::vector<uint16_t> pixels;
+        bool operator==(const BoxState&) const = default;
+    };
+    const auto boxes = [](ChatGump* chat) {
+        std::vector<BoxState> out;
+        for (ChatTextBox* box : {chat->conferenceTitle, chat->commandTitle, chat->messageArea,
+                                 chat->inputLine, chat->userList}) {
+            out.push_back({box->x, box->y, box->width, box->height, box->scrollPos, box->scrollRange,
+                           box->Frame(0) ? box->Frame(0)->pixels : std::vector<uint16_t>{}});
+        }
+        return out;
+    };
+    ChatGump* chat = OpenChat(u"Ann", 400, 300);
+    chat->Resize(250, 200, 1);
+    const std::vector<BoxState> moved = boxes(chat);
+    delete chat;
+    chat = ChatGump::Open(u"Ann");
+    EXPECT_EQ(chat->sideWidth, 150);
+    EXPECT_EQ(chat->bottomHeight, 100);
+    EXPECT_TRUE(boxes(chat) == moved);
+}
+
 TEST_F(ChatWindowTest, ADoubleClickRestoresTheMinimisedWindowAndClearsTheMark) {
     ChatGump* chat = OpenChat();
     chat->Minimize();

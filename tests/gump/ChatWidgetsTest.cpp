@@ -93,6 +93,40 @@ TEST_F(ChatWidgetsTest, AFullBoxDropsItsOldestLineAndAViewAtTheEndStaysThere) {
     EXPECT_EQ(box->oldest->text, u"line b");
 }
 
+// A box placed again keeps its picture's storage: at any new size, and with the scroll set in the
+// same step, it paints what a box placed once at that size and scrolled there paints.
+TEST_F(ChatWidgetsTest, APlacedAgainBoxPaintsWhatANewBoxPaints) {
+    const auto filled = [this](int w, int h) {
+        auto* box = new ChatTextBox(chat, true, true, 100, 3, 0x1234);
+        box->Place(10, 10, w, h);
+        for (int i = 0; i < 12; ++i) {
+            box->AddLine(u"some words to wrap", static_cast<uint16_t>(0x7C00 + i), 0, -1, -1, nullptr);
+        }
+        return box;
+    };
+    ChatTextBox* moved = filled(200, 200);
+    const int sizes[][2] = {{120, 80}, {120, 80}, {250, 300}, {1, 1}, {90, 40}};
+    for (const auto& size : sizes) {
+        for (int position : {0, 25}) {
+            moved->PlaceScrolled(12, 14, size[0], size[1], position);
+            const int reportedPosition = chat->lastPosition;
+            const int reportedRange = chat->lastRange;
+            ChatTextBox* fresh = filled(size[0], size[1]);
+            fresh->Place(12, 14, size[0], size[1]);
+            fresh->SetScrollPos(position);
+            ASSERT_NE(moved->Frame(0), nullptr);
+            EXPECT_EQ(moved->Frame(0)->width, size[0]);
+            EXPECT_EQ(moved->Frame(0)->height, size[1]);
+            EXPECT_EQ(reportedPosition, chat->lastPosition);
+            EXPECT_EQ(reportedRange, chat->lastRange);
+            EXPECT_EQ(moved->scrollPos, fresh->scrollPos);
+            EXPECT_EQ(moved->scrollRange, fresh->scrollRange);
+            EXPECT_EQ(moved->Frame(0)->pixels, fresh->Frame(0)->pixels) << size[0] << "x" << size[1];
+            delete fresh;
+        }
+    }
+}
+
 TEST_F(ChatWidgetsTest, ScrollingByLinesStopsAtTheEndsWithoutAReport) {
     ChatTextBox* box = Box(100);
     for (int i = 0; i < 20; ++i) {
