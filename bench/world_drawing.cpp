@@ -47,6 +47,16 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
+// The walker steps one pixel east or west (by the step's parity) with the step's frame: its old
+// and new rects are left dirty.
+void TakeAStep(CMobile* walker, int step) {
+    ResetDirtyRects();
+    walker->RemoveFromDrawList();
+    walker->walkFrame = step;
+    walker->x = static_cast<int16_t>(walker->x + ((step & 1) ? 1 : -1));
+    walker->AddToDrawList();
+}
+
 // One step of a walking person: its old and new rects are dirtied and redrawn.
 void BM_WalkingStepDirtyRects(benchmark::State& state) {
     SceneData& d = Data();
@@ -54,11 +64,7 @@ void BM_WalkingStepDirtyRects(benchmark::State& state) {
     SetSpanTarget(d.pixels.data(), kWidth, d.pixels.size());
     int step = 0;
     for (auto _ : state) {
-        ResetDirtyRects();
-        walker->RemoveFromDrawList();
-        walker->walkFrame = ++step;
-        walker->x = static_cast<int16_t>(walker->x + ((step & 1) ? 1 : -1));
-        walker->AddToDrawList();
+        TakeAStep(walker, ++step);
         for (int i = 0; i < DirtyRectCount(); ++i) {
             DrawManager::DrawRect(DirtyRectAt(i));
         }
@@ -76,11 +82,7 @@ void BM_WalkingStepOneWalk(benchmark::State& state) {
     std::vector<ptrdiff_t> offsets;
     int step = 0;
     for (auto _ : state) {
-        ResetDirtyRects();
-        walker->RemoveFromDrawList();
-        walker->walkFrame = ++step;
-        walker->x = static_cast<int16_t>(walker->x + ((step & 1) ? 1 : -1));
-        walker->AddToDrawList();
+        TakeAStep(walker, ++step);
         rects.clear();
         for (int i = 0; i < DirtyRectCount(); ++i) {
             rects.push_back(DirtyRectAt(i));
