@@ -107,17 +107,8 @@ template <bool kPixels> struct KeyFrameWriter {
         if (literals <= 4 && available >= 4) {
             std::memcpy(dst + written, in, 4);
             if constexpr (kPixels) {
-                if (written + 4 <= limit && !pairs) {
-                    uint16_t* to = pixels + written;
-                    to[0] = table[in[0]];
-                    to[1] = table[in[1]];
-                    to[2] = table[in[2]];
-                    to[3] = table[in[3]];
-                } else if (written + 4 <= limit) {
-                    // Two pixel pairs, one store.
-                    const uint64_t four = pairs[in[0] | (in[1] << 8)] |
-                                          (static_cast<uint64_t>(pairs[in[2] | (in[3] << 8)]) << 32);
-                    std::memcpy(pixels + written, &four, sizeof(four));
+                if (written + 4 <= limit) {
+                    PutFourPixels();
                 } else {
                     for (size_t i = 0; i < literals; ++i) {
                         pixels[written + i] = table[in[i]];
@@ -150,26 +141,45 @@ template <bool kPixels> struct KeyFrameWriter {
     static constexpr size_t kLongestInput = 4 + 4;
     static constexpr size_t kLongestOutput = 3 + 1028 + 16;
 
+    // The pixels of the four index bytes at `in`, at `written` (which has room for them).
+    [[gnu::always_inline]] void PutFourPixels() {
+        if (pairs) {
+            // Two pixel pairs, one store.
+            const uint64_t four =
+                pairs[in[0] | (in[1] << 8)] | (static_cast<uint64_t>(pairs[in[2] | (in[3] << 8)]) << 32);
+            std::memcpy(pixels + written, &four, sizeof(four));
+        } else {
+            uint16_t* to = pixels + written;
+            to[0] = table[in[0]];
+            to[1] = table[in[1]];
+            to[2] = table[in[2]];
+            to[3] = table[in[3]];
+        }
+    }
+
+    // A command's copy, after its literals, with room for `indexRoom` index bytes and
+    // `pixelRoom` pixels from `written` on.
+    [[gnu::always_inline]] void CopyAfterLiterals(size_t distance, size_t count, size_t indexRoom,
+                                                  size_t pixelRoom) {
+        CopyBack(dst + written, distance, count, indexRoom, indexFill[last]);
+        if constexpr (kPixels) {
+            CopyBack(pixels + written, distance, count, pixelRoom, pixelFill[last]);
+        }
+        written += count;
+        if (distance != 1) {
+            last = dst[written - 1];
+        }
+    }
+
     // A copy command far from both ends: 0 to 3 literals, then the copy. False when the copy
     // reaches back before the frame.
     [[gnu::always_inline]] bool FastCopy(size_t literals, size_t distance, size_t count) {
         if (distance > written + literals) {
             return false;
         }
-        uint32_t four;
-        std::memcpy(&four, in, 4);
-        std::memcpy(dst + written, &four, 4);
+        std::memcpy(dst + written, in, 4);
         if constexpr (kPixels) {
-            if (pairs) {
-                const uint64_t quad = pairs[four & 0xFFFF] | (static_cast<uint64_t>(pairs[four >> 16]) << 32);
-                std::memcpy(pixels + written, &quad, sizeof(quad));
-            } else {
-                uint16_t* to = pixels + written;
-                to[0] = table[in[0]];
-                to[1] = table[in[1]];
-                to[2] = table[in[2]];
-                to[3] = table[in[3]];
-            }
+            PutFourPixels();
         }
         // in[-1] is the command's own last byte, read whatever the count so the choice needs no
         // branch.
@@ -177,27 +187,8 @@ template <bool kPixels> struct KeyFrameWriter {
         last = literals > 0 ? lastLiteral : last;
         in += literals;
         written += literals;
-        uint8_t* to = dst + written;
-        if (distance == 1) {
-            const Bytes16& fill = indexFill[last];
-            for (size_t i = 0; i < count; i += 16) {
-                std::memcpy(to + i, &fill, 16);
-            }
-            if constexpr (kPixels) {
-                const Bytes16& pixelWord = pixelFill[last];
-                uint16_t* px = pixels + written;
-                for (size_t i = 0; i < count; i += 8) {
-                    std::memcpy(px + i, &pixelWord, 16);
-                }
-            }
-        } else {
-            CopyBack(to, distance, count, count + 16, indexFill[last]);
-            if constexpr (kPixels) {
-                CopyBack(pixels + written, distance, count, count + 8, pixelFill[last]);
-            }
-            last = to[count - 1];
-        }
-        written += count;
+        // Far from the end, every word-wide store has room.
+        CopyAfterLiterals(distance, count, count + 16, count + 8);
         return true;
     }
 
@@ -208,17 +199,41 @@ template <bool kPixels> struct KeyFrameWriter {
             return false;
         }
         PutLiterals(literals);
-        CopyBack(dst + written, distance, count, size + kSlack - written, indexFill[last]);
-        if constexpr (kPixels) {
-            CopyBack(pixels + written, distance, count, limit - written, pixelFill[last]);
-        }
-        written += count;
-        if (distance != 1) {
-            last = dst[written - 1];
-        }
+        CopyAfterLiterals(distance, count, size + kSlack - written, limit - written);
         return true;
     }
 };
+
+// A copy command (first byte below 0xE0): its literals (0 to 3, after it), and the distance back
+// and count of its copy.
+struct CopyCommand {
+    size_t literals;
+    size_t distance;
+    size_t count;
+};
+
+size_t CopyCommandLength(uint8_t b0) {
+    return b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : 4;
+}
+
+// Reads the command at `in`, whose CopyCommandLength bytes are there, and moves `in` past it.
+// Each kind moves the input on by its own length, so that the next command is found without
+// waiting for this one's bytes.
+[[gnu::always_inline]] inline CopyCommand TakeCopyCommand(const uint8_t*& in) {
+    const uint8_t* at = in;
+    const uint8_t b0 = at[0];
+    if (b0 >= 0x80 && b0 < 0xC0) {
+        in += 3;
+        return {static_cast<size_t>(at[1] >> 6), ((at[1] & 0x3Fu) << 8) + at[2] + 1u, (b0 & 0x3Fu) + 4u};
+    }
+    if (b0 < 0x80) {
+        in += 2;
+        return {b0 & 3u, ((b0 & 0x60u) << 3) + at[1] + 1u, ((b0 & 0x1Cu) >> 2) + 3u};
+    }
+    in += 4;
+    return {b0 & 3u, ((b0 & 0x10u) << 12) + (static_cast<size_t>(at[1]) << 8) + at[2] + 1u,
+            ((b0 & 0x0Cu) << 6) + at[3] + 5u};
+}
 
 // The unpacked key frame: LZ commands of literals and copies from earlier output, into `out`;
 // with kPixels also as pixels (see KeyFrameWriter).
@@ -247,31 +262,12 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit, uint
     Writer w{
         r.Current(), r.Current() + r.Remaining(), out.data(), size, pixels, table, pairs, pixelFill.data(),
         limit};
-    // Each command kind moves the input on by its own length at once, so the next command is
-    // found without waiting for this one's fields.
     for (;;) {
         // Far from both ends, the copy commands need no checks on their lengths.
         while (static_cast<size_t>(w.inEnd - w.in) >= Writer::kLongestInput &&
-               size - w.written >= Writer::kLongestOutput) {
-            const uint8_t b0 = w.in[0];
-            const uint8_t b1 = w.in[1];
-            const uint8_t b2 = w.in[2];
-            bool ok;
-            if (b0 >= 0x80 && b0 < 0xC0) {
-                w.in += 3;
-                ok = w.FastCopy(b1 >> 6, ((b1 & 0x3Fu) << 8) + b2 + 1, (b0 & 0x3Fu) + 4);
-            } else if (b0 < 0x80) {
-                w.in += 2;
-                ok = w.FastCopy(b0 & 3, ((b0 & 0x60u) << 3) + b1 + 1, ((b0 & 0x1Cu) >> 2) + 3);
-            } else if (b0 < 0xE0) {
-                const uint8_t b3 = w.in[3];
-                w.in += 4;
-                ok = w.FastCopy(b0 & 3, ((b0 & 0x10u) << 12) + (static_cast<size_t>(b1) << 8) + b2 + 1,
-                                ((b0 & 0x0Cu) << 6) + b3 + 5);
-            } else {
-                break; // literal runs and the end, below
-            }
-            if (!ok) {
+               size - w.written >= Writer::kLongestOutput && w.in[0] < 0xE0) {
+            const CopyCommand c = TakeCopyCommand(w.in);
+            if (!w.FastCopy(c.literals, c.distance, c.count)) {
                 return false;
             }
         }
@@ -280,35 +276,12 @@ bool UnpackKeyFrame(ByteReader& r, std::vector<uint8_t>& out, size_t limit, uint
             return false;
         }
         const uint8_t b0 = w.in[0];
-        if (b0 >= 0x80 && b0 < 0xC0) {
-            if (available < 3) {
+        if (b0 < 0xE0) {
+            if (available < CopyCommandLength(b0)) {
                 return false;
             }
-            const uint8_t b1 = w.in[1];
-            const uint8_t b2 = w.in[2];
-            w.in += 3;
-            if (!w.Copy(b1 >> 6, ((b1 & 0x3Fu) << 8) + b2 + 1, (b0 & 0x3Fu) + 4)) {
-                return false;
-            }
-        } else if (b0 < 0x80) {
-            if (available < 2) {
-                return false;
-            }
-            const uint8_t b1 = w.in[1];
-            w.in += 2;
-            if (!w.Copy(b0 & 3, ((b0 & 0x60u) << 3) + b1 + 1, ((b0 & 0x1Cu) >> 2) + 3)) {
-                return false;
-            }
-        } else if (b0 < 0xE0) {
-            if (available < 4) {
-                return false;
-            }
-            const uint8_t b1 = w.in[1];
-            const uint8_t b2 = w.in[2];
-            const uint8_t b3 = w.in[3];
-            w.in += 4;
-            if (!w.Copy(b0 & 3, ((b0 & 0x10u) << 12) + (static_cast<size_t>(b1) << 8) + b2 + 1,
-                        ((b0 & 0x0Cu) << 6) + b3 + 5)) {
+            const CopyCommand c = TakeCopyCommand(w.in);
+            if (!w.Copy(c.literals, c.distance, c.count)) {
                 return false;
             }
         } else {
