@@ -347,12 +347,7 @@ void ChatGump::Resize(int newWidth, int newHeight, int flag) {
         width = std::max(newWidth, 1);
         height = std::max(newHeight, 1);
         pitch = width;
-        if (Bitmap16* picture = Frame(0)) {
-            picture->Resize(static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF)),
-                            static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
-        } else {
-            CreateFrame(0, width, height);
-        }
+        ClearedFrame();
     }
     Layout();
     ForgetDeadPanels();

@@ -15,7 +15,6 @@
 #include "world/CPlayerMobile.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -86,10 +85,6 @@ constexpr int kTextFrame = 1;
 // clearing new ones every time the party window opens.
 std::unique_ptr<Bitmap16> keptPictures[2];
 
-void ClearPicture(Bitmap16& picture) {
-    std::memset(picture.Pixels(), 0, picture.pixels.size() * sizeof(uint16_t));
-}
-
 // Frame i as a cleared picture of the window's size: the kept one when it fits, else a new one.
 void MakePicture(CGump& window, int i) {
     std::unique_ptr<Bitmap16>& kept = keptPictures[i];
@@ -98,7 +93,7 @@ void MakePicture(CGump& window, int i) {
         window.CreateFrame(i, window.width, window.height);
         return;
     }
-    ClearPicture(*kept);
+    kept->Fill(0);
     if (static_cast<size_t>(i) >= window.pFrames.size()) {
         window.pFrames.resize(static_cast<size_t>(i) + 1);
         window.numFrames = static_cast<int>(window.pFrames.size());
@@ -221,7 +216,7 @@ void PartyGump::RepaintBackground() {
 
 void PartyGump::ClearTextLayer() {
     if (Bitmap16* text = Frame(kTextFrame)) {
-        ClearPicture(*text);
+        text->Fill(0);
     }
 }
 
