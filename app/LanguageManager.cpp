@@ -33,12 +33,17 @@ State& S() {
     return state;
 }
 
+// File names, codes and section names fold as the "C" locale folds them: A-Z only.
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool SameNoCase(const char* a, const char* b) {
     if (!a || !b) {
         return a == b;
     }
     for (; *a && *b; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+        if (*a != *b && FoldAscii(*a) != FoldAscii(*b)) {
             return false;
         }
     }

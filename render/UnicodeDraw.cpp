@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "render/Rect.h"
@@ -19,9 +21,10 @@ struct Painter {
     bool underline;
     bool antiAlias;
 
-    void Plot(int x, int y, uint16_t colour) const {
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-            destination[static_cast<ptrdiff_t>(y) * pitch + x] = colour;
+    // Sets pixel x of a row already known to lie inside the clip.
+    void PlotInRow(uint16_t* row, int x, uint16_t colour) const {
+        if (x >= clip.left && x < clip.right) {
+            row[x] = colour;
         }
     }
 
@@ -35,30 +38,48 @@ struct Painter {
         }
     }
 
+    // Lit columns are visited bit by bit (a column past the glyph's width is never lit). The rows
+    // are clipped as a range; a glyph whose every column, italic shift and bold pixel included,
+    // lies inside the clip is drawn without a test per pixel.
     void Glyph(const UnicodeGlyph& glyph, int left, int top, uint16_t colour) const {
-        if (top >= clip.bottom || top + glyph.height <= clip.top) {
+        const int rowFrom = std::max(0, clip.top - top);
+        const int rowTo = std::min(glyph.height, clip.bottom - top);
+        if (rowFrom >= rowTo || glyph.width == 0) {
             return;
         }
         const int rowBytes = glyph.RowBytes();
+        const unsigned lastByteMask = (0xFFu << ((8 - glyph.width % 8) % 8)) & 0xFFu;
         const uint16_t half = static_cast<uint16_t>((colour >> 1) & 0x3DEF);
-        for (int r = 0; r < glyph.height; ++r) {
+        const int widest = glyph.width + (italic ? (glyph.height - 1) / 2 : 0) + (bold ? 1 : 0);
+        const bool inside = left >= clip.left && left + widest <= clip.right;
+        for (int r = rowFrom; r < rowTo; ++r) {
             const int y = top + r;
-            if (y < clip.top || y >= clip.bottom) {
-                continue;
-            }
+            uint16_t* row = destination + static_cast<ptrdiff_t>(y) * pitch;
             const uint8_t* bits = glyph.rows + static_cast<ptrdiff_t>(r) * rowBytes;
-            const int shift = italic ? (glyph.height - 1 - r) / 2 : 0;
+            const int rowLeft = left + (italic ? (glyph.height - 1 - r) / 2 : 0);
             bool first = true;
-            for (int column = 0; column < glyph.width; ++column) {
-                if (!(bits[column >> 3] & (0x80 >> (column & 7)))) {
-                    continue;
+            for (int b = 0; b < rowBytes; ++b) {
+                unsigned byte = bits[b];
+                if (b == rowBytes - 1) {
+                    byte &= lastByteMask;
                 }
-                const uint16_t c = (antiAlias && first) ? half : colour;
-                first = false;
-                const int x = left + column + shift;
-                Plot(x, y, c);
-                if (bold) {
-                    Plot(x + 1, y, c);
+                while (byte) {
+                    const int bit = std::countl_zero(static_cast<uint8_t>(byte));
+                    byte &= ~(0x80u >> bit);
+                    const uint16_t c = (antiAlias && first) ? half : colour;
+                    first = false;
+                    const int x = rowLeft + b * 8 + bit;
+                    if (inside) {
+                        row[x] = c;
+                        if (bold) {
+                            row[x + 1] = c;
+                        }
+                    } else {
+                        PlotInRow(row, x, c);
+                        if (bold) {
+                            PlotInRow(row, x + 1, c);
+                        }
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "render/Bitmap16.h"
@@ -90,6 +91,89 @@ TEST_F(UnicodeDrawTest, DrawingStaysInsideTheClip) {
     for (uint16_t p : empty.pixels) {
         EXPECT_EQ(p, 0);
     }
+}
+
+// Glyph files as a hostile install could hold them: rows of random bits, set bits past the
+// glyph's width included, widths past one and two bytes, offsets either side of the pen.
+// Each glyph drawn under every style and at random points and clips must set exactly the pixels
+// a plain walk over its columns sets, each tested against the clip on its own.
+TEST(UnicodeGlyphDrawing, ClippedGlyphsSetTheSamePixelsAsAPlainWalk) {
+    UnicodeResetForTests();
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    constexpr int kGlyphs = 24;
+    std::vector<uint8_t> file(65536 * 4, 0);
+    for (int g = 0; g < kGlyphs; ++g) {
+        const uint32_t offset = static_cast<uint32_t>(file.size());
+        for (int i = 0; i < 4; ++i) {
+            file[static_cast<size_t>(u'A' + g) * 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(offset >> (8 * i));
+        }
+        const int width = g < 3 ? g * 9 : static_cast<int>(next(28));
+        const int height = static_cast<int>(next(20));
+        file.push_back(static_cast<uint8_t>(static_cast<int8_t>(static_cast<int>(next(9)) - 4)));
+        file.push_back(static_cast<uint8_t>(static_cast<int8_t>(static_cast<int>(next(13)) - 6)));
+        file.push_back(static_cast<uint8_t>(width));
+        file.push_back(static_cast<uint8_t>(height));
+        for (int b = 0; b < (width + 7) / 8 * height; ++b) {
+            file.push_back(static_cast<uint8_t>(next(256)));
+        }
+    }
+    UnicodeSetFontData(1, file.data(), file.size());
+    SetUnicodeFont(1);
+
+    constexpr int kSide = 48;
+    constexpr uint16_t kColour = 0x7C1F;
+    for (int style = 0; style < 8; ++style) {
+        const bool bold = style & 1;
+        const bool italic = style & 2;
+        const bool antiAlias = style & 4;
+        PushUnicodeStyle((bold ? 0x10u : 0u) | (italic ? 0x8u : 0u));
+        UnicodeSetAntiAlias(antiAlias);
+        for (int round = 0; round < 300; ++round) {
+            const char16_t ch = static_cast<char16_t>(u'A' + next(kGlyphs));
+            const int x = static_cast<int>(next(kSide + 20)) - 10;
+            const int y = static_cast<int>(next(kSide + 20)) - 10;
+            const int left = static_cast<int>(next(kSide));
+            const int top = static_cast<int>(next(kSide));
+            const Rect clip{left, top, left + static_cast<int>(next(kSide - left + 1)),
+                            top + static_cast<int>(next(kSide - top + 1))};
+            Bitmap16 drawn(kSide, kSide, 0);
+            UnicodeDrawString(drawn.Pixels(), kSide, std::u16string(1, ch).c_str(), x, y, kColour, clip);
+
+            Bitmap16 expected(kSide, kSide, 0);
+            UnicodeGlyph glyph;
+            ASSERT_TRUE(FindUnicodeGlyph(file.data(), file.size(), ch, glyph));
+            const auto plot = [&](int px, int py, uint16_t c) {
+                if (px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom) {
+                    expected.Pixels()[py * kSide + px] = c;
+                }
+            };
+            for (int r = 0; r < glyph.height; ++r) {
+                const uint8_t* bits = glyph.rows + r * glyph.RowBytes();
+                const int shift = italic ? (glyph.height - 1 - r) / 2 : 0;
+                bool first = true;
+                for (int column = 0; column < glyph.width; ++column) {
+                    if (bits[column / 8] & (0x80 >> (column % 8))) {
+                        const uint16_t c = (antiAlias && first) ? ((kColour >> 1) & 0x3DEF) : kColour;
+                        first = false;
+                        const int px = x + glyph.offsetX + column + shift;
+                        plot(px, y + glyph.offsetY + r, c);
+                        if (bold) {
+                            plot(px + 1, y + glyph.offsetY + r, c);
+                        }
+                    }
+                }
+            }
+            ASSERT_EQ(drawn.pixels, expected.pixels)
+                << "style " << style << " glyph " << static_cast<int>(ch - u'A') << " at " << x << "," << y;
+        }
+        UnicodeSetAntiAlias(false);
+        PopUnicodeStyle();
+    }
+    UnicodeResetForTests();
 }
 
 TEST_F(UnicodeDrawTest, SelectionColoursItsRange) {
