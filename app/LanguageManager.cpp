@@ -33,6 +33,12 @@ State& S() {
     return state;
 }
 
+// Outlives resets of the state, so that a section kept from before a reset never matches again.
+uint64_t& SectionsVersion() {
+    static uint64_t version = 0;
+    return version;
+}
+
 // File names, codes and section names fold as the "C" locale folds them: A-Z only.
 char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -169,6 +175,7 @@ void LanguageManager::shutdown() {
     s.codes.clear();
     s.userCode[0] = 0;
     s.started = false;
+    ++SectionsVersion();
 }
 
 bool LanguageManager::isStarted() {
@@ -241,6 +248,7 @@ void LanguageManager::setUserLanguageCodeString(const char* code) {
     const std::string c = Code3(code);
     std::memset(S().userCode, 0, sizeof(S().userCode));
     std::memcpy(S().userCode, c.data(), c.size());
+    ++SectionsVersion();
     KVReport::print("LanguageManager::setUserLanguageCodeString: userLanguageCodeString='%s'.\n",
                     S().userCode);
 }
@@ -332,6 +340,7 @@ LanguageSection* LanguageManager::loadSection(const char* file, const char* code
         LanguageSection* old = findSection(file, code, name, false);
         if (old) {
             s.sections.remove_if([old](const std::unique_ptr<LanguageSection>& p) { return p.get() == old; });
+            ++SectionsVersion();
         }
     }
     if (LanguageSection* hit = findSection(file, code, name, exact)) {
@@ -348,6 +357,7 @@ LanguageSection* LanguageManager::loadSection(const char* file, const char* code
         return nullptr;
     }
     s.sections.push_front(std::move(section));
+    ++SectionsVersion();
     return s.sections.front().get();
 }
 
@@ -377,6 +387,10 @@ LanguageSection* LanguageManager::findSection(const char* file, const char* code
         return hit;
     }
     return search(DEFAULT_CODE);
+}
+
+uint64_t LanguageManager::getSectionsVersion() {
+    return SectionsVersion();
 }
 
 size_t LanguageManager::getLoadedSectionCount() {
@@ -568,4 +582,5 @@ void LanguageManager::SetConfiguredLanguageForTests(std::optional<std::string> c
 
 void LanguageManager::ResetForTests() {
     S() = State{};
+    ++SectionsVersion();
 }

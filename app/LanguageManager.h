@@ -61,6 +61,9 @@ public:
     static LanguageSection* findSection(const char* fileName, const char* code, const char* sectionName,
                                         bool exact);
     static size_t getLoadedSectionCount();
+    // Changes whenever a look-up could find another section than before (a section loaded or
+    // dropped, the user language set, a reset); a caller that keeps a section checks it here.
+    static uint64_t getSectionsVersion();
 
     // The text of message n, or an error text ending in n.
     static void getClilocString(CUnicodeString& out, int32_t n);

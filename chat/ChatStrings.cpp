@@ -11,8 +11,17 @@ constexpr const char* kSectionName = "chat";
 } // namespace
 
 const char16_t* GetChatString(int n) {
-    LanguageSection* section = LanguageManager::loadSection(
-        kSectionName, LanguageManager::getUserLanguageCode(), kSectionName, false, false, false);
+    // The section found is kept until the loaded sections or the language change; a missing
+    // section is looked for again on every call, as its file may come later.
+    static LanguageSection* kept = nullptr;
+    static uint64_t keptVersion = 0;
+    LanguageSection* section = kept;
+    if (!section || keptVersion != LanguageManager::getSectionsVersion()) {
+        section = LanguageManager::loadSection(kSectionName, LanguageManager::getUserLanguageCode(), kSectionName,
+                                               false, false, false);
+        kept = section;
+        keptVersion = LanguageManager::getSectionsVersion();
+    }
     if (!section) {
         return nullptr;
     }

@@ -18,15 +18,10 @@ public:
         height = h;
         const size_t n = static_cast<size_t>(w) * h;
         if (pixels.size() != n) {
-            // Made again cleared, by block copies; only another colour needs a second pass.
-            static constexpr uint16_t kZeros[2048] = {};
+            // Made again cleared: new elements are value-initialised, which compiles to one
+            // memset; only another colour needs a second pass.
             pixels.clear();
-            pixels.reserve(n);
-            for (size_t left = n; left > 0;) {
-                const size_t run = std::min(left, std::size(kZeros));
-                pixels.insert(pixels.end(), kZeros, kZeros + run);
-                left -= run;
-            }
+            pixels.resize(n);
             if (fill == 0) {
                 return;
             }

@@ -1,8 +1,7 @@
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 
 #include "render/Rect.h"
+#include "render/UnicodeGlyphBlit.h"
 #include "render/UnicodeLayout.h"
 #include "render/UnicodeText.h"
 
@@ -21,13 +20,6 @@ struct Painter {
     bool underline;
     bool antiAlias;
 
-    // Sets pixel x of a row already known to lie inside the clip.
-    void PlotInRow(uint16_t* row, int x, uint16_t colour) const {
-        if (x >= clip.left && x < clip.right) {
-            row[x] = colour;
-        }
-    }
-
     void Underline(int y, int from, int to, uint16_t colour) const {
         if (y < clip.top || y >= clip.bottom) {
             return;
@@ -35,53 +27,6 @@ struct Painter {
         uint16_t* row = destination + static_cast<ptrdiff_t>(y) * pitch;
         for (int x = from < clip.left ? clip.left : from; x < to && x < clip.right; ++x) {
             row[x] = colour;
-        }
-    }
-
-    // Lit columns are visited bit by bit (a column past the glyph's width is never lit). The rows
-    // are clipped as a range; a glyph whose every column, italic shift and bold pixel included,
-    // lies inside the clip is drawn without a test per pixel.
-    void Glyph(const UnicodeGlyph& glyph, int left, int top, uint16_t colour) const {
-        const int rowFrom = std::max(0, clip.top - top);
-        const int rowTo = std::min(glyph.height, clip.bottom - top);
-        if (rowFrom >= rowTo || glyph.width == 0) {
-            return;
-        }
-        const int rowBytes = glyph.RowBytes();
-        const unsigned lastByteMask = (0xFFu << ((8 - glyph.width % 8) % 8)) & 0xFFu;
-        const uint16_t half = static_cast<uint16_t>((colour >> 1) & 0x3DEF);
-        const int widest = glyph.width + (italic ? (glyph.height - 1) / 2 : 0) + (bold ? 1 : 0);
-        const bool inside = left >= clip.left && left + widest <= clip.right;
-        for (int r = rowFrom; r < rowTo; ++r) {
-            const int y = top + r;
-            uint16_t* row = destination + static_cast<ptrdiff_t>(y) * pitch;
-            const uint8_t* bits = glyph.rows + static_cast<ptrdiff_t>(r) * rowBytes;
-            const int rowLeft = left + (italic ? (glyph.height - 1 - r) / 2 : 0);
-            bool first = true;
-            for (int b = 0; b < rowBytes; ++b) {
-                unsigned byte = bits[b];
-                if (b == rowBytes - 1) {
-                    byte &= lastByteMask;
-                }
-                while (byte) {
-                    const int bit = std::countl_zero(static_cast<uint8_t>(byte));
-                    byte &= ~(0x80u >> bit);
-                    const uint16_t c = (antiAlias && first) ? half : colour;
-                    first = false;
-                    const int x = rowLeft + b * 8 + bit;
-                    if (inside) {
-                        row[x] = c;
-                        if (bold) {
-                            row[x + 1] = c;
-                        }
-                    } else {
-                        PlotInRow(row, x, c);
-                        if (bold) {
-                            PlotInRow(row, x + 1, c);
-                        }
-                    }
-                }
-            }
         }
     }
 
@@ -106,7 +51,8 @@ struct Painter {
                 continue;
             }
             const int advance = glyph.offsetX + glyph.width + metrics.extra;
-            Glyph(glyph, pen + glyph.offsetX, y + glyph.offsetY, c);
+            BlitUnicodeGlyph(destination, pitch, clip, glyph, pen + glyph.offsetX, y + glyph.offsetY, c,
+                             UnicodeGlyphStyle{bold, italic, antiAlias});
             if (underline) {
                 Underline(y + UNICODE_UNDERLINE_ROW, pen, pen + advance, c);
             }

@@ -51,17 +51,20 @@ bool FindUnicodeGlyph(const uint8_t* file, size_t size, char16_t c, UnicodeGlyph
         return false;
     }
     const size_t offset = ReadU32LE(file + static_cast<size_t>(c) * 4);
-    if (offset == 0 || offset > size || size - offset < 4) {
+    // The header's four bytes lie inside the file when 1 <= offset <= size - 4; offset 0 (no
+    // glyph) wraps round to the largest value, so one test refuses both.
+    if (offset - 1 > size - 5) {
         return false;
     }
     const uint8_t* header = file + offset;
-    const int offsetX = static_cast<int8_t>(header[0]);
-    const int offsetY = static_cast<int8_t>(header[1]);
-    const int width = static_cast<int8_t>(header[2]);
-    const int height = static_cast<int8_t>(header[3]);
-    if (width < 0 || height < 0) {
+    // A negative width or height (as signed bytes) has its top bit set.
+    if ((header[2] | header[3]) & 0x80) {
         return false;
     }
+    const int offsetX = static_cast<int8_t>(header[0]);
+    const int offsetY = static_cast<int8_t>(header[1]);
+    const int width = header[2];
+    const int height = header[3];
     const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
     if (rowBytes * static_cast<size_t>(height) > size - offset - 4) {
         return false;

@@ -275,17 +275,27 @@ TEST_F(LanguageTest, SectionFallbackAndReload) {
     EXPECT_EQ(LanguageManager::findSection("tooltips", "deu", "tooltips", false), tips);
     const size_t count = LanguageManager::getLoadedSectionCount();
     const int loadsBefore = loads;
+    const uint64_t version = LanguageManager::getSectionsVersion();
     EXPECT_EQ(LanguageManager::loadSection("tooltips", "deu", "tooltips", false, false, false), tips);
     EXPECT_EQ(loads, loadsBefore);
+    EXPECT_EQ(LanguageManager::getSectionsVersion(), version); // a look-up that finds changes nothing
     // A forced load replaces it.
     LanguageSection* again = LanguageManager::loadSection("tooltips", "deu", "tooltips", true, false, false);
     ASSERT_NE(again, nullptr);
+    EXPECT_NE(LanguageManager::getSectionsVersion(), version);
     EXPECT_EQ(LanguageManager::getLoadedSectionCount(), count);
     EXPECT_EQ(Count("LanguageManager::loadSection: forcing load of section 'tooltips' from file 'tooltips'"),
               1);
     // A section nobody has.
     EXPECT_EQ(LanguageManager::loadSection("nothing", "deu", "nothing", false, false, false), nullptr);
     EXPECT_EQ(Count("LanguageSection::load: cannot load from file 'nothing'."), 1);
+    // Another user language and a reset change the version too.
+    for (const auto change : {+[] { LanguageManager::setUserLanguageCodeString("enu"); },
+                              +[] { LanguageManager::ResetForTests(); }}) {
+        const uint64_t before = LanguageManager::getSectionsVersion();
+        change();
+        EXPECT_NE(LanguageManager::getSectionsVersion(), before);
+    }
 }
 
 TEST_F(LanguageTest, StringLookups) {
