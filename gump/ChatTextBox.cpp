@@ -68,14 +68,14 @@ private:
 };
 
 int Measure(const std::u16string& text, bool wrap, int wrapWidth) {
+    if (!wrap) {
+        // An unwrapped line is one text line high, however wide it is.
+        return std::max(UNICODE_LINE_HEIGHT, ChatTextBox::kMinLineHeight);
+    }
     int w = 0;
     int h = 0;
     int zero = 0;
-    if (wrap) {
-        UnicodeCalcInfoWrap(text.c_str(), wrapWidth, w, h, zero);
-    } else {
-        UnicodeCalcInfo(text.c_str(), w, h, zero);
-    }
+    UnicodeCalcInfoWrap(text.c_str(), wrapWidth, w, h, zero);
     return std::max(h, ChatTextBox::kMinLineHeight);
 }
 
