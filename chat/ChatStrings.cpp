@@ -17,8 +17,8 @@ const char16_t* GetChatString(int n) {
     static uint64_t keptVersion = 0;
     LanguageSection* section = kept;
     if (!section || keptVersion != LanguageManager::getSectionsVersion()) {
-        section = LanguageManager::loadSection(kSectionName, LanguageManager::getUserLanguageCode(), kSectionName,
-                                               false, false, false);
+        section = LanguageManager::loadSection(kSectionName, LanguageManager::getUserLanguageCode(),
+                                               kSectionName, false, false, false);
         kept = section;
         keptVersion = LanguageManager::getSectionsVersion();
     }

@@ -15,6 +15,7 @@
 #include "render/SpanOperators.h"
 #include "render/StaticArt.h"
 #include "windows/CBarkGump.h"
+#include "windows/SharedWindowHandlers.h"
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
 #include "world/CPlayerMobile.h"
@@ -592,7 +593,7 @@ void CContainerGump::SingleClick(CObj* item) {
     if (!item || !item->IsDynamic()) {
         return;
     }
-    if (Targeting() && windowHooks.targetItem && windowHooks.targetItem(item)) {
+    if (TargetCursorTakes(item, windowHooks.targetItem)) {
         return;
     }
     uint8_t packet[5];

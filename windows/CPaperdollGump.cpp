@@ -20,6 +20,7 @@
 #include "render/SpanOperators.h"
 #include "render/UnicodeFont.h"
 #include "windows/CBarkGump.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
@@ -755,7 +756,7 @@ void CPaperdollGump::SingleClick(int px, int py) {
     if (!IsLiveObject(item) || !item->IsDynamic()) {
         return;
     }
-    if (Targeting() && hooks.targetItem && hooks.targetItem(item)) {
+    if (TargetCursorTakes(item, hooks.targetItem)) {
         return;
     }
     uint8_t packet[5];

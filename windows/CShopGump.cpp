@@ -12,6 +12,7 @@
 #include "render/SpanOperators.h"
 #include "render/StaticArt.h"
 #include "windows/CBillGump.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
 #include "world/CObj.h"
 #include "world/WorldHooks.h"
@@ -530,16 +531,16 @@ void CShopGump::HandleMouseTick() {
         click.dragging = 1;
         return;
     }
-    if (!sell && rowPressed && shopHooks.targetItem) {
+    if (!sell && rowPressed) {
         CObj* item = nullptr;
         for (const BuyRow& r : BuyRows()) {
             if (r.item->serial == selectedSerial) {
                 item = r.item;
             }
         }
-        if (item) {
-            shopHooks.targetItem(static_cast<CDynamicObj*>(item));
-        }
+        const auto& hook = shopHooks.targetItem;
+        TargetCursorTakes(item, hook ? [&hook](CObj* o) { return hook(static_cast<CDynamicObj*>(o)); }
+                                     : std::function<bool(CObj*)>());
     }
 }
 

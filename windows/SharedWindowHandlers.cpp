@@ -1,6 +1,7 @@
 #include "windows/SharedWindowHandlers.h"
 
 #include "gump/CGump.h"
+#include "gump/CMapGump.h"
 #include "gump/GumpScreen.h"
 #include "gump/MouseManager.h"
 #include "platform/Clock.h"
@@ -170,4 +171,16 @@ void SetTargetingCursor() {
     } else {
         RestoreDefaultCursor(0);
     }
+}
+
+bool TargetCursorTakes(CObj* item, const std::function<bool(CObj* item)>& windowHook) {
+    const SharedHandlerHooks& shared = GetSharedHandlerHooks();
+    if (!item || !shared.targeting || !shared.targeting()) {
+        return false;
+    }
+    if (windowHook) {
+        return windowHook(item);
+    }
+    CMapGump::TargetObject(item);
+    return true;
 }

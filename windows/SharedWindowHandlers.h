@@ -10,6 +10,7 @@
 #include <functional>
 
 class CGump;
+class CObj;
 struct Rect;
 
 struct DragClickState {
@@ -69,3 +70,8 @@ struct SharedHandlerHooks {
 };
 SharedHandlerHooks& GetSharedHandlerHooks();
 void ResetSharedHandlerHooks();
+
+// An item clicked in a window while a target cursor is up answers it, as an item clicked in the
+// world does (CMapGump::TargetObject), or goes to the window's own target hook when it has one.
+// True when the cursor took the item, so that the window's own click action is skipped.
+bool TargetCursorTakes(CObj* item, const std::function<bool(CObj* item)>& windowHook);

@@ -62,8 +62,8 @@ TEST_F(ChatWindowTest, FormatChatStringPlacesBothParametersAndReportsTheNameRang
     EXPECT_EQ(out, u"");
     EXPECT_EQ(GetChatString(5000), nullptr);
     // A forced reload frees the section the texts were read from: they come from the new one.
-    ASSERT_NE(LanguageManager::loadSection("chat", LanguageManager::getUserLanguageCode(), "chat", true, false,
-                                           false),
+    ASSERT_NE(LanguageManager::loadSection("chat", LanguageManager::getUserLanguageCode(), "chat", true,
+                                           false, false),
               nullptr);
     FormatChatString(95, out, u"General", u"", nullptr, nullptr);
     EXPECT_EQ(out, u"You have joined General.");

@@ -109,7 +109,8 @@ TEST(UnicodeGlyphDrawing, ClippedGlyphsSetTheSamePixelsAsAPlainWalk) {
     for (int g = 0; g < kGlyphs; ++g) {
         const uint32_t offset = static_cast<uint32_t>(file.size());
         for (int i = 0; i < 4; ++i) {
-            file[static_cast<size_t>(u'A' + g) * 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(offset >> (8 * i));
+            file[static_cast<size_t>(u'A' + g) * 4 + static_cast<size_t>(i)] =
+                static_cast<uint8_t>(offset >> (8 * i));
         }
         const int width = g < 3 ? g * 9 : static_cast<int>(next(28));
         const int height = static_cast<int>(next(20));

@@ -3,6 +3,7 @@
 #include "tests/windows/ContainerTestSupport.h"
 
 #include "gump/CButtonGump.h"
+#include "net/TargetBuilders.h"
 #include "render/GumpArt.h"
 
 namespace {
@@ -282,6 +283,35 @@ TEST_F(ContainerWindowTest, ClicksDoubleClicksHeldPressesAndDrags) {
         }
         Fresh();
     }
+}
+
+// With a target cursor up, a click on an item answers the cursor with it, as a click on the item
+// in the world would, instead of asking for its name.
+TEST_F(ContainerWindowTest, AClickUnderATargetCursorAnswersItWithTheItem) {
+    static std::vector<TargetPick> answered;
+    answered.clear();
+    ResetTargetStateForTests();
+    pendingTarget.answer = [](const TargetPick& pick) { answered.push_back(pick); };
+    GetSharedHandlerHooks().targeting = [] { return true; };
+    CContainerObj* box = Chest();
+    CContainerGump* window = Open(box);
+    ASSERT_NE(window, nullptr);
+    Put(kGoldSerial, kGold, 40, 100, box);
+    int ox = 0;
+    int oy = 0;
+    FirstOpaque(kGold, ox, oy);
+    sent.clear();
+    window->HandleMouseMove(40 + ox, 100 + oy);
+    window->HandleLButtonDown(40 + ox, 100 + oy);
+    window->HandleLButtonUp(40 + ox, 100 + oy);
+    Tick(1000, window);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].kind, TargetPick::Kind::Dynamic);
+    EXPECT_EQ(answered[0].serial, kGoldSerial);
+    EXPECT_EQ(answered[0].graphic, kGold);
+    EXPECT_EQ(Count(kClickPacket), 0);
+    ResetTargetStateForTests();
+    ResetSharedHandlerHooks();
 }
 
 TEST_F(ContainerWindowTest, ADoubleClickOnAMinimisedBackpackRestoresItAndUsesNothing) {
