@@ -192,6 +192,13 @@ void InstallLayerHooks() {
     render.SetSoftwareCursor = [](bool on) { MouseManager::EnableSoftwareCursor(on); };
     render.RecreateMemoryDC = [] { CGumpManager::RecreateMemoryDC(); };
     render.DrawAllGumps = [](const Rect& area, int flush) { CGumpManager::DrawAllGumps(area, flush); };
+    // The death fade's "You are dead.": a bark without an owner, centred on the point given.
+    render.CreateBarkGump = [](const char* text, int hue, int font, int centreX, int centreY) {
+        if (CBarkGump* bark = CBarkGump::Create(nullptr, text, hue, font, nullptr, false)) {
+            bark->x = centreX - bark->width / 2;
+            bark->y = centreY - bark->height / 2;
+        }
+    };
     render.SyncCursorPos = [] { MouseManager::SyncCursorPos(); };
     render.RestoreUnderCursor = [] { MouseManager::RestoreUnderCursor(); };
     render.PostCommand = [](int command) {

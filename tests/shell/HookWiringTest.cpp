@@ -13,6 +13,7 @@
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
 #include "net/TargetBuilders.h"
+#include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
@@ -21,6 +22,8 @@
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
 #include "tests/gump/GumpTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CPaperdollGump.h"
 #include "world/CMultiPreview.h"
@@ -226,4 +229,28 @@ TEST_F(PaperdollWiringTest, ThePaperdollsQuitButtonAsksTheQuitQuestion) {
     EXPECT_EQ(question->yesButton->callback, &QuitConfirmedCallback);
     EXPECT_EQ(question->noButton->callback, &CloseWindowCallback);
     ResetPaperdollHooks();
+}
+
+class BarkWiringTest : public ContainerWiringTest {};
+
+TEST_F(BarkWiringTest, TheDeathFadesWordsAreABarkCentredOnTheGameView) {
+    const std::vector<uint8_t> fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+    InstallLayerHooks();
+    ASSERT_TRUE(Hooks().CreateBarkGump);
+    Hooks().CreateBarkGump("You are dead.", 0, 3, 320, 200);
+    CBarkGump* bark = nullptr;
+    for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+        if (auto* b = dynamic_cast<CBarkGump*>(g)) {
+            bark = b;
+        }
+    }
+    ASSERT_NE(bark, nullptr);
+    EXPECT_EQ(bark->text, "You are dead.");
+    EXPECT_EQ(bark->pOwner, nullptr);
+    EXPECT_GT(bark->width, 1);
+    EXPECT_EQ(bark->x, 320 - bark->width / 2);
+    EXPECT_EQ(bark->y, 200 - bark->height / 2);
+    DeleteAllBarksForTests();
+    FontManager::ResetForTests();
 }
