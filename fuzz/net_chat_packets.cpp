@@ -9,6 +9,7 @@
 #include "chat/ChatGump.h"
 #include "chat/GMPage.h"
 #include "fuzz/FuzzArt.h"
+#include "fuzz/FuzzChatWindows.h"
 #include "fuzz/FuzzClientStream.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGumpManager.h"
@@ -188,27 +189,6 @@ void PlayWithChat(const uint8_t* data, size_t size) {
     }
 }
 
-// The window opens where the last one was closed. Rather than whatever the previous run left,
-// the input's last byte picks that earlier window: one of a few places and sizes (with or without
-// a moved divider, minimized or not), or, rarely, none, when it opens at its full default size.
-// Earlier windows are small, as the resizes here leave them, so that most runs draw little
-// (their pictures fit the allocator's pooled sizes rather than taking a fresh mapping each).
-ChatGeometry EarlierWindow(const uint8_t* data, size_t size) {
-    const uint8_t pick = size > 0 ? data[size - 1] : 0;
-    if (pick == 0xFF) {
-        return ChatGeometry{};
-    }
-    constexpr ChatGeometry kEarlier[] = {
-        {10, 10, 120, 100, 0, 0, 0},
-        {40, 30, 200, 150, 80, 50, 0},
-        {20, 20, 1, 1, 0, 0, 0},
-        {0, 0, 250, 250, 120, 100, 0},
-    };
-    ChatGeometry g = kEarlier[pick & 3];
-    g.minimized = (pick >> 2) & 1;
-    return g;
-}
-
 // Everything a run opened goes at its end, so that a run frees what it made and is not run again
 // under the leak checker for memory the next run would have freed.
 void CloseEverything() {
@@ -227,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CClientSock& s = Setup();
     CloseEverything();
-    ChatGump::savedGeometry = EarlierWindow(data, size);
+    ChatGump::savedGeometry = fuzzsupport::EarlierChatWindow(data, size);
     fuzzsupport::FeedClientSock(s, data, size);
     PlayWithChat(data, size);
     if (GMPageBox() && size > 0) {

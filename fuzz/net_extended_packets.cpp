@@ -7,6 +7,7 @@
 #include "app/KVReport.h"
 #include "fuzz/FuzzArt.h"
 #include "fuzz/FuzzClientStream.h"
+#include "fuzz/FuzzJournal.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
@@ -42,26 +43,6 @@ constexpr size_t kMaxPresses = 6;
 
 platform::FakeClock fuzzClock{1000};
 
-// The journal one line short of its limit, as a long session leaves it: a run's first line is
-// added, the next ones push the oldest out.
-constexpr const char* kOldLine = "an older line";
-
-void FillJournal() {
-    TextManager::ResetForTests();
-    for (int i = 0; i < kJournalLimit - 1; ++i) {
-        TextManager::AddJournalLine(kOldLine, 0);
-    }
-}
-
-// The journal as FillJournal left it, made again when a run added to it.
-void RestoreJournal() {
-    const JournalEntry* last = TextManager::JournalTail();
-    if (TextManager::JournalCount() != kJournalLimit - 1 || !last || last->unicode ||
-        last->text != kOldLine) {
-        FillJournal();
-    }
-}
-
 CClientSock& Setup() {
     static CClientSock* sock = [] {
         fuzzsupport::UseEmptyInstall("net-extended");
@@ -79,7 +60,7 @@ CClientSock& Setup() {
         GetStatusGumpHooks().sendCloseNotice = [](uint32_t) {};
         GetExtendedPacketHooks().sendMessengerMail = [](const std::u16string&,
                                                         const std::array<std::u16string, 4>&) {};
-        FillJournal();
+        fuzzsupport::FillJournal();
         return new CClientSock();
     }();
     return *sock;
@@ -170,6 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The windows and mobiles go now rather than at the start of the next run: a run that ends
     // with more allocations than it freed is run again under the leak checker.
     ClearWorld();
-    RestoreJournal();
+    fuzzsupport::RestoreJournal();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "chat/GMChatGump.h"
 #include "chat/GMSCommands.h"
 #include "fuzz/FuzzArt.h"
+#include "fuzz/FuzzChatWindows.h"
+#include "fuzz/FuzzJournal.h"
 #include "fuzz/FuzzUserRoot.h"
 #include "gump/CButtonGump.h"
 #include "gump/CGumpManager.h"
@@ -33,6 +35,7 @@ void Setup() {
         fuzzsupport::PutSquareGumpArts(gumpArt, kWindowArts, kArtSide);
         SetGumpArtRecordSource(&gumpArt);
         pGMSSock = new CGMSSock();
+        fuzzsupport::FillJournal();
         return true;
     }();
     (void)done;
@@ -49,6 +52,13 @@ void AnswerQuestions() {
     }
 }
 
+// Everything a run opened goes at its end, so that a run frees what it made and is not run again
+// under the leak checker for memory the next run would have freed.
+void CloseEverything() {
+    delete GMChatGump::instance;
+    CGumpManager::ResetForTests();
+}
+
 } // namespace
 
 constexpr size_t kMaxInput = 4096;
@@ -58,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Setup();
-    delete GMChatGump::instance;
-    CGumpManager::ResetForTests();
+    CloseEverything();
+    GMChatGump::savedGeometry = fuzzsupport::EarlierChatWindow(data, size);
     size_t start = 0;
     for (size_t at = 0; at + 1 < size; at += 2) {
         if (data[at] == 0 && data[at + 1] == 0) {
@@ -70,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     HandleGMSLine(data + start, size - start);
     AnswerQuestions();
+    CloseEverything();
+    fuzzsupport::RestoreJournal();
     pGMSSock->sendLen = 0;
     return 0;
 }

@@ -538,9 +538,10 @@ void CShopGump::HandleMouseTick() {
                 item = r.item;
             }
         }
-        const auto& hook = shopHooks.targetItem;
-        TargetCursorTakes(item, hook ? [&hook](CObj* o) { return hook(static_cast<CDynamicObj*>(o)); }
-                                     : std::function<bool(CObj*)>());
+        TargetCursorTakes(item,
+                          shopHooks.targetItem
+                              ? [](CObj* o) { return shopHooks.targetItem(static_cast<CDynamicObj*>(o)); }
+                              : std::function<bool(CObj*)>());
     }
 }
 
