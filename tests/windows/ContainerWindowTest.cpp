@@ -209,12 +209,13 @@ TEST_F(ContainerWindowTest, DropsAreSentWhereTheDraggedPictureFits) {
 }
 
 TEST_F(ContainerWindowTest, ClicksDoubleClicksHeldPressesAndDrags) {
-    enum Road { Single, Double, Held, Dragged, EmptyDrag };
+    enum Road { Single, Targeted, Double, Held, Dragged, EmptyDrag };
     const struct {
         Road road;
         const char* why;
     } cases[] = {
         {Single, "one press and release: a single click after the double-click time"},
+        {Targeted, "under a target cursor, a click answers it with the item, as in the world"},
         {Double, "two presses: the item is used, nothing else"},
         {Held, "a press held past the double-click time picks the item up"},
         {Dragged, "a press moved 5 pixels picks the item up"},
@@ -248,6 +249,24 @@ TEST_F(ContainerWindowTest, ClicksDoubleClicksHeldPressesAndDrags) {
             EXPECT_EQ(Count(kClickPacket), 1);
             EXPECT_TRUE(used.empty());
             break;
+        case Targeted: {
+            static std::vector<TargetPick> answered;
+            answered.clear();
+            ResetTargetStateForTests();
+            pendingTarget.answer = [](const TargetPick& pick) { answered.push_back(pick); };
+            targeting = true;
+            window->HandleLButtonDown(px, py);
+            window->HandleLButtonUp(px, py);
+            Tick(1000, window);
+            targeting = false;
+            ResetTargetStateForTests();
+            ASSERT_EQ(answered.size(), 1u);
+            EXPECT_EQ(answered[0].kind, TargetPick::Kind::Dynamic);
+            EXPECT_EQ(answered[0].serial, kGoldSerial);
+            EXPECT_EQ(answered[0].graphic, kGold);
+            EXPECT_EQ(Count(kClickPacket), 0);
+            break;
+        }
         case Double:
             window->HandleLButtonDown(px, py);
             window->HandleLButtonUp(px, py);
@@ -283,35 +302,6 @@ TEST_F(ContainerWindowTest, ClicksDoubleClicksHeldPressesAndDrags) {
         }
         Fresh();
     }
-}
-
-// With a target cursor up, a click on an item answers the cursor with it, as a click on the item
-// in the world would, instead of asking for its name.
-TEST_F(ContainerWindowTest, AClickUnderATargetCursorAnswersItWithTheItem) {
-    static std::vector<TargetPick> answered;
-    answered.clear();
-    ResetTargetStateForTests();
-    pendingTarget.answer = [](const TargetPick& pick) { answered.push_back(pick); };
-    GetSharedHandlerHooks().targeting = [] { return true; };
-    CContainerObj* box = Chest();
-    CContainerGump* window = Open(box);
-    ASSERT_NE(window, nullptr);
-    Put(kGoldSerial, kGold, 40, 100, box);
-    int ox = 0;
-    int oy = 0;
-    FirstOpaque(kGold, ox, oy);
-    sent.clear();
-    window->HandleMouseMove(40 + ox, 100 + oy);
-    window->HandleLButtonDown(40 + ox, 100 + oy);
-    window->HandleLButtonUp(40 + ox, 100 + oy);
-    Tick(1000, window);
-    ASSERT_EQ(answered.size(), 1u);
-    EXPECT_EQ(answered[0].kind, TargetPick::Kind::Dynamic);
-    EXPECT_EQ(answered[0].serial, kGoldSerial);
-    EXPECT_EQ(answered[0].graphic, kGold);
-    EXPECT_EQ(Count(kClickPacket), 0);
-    ResetTargetStateForTests();
-    ResetSharedHandlerHooks();
 }
 
 TEST_F(ContainerWindowTest, ADoubleClickOnAMinimisedBackpackRestoresItAndUsesNothing) {
