@@ -368,6 +368,14 @@ void SendItemTargetCommand(const std::string& nameWord, int mode, int value) {
         return;
     }
     RestoreDefaultCursor(39);
+    // The cursor asks for a location (mode 1) or an object (mode 2), with no harm or help to
+    // warn about; what it picks is answered with the text command, not a target response.
+    pendingTarget.type = mode == 1 ? 1 : 0;
+    pendingTarget.flags = 0;
+    pendingTarget.answer = [](const TargetPick& pick) {
+        CompleteItemTarget(false, pick.kind == TargetPick::Kind::Dynamic, pick.serial, pick.x, pick.y,
+                           pick.z);
+    };
     BeginTargeting();
 }
 

@@ -186,6 +186,36 @@ TEST_F(CAppTest, ItemTargetCommands) {
     EXPECT_FALSE(CApp::targeting);
 }
 
+// What the target cursor picks in the world or in a window answers the item command, whatever
+// target the server asked for before.
+TEST_F(CAppTest, APickUnderAnItemTargetCursorSendsItsTextCommand) {
+    auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
+    inGameFlag = true;
+    pendingTarget.answer = SendTargetObject;
+    pendingTarget.flags = 1;
+    SendItemTargetCommand("scroll", 2, 0);
+    EXPECT_EQ(pendingTarget.type, 0); // an object
+    EXPECT_EQ(pendingTarget.flags, 0);
+    TargetPick pick;
+    pick.kind = TargetPick::Kind::Dynamic;
+    pick.serial = 0x1234;
+    AnswerTarget(pick);
+    SendItemTargetCommand("scroll", 1, 0);
+    EXPECT_EQ(pendingTarget.type, 1); // a location
+    pick = TargetPick{};
+    pick.x = 10;
+    pick.y = 20;
+    pick.z = -3;
+    AnswerTarget(pick);
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Sent()[0][3], 39);
+    EXPECT_EQ(text(Sent()[0]), "scroll 4660");
+    EXPECT_EQ(text(Sent()[1]), "scroll 10 20 -3");
+    EXPECT_TRUE(SentOfType(0x6C).empty()); // no target response
+    EXPECT_FALSE(CApp::targeting);
+    ResetTargetStateForTests();
+}
+
 TEST_F(CAppTest, ItemTargetTextsKeepALongNameWordWhole) {
     auto text = [](const Packet& p) { return std::string(p.begin() + 4, p.end() - 1); };
     std::string word(100, 'w');
