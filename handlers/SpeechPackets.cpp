@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/ShellServices.h"
 #include "gump/CGumpManager.h"
+#include "gump/CHelpTextGump.h"
 #include "gump/CInputWindow.h"
 #include "gump/MouseManager.h"
 #include "gump/SimpleGumps.h"
@@ -343,7 +344,11 @@ void HandlePopupHelpPacket(PacketSpan packet) {
         return;
     }
     const std::u16string text = WideText(r, r.Remaining() / 2, true);
-    if (!CObjectManager::FindObject(serial) || !settings.PopupHelpEnabled) {
+    if (!CObjectManager::FindObject(serial)) {
+        return;
+    }
+    CGumpManager::InitPopupHelp();
+    if (!settings.PopupHelpEnabled) {
         return;
     }
     if (CGumpManager::helpTextGump) {
@@ -353,13 +358,12 @@ void HandlePopupHelpPacket(PacketSpan packet) {
         delete CGumpManager::helpTextGump;
         CGumpManager::helpTextGump = nullptr;
     }
-    if (!speechWindowHooks.createHelpText) {
-        return;
-    }
     int mx = 0;
     int my = 0;
     MouseManager::GetMousePos(mx, my);
-    CGump* help = speechWindowHooks.createHelpText(text, mx, my);
+    CGump* help = speechWindowHooks.createHelpText
+                      ? speechWindowHooks.createHelpText(text, mx, my)
+                      : new CHelpTextGump(mx, my, kHelpTextWidth, kHelpTextHeight, text.c_str());
     if (!help) {
         return;
     }

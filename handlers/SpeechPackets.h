@@ -55,7 +55,8 @@ struct SpeechWindowHooks {
     std::function<void(const PickerMenu& menu)> openStringPicker; // made the modal gump
     std::function<void(const TextEntryRequest& request)> openStringQuery;
     std::function<void(const std::vector<std::string>& lines, bool tip)> openTips;
-    // The popup help window of 160 x 100 at (x, y), linked at top level; null when none.
+    // The popup help window of 160 x 100 at (x, y), linked at top level; null when none. Unset, a
+    // CHelpTextGump is made.
     std::function<CGump*(const std::u16string& text, int x, int y)> createHelpText;
     // The pending name request receives the name (the request then ends); unset when none.
     std::function<void(const std::string& name)> nameAnswer;

@@ -6,6 +6,7 @@
 #include "app/LanguageManager.h"
 #include "app/ShellServices.h"
 #include "app/WordLists.h"
+#include "gump/CHelpTextGump.h"
 #include "gump/CInputWindow.h"
 #include "handlers/SpeechPackets.h"
 #include "platform/Spawn.h"
@@ -384,6 +385,11 @@ TEST_F(SpeechPacketsTest, TipTextIsBrokenIntoBoundedLines) {
 }
 
 TEST_F(SpeechPacketsTest, PopupHelpNeedsAKnownObjectAndKeepsAPersistentWindow) {
+    // Popup help starts once (for English it is off unless the configuration turns it on); the
+    // player has turned it on.
+    ResetPopupHelpForTests();
+    CGumpManager::InitPopupHelp();
+    settings.PopupHelpEnabled = true;
     int made = 0;
     GetSpeechWindowHooks().createHelpText = [&](const std::u16string& text, int x, int y) {
         ++made;
@@ -405,6 +411,25 @@ TEST_F(SpeechPacketsTest, PopupHelpNeedsAKnownObjectAndKeepsAPersistentWindow) {
     Handle(HandlePopupHelpPacket, help(kSpeaker));
     EXPECT_EQ(made, 2);
     EXPECT_NE(CGumpManager::helpTextGump, nullptr);
+    // Without a window maker of its own, the handler makes the help text window.
+    GetSpeechWindowHooks().createHelpText = nullptr;
+    Handle(HandlePopupHelpPacket, help(kSpeaker));
+    EXPECT_EQ(made, 2);
+    ASSERT_NE(dynamic_cast<CHelpTextGump*>(CGumpManager::helpTextGump), nullptr);
+    EXPECT_EQ(CGumpManager::helpTextGump->width, kHelpTextWidth);
+    ResetPopupHelpForTests();
+}
+
+// The first help text for a known object starts popup help: for English, off unless configured.
+TEST_F(SpeechPacketsTest, TheFirstPopupHelpStartsPopupHelp) {
+    ResetPopupHelpForTests();
+    settings.PopupHelpEnabled = true;
+    Handle(HandlePopupHelpPacket, PacketBytes(0xB7).U32(0x9999).WideBE(u"help").Done());
+    EXPECT_TRUE(settings.PopupHelpEnabled); // an unknown object starts nothing
+    Handle(HandlePopupHelpPacket, PacketBytes(0xB7).U32(kSpeaker).WideBE(u"help").Done());
+    EXPECT_FALSE(settings.PopupHelpEnabled);
+    EXPECT_EQ(CGumpManager::helpTextGump, nullptr);
+    ResetPopupHelpForTests();
 }
 
 TEST_F(SpeechPacketsTest, AnObjectWithAnOpenSignGetsNoSecond) {
