@@ -18,6 +18,9 @@ public:
     bool MayHarmSafely() const override;
     bool MayHelpSafely() const override;
 
+    // A new log-in or the return to the main menu: no statistics reported yet.
+    void ForgetReportedStats() { lastStr = lastDex = lastInt = -1; }
+
     // Walk keys given by the server for walk requests.
     void AddWalkKey(uint32_t key);
     void SetWalkKey(int index, uint32_t key);
@@ -29,6 +32,8 @@ public:
     int32_t manaMax = 0;
     int32_t stamina = 0;
     int32_t staminaMax = 0;
+    // The statistics last reported by the server, -1 when none was: the first status after a
+    // log-in prints no "has changed" message.
     int32_t lastStr = -1;
     int32_t lastDex = -1;
     int32_t lastInt = -1;
