@@ -15,9 +15,11 @@
 #include "chat/MessengerWebGump.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputControlGump.h"
 #include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
 #include "gump/CMissileGump.h"
+#include "gump/CUnicodeInputControlGump.h"
 #include "gump/ControlFocus.h"
 #include "gump/ControlHooks.h"
 #include "gump/GameAreaEdgeGump.h"
@@ -400,6 +402,18 @@ void InstallLayerHooks() {
         };
     }
 
+    // A field that gets the focus back from a closed message box shows its focused look again.
+    gump.redrawFocused = [](CGump* regained) {
+        if (!regained || !IsLiveGump(regained)) {
+            return;
+        }
+        if (regained->IsInputControlGump()) {
+            static_cast<CInputControlGump*>(regained)->Redraw();
+        } else if (regained->IsUnicodeInputControlGump()) {
+            static_cast<CUnicodeInputControlGump*>(regained)->Redraw();
+        }
+    };
+
     // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
     // caret going with the keyboard focus (before the other windows' focus loss).
     RegisterStackGump();
@@ -502,6 +516,13 @@ void InstallLayerHooks() {
     // Overhead texts follow the view as it scrolls, and their owners as they step.
     actions.RestackBarks = [] { CBarkGump::RestackAll(); };
     actions.BarksFollowOwner = [](CObj* owner) { CBarkGump::FollowOwnerChain(owner); };
+    // A double click on a mobile's or a corpse's overhead text is a double click on its owner in
+    // the world.
+    GetBarkClickHooks().doubleClickOwner = [](CObj* owner) {
+        if (CMapGump* view = CMapGump::Instance()) {
+            view->HandleDoubleClick(owner);
+        }
+    };
     // What is under the mouse in the world view comes from the draw grid.
     CMapGump::SetPicker(
         [](int x, int y, bool objectsOnly) { return DrawManager::PickItemAt(x, y, objectsOnly); });

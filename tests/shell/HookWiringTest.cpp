@@ -4,11 +4,14 @@
 #include "app/Settings.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputControlGump.h"
+#include "gump/CMapGump.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"
 #include "net/BuilderHooks.h"
+#include "net/ClientSock.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
@@ -253,4 +256,58 @@ TEST_F(BarkWiringTest, TheDeathFadesWordsAreABarkCentredOnTheGameView) {
     EXPECT_EQ(bark->y, 200 - bark->height / 2);
     DeleteAllBarksForTests();
     FontManager::ResetForTests();
+}
+
+TEST_F(BarkWiringTest, ADoubleClickOnAMobilesOverheadTextUsesTheMobileInTheWorld) {
+    const std::vector<uint8_t> fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+    InstallLayerHooks();
+    pClientSock = new CClientSock();
+    new CMapGump();
+    auto* mobile = new CMobile(0x1234, 400, 0);
+    CBarkGump* bark = CBarkGump::Create(mobile, "hail", 0, 3, nullptr, false);
+    ASSERT_NE(bark, nullptr);
+    for (int press = 0; press < 2; ++press) { // the second press before the tick resolves the first
+        bark->HandleLButtonDown(1, 1);
+        bark->HandleLButtonUp(1, 1);
+    }
+    ASSERT_EQ(pClientSock->sendLen, 5);
+    EXPECT_EQ(std::vector<uint8_t>(pClientSock->sendBuf, pClientSock->sendBuf + 5),
+              (std::vector<uint8_t>{0x06, 0, 0, 0x12, 0x34}));
+    DeleteAllBarksForTests();
+    mobile->Release();
+    delete pClientSock;
+    pClientSock = nullptr;
+    GetBarkClickHooks() = BarkClickHooks{};
+    FontManager::ResetForTests();
+}
+
+namespace {
+// An entry field that counts its redraws.
+class CountingField : public CInputControlGump {
+public:
+    CountingField() : CInputControlGump(0, 0, nullptr, 60, 20, 0, 10, 1, 0, true, false, false) {}
+    void Redraw() override {
+        ++redraws;
+        CInputControlGump::Redraw();
+    }
+    int redraws = 0;
+};
+} // namespace
+
+TEST_F(ContainerWiringTest, AFieldThatGetsTheFocusBackFromAMessageBoxRedrawsItself) {
+    InstallLayerHooks();
+    auto* field = new CountingField();
+    CGumpManager::AddGump(field, nullptr);
+    CGumpManager::SetFocus(field);
+    CGump* box = CGumpManager::OpenMessageGump("One", nullptr, false, false, false);
+    const int before = field->redraws; // its unfocused look while the box is up
+    delete box;
+    EXPECT_EQ(CGumpManager::pFocus, field);
+    EXPECT_EQ(field->redraws, before + 1);
+    // A gump that is no entry field gets the focus back without a redraw (and without harm).
+    CGump* plain = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    CGumpManager::SetFocus(plain);
+    delete CGumpManager::OpenMessageGump("Two", nullptr, false, false, false);
+    EXPECT_EQ(CGumpManager::pFocus, plain);
 }
