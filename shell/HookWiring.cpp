@@ -1,6 +1,7 @@
 #include "shell/HookWiring.h"
 #include "shell/PartyWiring.h"
 
+#include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/FileManager.h"
@@ -164,6 +165,50 @@ void InstallPickerWindowHooks() {
                               nullptr);
     };
 }
+
+// What the speech line looks like: its text with prefix and caret, its mode and hues, the text
+// kind and the height of the game view it sits at the bottom of.
+struct InputLineLook {
+    std::u16string shown;
+    int mode = 0;
+    int speechHue = 0;
+    int emoteHue = 0;
+    bool unicode = false;
+    int viewHeight = 0;
+    bool operator==(const InputLineLook&) const = default;
+};
+
+InputLineLook CurrentInputLineLook() {
+    return InputLineLook{pInputWindow->ShownText(), pInputWindow->Mode(),
+                         characterHues.speechHue,   characterHues.emoteHue,
+                         settings.UnicodeSpeech,    GraphicManager::getGameplayWindowPixelHeight()};
+}
+
+InputLineLook lastFrameInputLine;
+
+// The speech line shows only in the world; outside it the line is not drawn at all.
+void RedrawInputLineInWorld() {
+    if (inGameFlag && pInputWindow) {
+        pInputWindow->Redraw();
+        lastFrameInputLine = CurrentInputLineLook();
+    }
+}
+
+// Each frame keeps the speech line drawn and in front of the other windows. A frame whose line
+// would look the same, in front already, draws nothing (a quiet world then costs no redraws);
+// the frame counter changes the line with every frame.
+void RedrawInputLineForFrame() {
+    if (!inGameFlag || !pInputWindow) {
+        return;
+    }
+    InputLineLook now = CurrentInputLineLook();
+    const bool inFront = CGumpManager::pHead && CGumpManager::pHead->IsInputGump();
+    if (inFront && !settings.FrameCounter && now == lastFrameInputLine) {
+        return;
+    }
+    pInputWindow->Redraw();
+    lastFrameInputLine = std::move(now);
+}
 } // namespace
 
 static void InstallContainerWindowHooks();
@@ -201,6 +246,9 @@ void InstallLayerHooks() {
             bark->y = centreY - bark->height / 2;
         }
     };
+    // The speech line: redrawn when the focus changes hands and kept up to date by each frame.
+    render.RedrawInputLine = [] { RedrawInputLineForFrame(); };
+    GetGumpHooks().redrawInputLine = [] { RedrawInputLineInWorld(); };
     render.SyncCursorPos = [] { MouseManager::SyncCursorPos(); };
     render.RestoreUnderCursor = [] { MouseManager::RestoreUnderCursor(); };
     render.PostCommand = [](int command) {

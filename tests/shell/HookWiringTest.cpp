@@ -1,10 +1,12 @@
 #include "shell/HookWiring.h"
+#include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/Settings.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
 #include "gump/CInputControlGump.h"
+#include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/SpeechPackets.h"
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -310,4 +313,79 @@ TEST_F(ContainerWiringTest, AFieldThatGetsTheFocusBackFromAMessageBoxRedrawsItse
     CGumpManager::SetFocus(plain);
     delete CGumpManager::OpenMessageGump("Two", nullptr, false, false, false);
     EXPECT_EQ(CGumpManager::pFocus, plain);
+}
+
+class InputLineWiringTest : public ContainerWiringTest {
+protected:
+    void SetUp() override {
+        ContainerWiringTest::SetUp();
+        const std::vector<uint8_t> fonts =
+            testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+        ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+        InstallLayerHooks();
+        pInputWindow = &line;
+    }
+    void TearDown() override {
+        pInputWindow = nullptr;
+        ResetSettingsForTests();
+        ResetCharDataForTests();
+        FontManager::ResetForTests();
+        ContainerWiringTest::TearDown();
+    }
+    static CInputGump* LineGump() {
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            if (g->IsInputGump()) {
+                return static_cast<CInputGump*>(g);
+            }
+        }
+        return nullptr;
+    }
+    CInputWindow line;
+};
+
+TEST_F(InputLineWiringTest, TheSpeechLineShowsItsCaretAsTheFocusChangesHandsInTheWorldOnly) {
+    CGump* field = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    CGumpManager::SetFocus(field);
+    CGumpManager::ClearFocus();
+    EXPECT_EQ(LineGump(), nullptr) << "outside the world there is no speech line";
+    inGameFlag = true;
+    CGumpManager::SetFocus(field);
+    ASSERT_NE(LineGump(), nullptr);
+    EXPECT_EQ(LineGump()->shown, u"") << "a focused window takes the keys: no caret";
+    CGumpManager::ClearFocus();
+    EXPECT_EQ(LineGump()->shown, u"_");
+    delete CGumpManager::OpenMessageGump("One", nullptr, false, false, false);
+    EXPECT_EQ(LineGump()->shown, u"_");
+}
+
+TEST_F(InputLineWiringTest, EachFrameKeepsTheLineInFrontAndDrawsItOnlyWhenItWouldLookDifferent) {
+    ASSERT_TRUE(Hooks().RedrawInputLine);
+    Hooks().RedrawInputLine();
+    EXPECT_EQ(LineGump(), nullptr) << "outside the world there is no speech line";
+    inGameFlag = true;
+    Hooks().RedrawInputLine();
+    CInputGump* gump = LineGump();
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(CGumpManager::pHead, gump);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool drawn;
+    } frames[] = {
+        {"nothing", [] {}, false},
+        {"the text", [this] { line.SetText(u"hail"); }, true},
+        {"nothing again", [] {}, false},
+        {"the speech hue", [] { characterHues.speechHue = 0x20; }, true},
+        {"a window in front", [] { gumptest::MakeSolidGump(0, 0, 10, 10, 1); }, true},
+        {"the frame counter on", [] { settings.FrameCounter = true; }, true},
+        {"the frame counter still on", [] {}, true},
+    };
+    for (const auto& frame : frames) {
+        frame.make();
+        const Bitmap16* before = gump->Frame(0);
+        Hooks().RedrawInputLine();
+        EXPECT_EQ(gump->Frame(0) != before, frame.drawn) << frame.change;
+        EXPECT_EQ(CGumpManager::pHead, gump) << frame.change;
+    }
+    EXPECT_NE(gump->shown.find(u"hail_"), std::u16string::npos);
 }
