@@ -102,6 +102,7 @@
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/SkillGroups.h"
+#include "windows/SpeechQueue.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
@@ -287,6 +288,21 @@ void InstallLayerHooks() {
     WorldHooks& worldHooks = GetWorldHooks();
     worldHooks.InvalidateView = [] { InvalidateAll(); };
     worldHooks.InvalidateObject = [](CObj* object) { object->Invalidate(); };
+    // The view going below the land (the underground cut-off starts) clears the game area before
+    // it is drawn anew.
+    worldHooks.ClearGameArea = [] { ClearGameArea(); };
+    // A mobile that goes hidden takes every top-level window it owns (its texts, its status bar)
+    // with it. Deleting a window may delete others; the manager's safe next pointer follows.
+    worldHooks.DeleteOwnedGumps = [](CMobile* mobile) {
+        CGump* saved = CGumpManager::pSafeNext;
+        for (CGump* g = CGumpManager::pHead; g; g = CGumpManager::pSafeNext) {
+            CGumpManager::pSafeNext = g->pNext;
+            if (g->pOwner == mobile) {
+                delete g;
+            }
+        }
+        CGumpManager::pSafeNext = saved;
+    };
     // The world's sounds: the player's own (footsteps, a fall) unplaced, others at their tile.
     worldHooks.PlaySound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
     worldHooks.PlaySoundAt = [](int sound, int x, int y, int, double volume) {
@@ -561,6 +577,17 @@ void InstallLayerHooks() {
         playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
     };
     actions.UpdateRoofCutoff = [] { ::UpdateRoofCutoff(); };
+    // The walk waits while the death fade runs.
+    actions.DeathFadeRunning = [] { return GraphicManager::DeathFadeRunning(); };
+    // The player's own words (an "ouch!" after a fall) in the player's speech hue and font.
+    actions.SpeechHue = [] { return static_cast<int>(characterHues.speechHue); };
+    actions.SpeechFont = [] { return speechFont; };
+    // A chart whose window is open raises that window instead of asking the server again.
+    actions.BringToFront = [](CGump* window) {
+        if (window && IsLiveGump(window)) {
+            window->BringToFront(false);
+        }
+    };
     // Overhead texts follow the view as it scrolls, and their owners as they step.
     actions.RestackBarks = [] { CBarkGump::RestackAll(); };
     actions.BarksFollowOwner = [](CObj* owner) { CBarkGump::FollowOwnerChain(owner); };

@@ -18,6 +18,7 @@
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
 #include "net/TargetBuilders.h"
+#include "render/BackBuffer.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
@@ -31,13 +32,16 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/SpeechQueue.h"
 #include "world/CMultiPreview.h"
 #include "world/CObj.h"
+#include "world/CObjectManager.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -388,4 +392,78 @@ TEST_F(InputLineWiringTest, EachFrameKeepsTheLineInFrontAndDrawsItOnlyWhenItWoul
         EXPECT_EQ(CGumpManager::pHead, gump) << frame.change;
     }
     EXPECT_NE(gump->shown.find(u"hail_"), std::u16string::npos);
+}
+
+class WorldWiringTest : public ContainerWiringTest {
+protected:
+    void SetUp() override {
+        ContainerWiringTest::SetUp();
+        InstallLayerHooks();
+        pClientSock = new CClientSock();
+    }
+    void TearDown() override {
+        delete pClientSock;
+        pClientSock = nullptr;
+        GraphicManager::ResetForTests();
+        ResetCharDataForTests();
+        speechFont = 3;
+        ContainerWiringTest::TearDown();
+    }
+};
+
+TEST_F(WorldWiringTest, UsingAChartWithAnOpenWindowRaisesTheWindowInsteadOfAskingTheServer) {
+    auto* chart = new CMapObj(0x40000200, 0x14EB, 0);
+    CGump* window = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    gumptest::MakeSolidGump(0, 0, 10, 10, 1); // in front of it
+    chart->pCourseGump = window;
+    CObjectManager::UseObject(chart);
+    EXPECT_EQ(CGumpManager::pHead, window);
+    EXPECT_EQ(pClientSock->sendLen, 0);
+    chart->pCourseGump = nullptr;
+    CObjectManager::UseObject(chart);
+    EXPECT_EQ(std::vector<uint8_t>(pClientSock->sendBuf, pClientSock->sendBuf + pClientSock->sendLen),
+              (std::vector<uint8_t>{0x06, 0x40, 0, 0x02, 0}));
+    chart->Release();
+}
+
+TEST_F(WorldWiringTest, AMobileThatGoesHiddenTakesTheWindowsItOwns) {
+    auto* mobile = new CMobile(0x55, 400, 0);
+    auto* other = new CMobile(0x56, 400, 0);
+    CGump* owned = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    owned->pOwner = mobile;
+    CGump* alsoOwned = gumptest::MakeSolidGump(20, 0, 10, 10, 1);
+    alsoOwned->pOwner = mobile;
+    CGump* othersWindow = gumptest::MakeSolidGump(40, 0, 10, 10, 1);
+    othersWindow->pOwner = other;
+    CGump* plain = gumptest::MakeSolidGump(60, 0, 10, 10, 1);
+    mobile->SetStatusFlags(0x80);
+    EXPECT_FALSE(IsLiveGump(owned));
+    EXPECT_FALSE(IsLiveGump(alsoOwned));
+    EXPECT_TRUE(IsLiveGump(othersWindow));
+    EXPECT_TRUE(IsLiveGump(plain));
+    othersWindow->pOwner = nullptr;
+    mobile->Release();
+    other->Release();
+}
+
+TEST_F(WorldWiringTest, TheWalkSeesTheDeathFadeAndThePlayersSpeechHueAndFont) {
+    const WorldActionHooks& actions = GetWorldActionHooks();
+    ASSERT_TRUE(actions.DeathFadeRunning && actions.SpeechHue && actions.SpeechFont);
+    EXPECT_FALSE(actions.DeathFadeRunning());
+    GraphicManager::StartDeathFade();
+    EXPECT_TRUE(actions.DeathFadeRunning());
+    characterHues.speechHue = 0x35;
+    speechFont = 1;
+    EXPECT_EQ(actions.SpeechHue(), 0x35);
+    EXPECT_EQ(actions.SpeechFont(), 1);
+}
+
+TEST_F(WorldWiringTest, GoingBelowTheLandClearsTheGameArea) {
+    ASSERT_TRUE(GetWorldHooks().ClearGameArea);
+    uint16_t* pixels = BackBuffer::Pixels();
+    std::fill(pixels, pixels + BackBuffer::Size(), 0x7FFF);
+    GetWorldHooks().ClearGameArea();
+    const size_t gameArea = static_cast<size_t>(GraphicManager::getGameplayWindowPixelWidth()) *
+                            static_cast<size_t>(GraphicManager::getGameplayWindowPixelHeight());
+    EXPECT_EQ(static_cast<size_t>(std::count(pixels, pixels + BackBuffer::Size(), 0)), gameArea);
 }
