@@ -49,6 +49,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
+#include "net/PingServerList.h"
 #include "net/ProfileBuilders.h"
 #include "net/TargetBuilders.h"
 #include "platform/Events.h"
@@ -210,6 +211,31 @@ void RedrawInputLineForFrame() {
     pInputWindow->Redraw();
     lastFrameInputLine = std::move(now);
 }
+
+// The pointer refreshed as the world shows it (the wait cursor while the wait count is up).
+void RefreshPointerAsInWorld() {
+    const bool was = inGameFlag;
+    inGameFlag = true;
+    MouseManager::SetCursorKind(MouseManager::kKindPointer);
+    inGameFlag = was;
+}
+
+// The shard list's ping blocks the main thread: the wait cursor shows while it runs, and its
+// failures are small message boxes.
+void InstallPingHooks() {
+    PingHooks& ping = GetPingHooks();
+    ping.beginWait = [] {
+        MouseManager::BeginWait();
+        RefreshPointerAsInWorld();
+    };
+    ping.endWait = [] {
+        MouseManager::EndWait();
+        RefreshPointerAsInWorld();
+    };
+    ping.showMessage = [](const char* text) {
+        CGumpManager::OpenMessageGump(text, nullptr, false, false, false);
+    };
+}
 } // namespace
 
 static void InstallContainerWindowHooks();
@@ -353,6 +379,7 @@ void InstallLayerHooks() {
 
     GetLoginStepHooks().resetTextStyle = [] { PushUnicodeStyle(0); };
 
+    InstallPingHooks();
     // The login road: the first screen is the main menu, opened with the saved account.
     InstallLoginFlowHooks();
     // The shard choice, the character selection and the ways back to the main menu.

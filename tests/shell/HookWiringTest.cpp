@@ -8,6 +8,7 @@
 #include "gump/CInputControlGump.h"
 #include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
+#include "gump/MouseManager.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
@@ -17,6 +18,7 @@
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
+#include "net/PingServerList.h"
 #include "net/TargetBuilders.h"
 #include "render/BackBuffer.h"
 #include "render/FontManager.h"
@@ -466,4 +468,21 @@ TEST_F(WorldWiringTest, GoingBelowTheLandClearsTheGameArea) {
     const size_t gameArea = static_cast<size_t>(GraphicManager::getGameplayWindowPixelWidth()) *
                             static_cast<size_t>(GraphicManager::getGameplayWindowPixelHeight());
     EXPECT_EQ(static_cast<size_t>(std::count(pixels, pixels + BackBuffer::Size(), 0)), gameArea);
+}
+
+TEST_F(ContainerWiringTest, TheShardPingShowsTheWaitCursorAndItsFailuresInAMessageBox) {
+    InstallLayerHooks();
+    PingHooks& ping = GetPingHooks();
+    ping.beginWait();
+    EXPECT_EQ(MouseManager::WaitCount(), 1);
+    EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindWait) << "at the shard list too";
+    ping.showMessage("Bind Failed");
+    ASSERT_NE(CGumpManager::pModal, nullptr);
+    EXPECT_TRUE(CGumpManager::pModal->IsWaitingGump());
+    EXPECT_EQ(CGumpManager::pHead, CGumpManager::pModal);
+    ping.endWait();
+    EXPECT_EQ(MouseManager::WaitCount(), 0);
+    EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindPointer);
+    EXPECT_FALSE(inGameFlag);
+    ResetPingForTests();
 }
