@@ -673,6 +673,8 @@ void InstallLayerHooks() {
     };
     enter.ResetWorldState = [] { ResetWorldState(); };
     enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
+    // The title names the character and the shard chosen on the login road.
+    enter.ShardName = [] { return LoginFlow.CurrentShardName; };
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);

@@ -26,6 +26,7 @@
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
 #include "screens/CYesNoGump.h"
+#include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
@@ -38,6 +39,7 @@
 #include "world/CMultiPreview.h"
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
 
@@ -485,4 +487,25 @@ TEST_F(ContainerWiringTest, TheShardPingShowsTheWaitCursorAndItsFailuresInAMessa
     EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindPointer);
     EXPECT_FALSE(inGameFlag);
     ResetPingForTests();
+}
+
+TEST_F(ContainerWiringTest, TheLoginConfirmationTitlesTheWindowWithTheCharacterAndTheChosenShard) {
+    InstallLayerHooks();
+    std::string title;
+    GetEnterWorldHooks().SetWindowTitle = [&](const std::string& text) { title = text; };
+    settings.PlayerName = "Alden";
+    SetCurrentShardName("Velmora");
+    std::vector<uint8_t> confirm(37, 0);
+    confirm[0] = 0x1B;
+    confirm[3] = 0x12;
+    confirm[4] = 0x34;
+    confirm[9] = 0x01;
+    confirm[10] = 0x90;
+    HandleLoginConfirmPacket(PacketSpan(confirm.data(), confirm.size()));
+    EXPECT_EQ(title, "Alden (Velmora)");
+    delete pPlayerObject;
+    pPlayerObject = nullptr;
+    ResetLoginFlowForTests();
+    ResetEnterWorldForTests();
+    ResetSettingsForTests();
 }
