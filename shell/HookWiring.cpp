@@ -618,6 +618,35 @@ void InstallLayerHooks() {
     // Overhead texts follow the view as it scrolls, and their owners as they step.
     actions.RestackBarks = [] { CBarkGump::RestackAll(); };
     actions.BarksFollowOwner = [](CObj* owner) { CBarkGump::FollowOwnerChain(owner); };
+    // An object deleted and sent again keeps its overhead texts: each is described when the object
+    // goes and made again, not journalled a second time, with its old start and lifetime when it
+    // comes back. A Unicode text keeps its characters up to 255; one with others is not kept.
+    actions.DescribeBark = [](CBarkGump* bark, BarkDescription& out) {
+        if (!bark || !IsLiveGump(bark)) {
+            return false;
+        }
+        out.text = bark->text;
+        if (auto* wide = dynamic_cast<CUnicodeBarkGump*>(bark); wide && out.text.empty()) {
+            for (char16_t c : wide->wideText) {
+                if (c > 0xFF) {
+                    return false;
+                }
+                out.text.push_back(static_cast<char>(c));
+            }
+        }
+        out.hue = static_cast<int16_t>(bark->hue);
+        out.font = static_cast<int16_t>(bark->font);
+        out.startTime = bark->createdTick;
+        out.lifetime = bark->lifetime;
+        return true;
+    };
+    actions.SetBarkTiming = [](CBarkGump* bark, uint32_t startTime, uint32_t lifetime) {
+        if (bark && IsLiveGump(bark)) {
+            bark->createdTick = startTime;
+            bark->lifetime = lifetime;
+        }
+    };
+    actions.SuppressJournal = [](bool suppressed) { JournalSuppressed = suppressed; };
     // A double click on a mobile's or a corpse's overhead text is a double click on its owner in
     // the world.
     GetBarkClickHooks().doubleClickOwner = [](CObj* owner) {

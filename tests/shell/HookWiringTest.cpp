@@ -25,6 +25,7 @@
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
+#include "render/UnicodeFont.h"
 #include "screens/CYesNoGump.h"
 #include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
@@ -36,6 +37,7 @@
 #include "windows/CContainerGump.h"
 #include "windows/CPaperdollGump.h"
 #include "windows/SpeechQueue.h"
+#include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CObj.h"
 #include "world/CObjectManager.h"
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -508,4 +511,61 @@ TEST_F(ContainerWiringTest, TheLoginConfirmationTitlesTheWindowWithTheCharacterA
     ResetLoginFlowForTests();
     ResetEnterWorldForTests();
     ResetSettingsForTests();
+}
+
+namespace {
+int JournalLines() {
+    int n = 0;
+    for (const JournalEntry* e = TextManager::JournalHead(); e; e = e->next) {
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(BarkWiringTest, AnObjectSentAgainGetsItsOverheadTextsBackUnjournalledWithTheirOldTimes) {
+    const std::vector<uint8_t> fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+    const std::vector<uint8_t> unicode =
+        testsupport::ReadFileBytes(testsupport::FixtureDir() / "unifont1.mul");
+    for (int i = 0; i < 3; ++i) {
+        UnicodeSetFontData(i, unicode.data(), unicode.size());
+    }
+    InstallLayerHooks();
+    InstallBarkHooks(); // as the text manager's start-up does
+    auto* mobile = new CMobile(0x77, 400, 0);
+    CBarkGump* said = CBarkGump::Create(mobile, "hail", 0x22, 3, nullptr, false);
+    ASSERT_NE(said, nullptr);
+    said->createdTick = 5000;
+    said->lifetime = 7000;
+    CUnicodeBarkGump* wide = CUnicodeBarkGump::Create(mobile, u"well met", 0x23, 1, nullptr, nullptr);
+    ASSERT_NE(wide, nullptr);
+    const uint32_t wideStart = wide->createdTick;
+    const uint32_t wideLifetime = wide->lifetime;
+    CUnicodeBarkGump* foreign = CUnicodeBarkGump::Create(mobile, u"\u4f60\u597d", 0x24, 1, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    CObjectManager::SaveBarks(mobile);
+    EXPECT_EQ(CObjectManager::SavedBarkCount(), 2u) << "a text beyond 8-bit characters is not kept";
+    mobile->Release();
+    const int journalled = JournalLines();
+
+    auto* again = new CMobile(0x77, 400, 0);
+    CObjectManager::RestoreBarks(again);
+    EXPECT_EQ(JournalLines(), journalled) << "the texts are not journalled twice";
+    EXPECT_FALSE(JournalSuppressed);
+    std::vector<std::tuple<std::string, int, int, uint32_t, uint32_t>> back;
+    for (CBarkGump* b = again->pBarks; b; b = b->older) {
+        back.emplace_back(b->text, b->hue, b->font, b->createdTick, b->lifetime);
+    }
+    ASSERT_EQ(back.size(), 2u);
+    // In their old order (the newest first), each with its old times.
+    EXPECT_EQ(back[0], std::make_tuple(std::string("well met"), 0x23, 1, wideStart, wideLifetime));
+    EXPECT_EQ(back[1], std::make_tuple(std::string("hail"), 0x22, 3, uint32_t{5000}, uint32_t{7000}));
+    EXPECT_EQ(CObjectManager::SavedBarkCount(), 0u);
+    again->DeleteAllBarks();
+    again->Release();
+    DeleteAllBarksForTests();
+    TextManager::ResetForTests();
+    UnicodeResetForTests();
+    FontManager::ResetForTests();
 }
