@@ -188,7 +188,7 @@ InputLineLook CurrentInputLineLook() {
 
 InputLineLook lastFrameInputLine;
 
-// The speech line shows only in the world; outside it the line is not drawn at all.
+// The speech line belongs to the world: outside it the line is neither made nor redrawn.
 void RedrawInputLineInWorld() {
     if (inGameFlag && pInputWindow) {
         pInputWindow->Redraw();
@@ -321,7 +321,7 @@ void InstallLayerHooks() {
     // with it. Deleting a window may delete others; the manager's safe next pointer follows.
     worldHooks.DeleteOwnedGumps = [](CMobile* mobile) {
         CGump* saved = CGumpManager::pSafeNext;
-        for (CGump* g = CGumpManager::pHead; g; g = CGumpManager::pSafeNext) {
+        for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = CGumpManager::pSafeNext) {
             CGumpManager::pSafeNext = g->pNext;
             if (g->pOwner == mobile) {
                 delete g;
