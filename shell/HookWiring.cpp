@@ -1,6 +1,7 @@
 #include "shell/HookWiring.h"
 #include "shell/PartyWiring.h"
 
+#include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/FileManager.h"
@@ -15,9 +16,11 @@
 #include "chat/MessengerWebGump.h"
 #include "gump/CDragGump.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputControlGump.h"
 #include "gump/CInputWindow.h"
 #include "gump/CMapGump.h"
 #include "gump/CMissileGump.h"
+#include "gump/CUnicodeInputControlGump.h"
 #include "gump/ControlFocus.h"
 #include "gump/ControlHooks.h"
 #include "gump/GameAreaEdgeGump.h"
@@ -46,6 +49,7 @@
 #include "net/LoginBuilders.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
+#include "net/PingServerList.h"
 #include "net/ProfileBuilders.h"
 #include "net/TargetBuilders.h"
 #include "platform/Events.h"
@@ -99,6 +103,7 @@
 #include "windows/MinimizedWindows.h"
 #include "windows/SharedWindowHandlers.h"
 #include "windows/SkillGroups.h"
+#include "windows/SpeechQueue.h"
 #include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CPlayerMobile.h"
@@ -162,6 +167,75 @@ void InstallPickerWindowHooks() {
                               nullptr);
     };
 }
+
+// What the speech line looks like: its text with prefix and caret, its mode and hues, the text
+// kind and the height of the game view it sits at the bottom of.
+struct InputLineLook {
+    std::u16string shown;
+    int mode = 0;
+    int speechHue = 0;
+    int emoteHue = 0;
+    bool unicode = false;
+    int viewHeight = 0;
+    bool operator==(const InputLineLook&) const = default;
+};
+
+InputLineLook CurrentInputLineLook() {
+    return InputLineLook{pInputWindow->ShownText(), pInputWindow->Mode(),
+                         characterHues.speechHue,   characterHues.emoteHue,
+                         settings.UnicodeSpeech,    GraphicManager::getGameplayWindowPixelHeight()};
+}
+
+InputLineLook lastFrameInputLine;
+
+// The speech line belongs to the world: outside it the line is neither made nor redrawn.
+void RedrawInputLineInWorld() {
+    if (inGameFlag && pInputWindow) {
+        pInputWindow->Redraw();
+        lastFrameInputLine = CurrentInputLineLook();
+    }
+}
+
+// Each frame keeps the speech line drawn and in front of the other windows. A frame whose line
+// would look the same, in front already, draws nothing (a quiet world then costs no redraws);
+// the frame counter changes the line with every frame.
+void RedrawInputLineForFrame() {
+    if (!inGameFlag || !pInputWindow) {
+        return;
+    }
+    InputLineLook now = CurrentInputLineLook();
+    const bool inFront = CGumpManager::pHead && CGumpManager::pHead->IsInputGump();
+    if (inFront && !settings.FrameCounter && now == lastFrameInputLine) {
+        return;
+    }
+    pInputWindow->Redraw();
+    lastFrameInputLine = std::move(now);
+}
+
+// The pointer refreshed as the world shows it (the wait cursor while the wait count is up).
+void RefreshPointerAsInWorld() {
+    const bool was = inGameFlag;
+    inGameFlag = true;
+    MouseManager::SetCursorKind(MouseManager::kKindPointer);
+    inGameFlag = was;
+}
+
+// The shard list's ping blocks the main thread: the wait cursor shows while it runs, and its
+// failures are small message boxes.
+void InstallPingHooks() {
+    PingHooks& ping = GetPingHooks();
+    ping.beginWait = [] {
+        MouseManager::BeginWait();
+        RefreshPointerAsInWorld();
+    };
+    ping.endWait = [] {
+        MouseManager::EndWait();
+        RefreshPointerAsInWorld();
+    };
+    ping.showMessage = [](const char* text) {
+        CGumpManager::OpenMessageGump(text, nullptr, false, false, false);
+    };
+}
 } // namespace
 
 static void InstallContainerWindowHooks();
@@ -199,6 +273,9 @@ void InstallLayerHooks() {
             bark->y = centreY - bark->height / 2;
         }
     };
+    // The speech line: redrawn when the focus changes hands and kept up to date by each frame.
+    render.RedrawInputLine = [] { RedrawInputLineForFrame(); };
+    GetGumpHooks().redrawInputLine = [] { RedrawInputLineInWorld(); };
     render.SyncCursorPos = [] { MouseManager::SyncCursorPos(); };
     render.RestoreUnderCursor = [] { MouseManager::RestoreUnderCursor(); };
     render.PostCommand = [](int command) {
@@ -237,6 +314,21 @@ void InstallLayerHooks() {
     WorldHooks& worldHooks = GetWorldHooks();
     worldHooks.InvalidateView = [] { InvalidateAll(); };
     worldHooks.InvalidateObject = [](CObj* object) { object->Invalidate(); };
+    // The view going below the land (the underground cut-off starts) clears the game area before
+    // it is drawn anew.
+    worldHooks.ClearGameArea = [] { ClearGameArea(); };
+    // A mobile that goes hidden takes every top-level window it owns (its texts, its status bar)
+    // with it. Deleting a window may delete others; the manager's safe next pointer follows.
+    worldHooks.DeleteOwnedGumps = [](CMobile* mobile) {
+        CGump* saved = CGumpManager::pSafeNext;
+        for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = CGumpManager::pSafeNext) {
+            CGumpManager::pSafeNext = g->pNext;
+            if (g->pOwner == mobile) {
+                delete g;
+            }
+        }
+        CGumpManager::pSafeNext = saved;
+    };
     // The world's sounds: the player's own (footsteps, a fall) unplaced, others at their tile.
     worldHooks.PlaySound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
     worldHooks.PlaySoundAt = [](int sound, int x, int y, int, double volume) {
@@ -287,6 +379,7 @@ void InstallLayerHooks() {
 
     GetLoginStepHooks().resetTextStyle = [] { PushUnicodeStyle(0); };
 
+    InstallPingHooks();
     // The login road: the first screen is the main menu, opened with the saved account.
     InstallLoginFlowHooks();
     // The shard choice, the character selection and the ways back to the main menu.
@@ -400,6 +493,18 @@ void InstallLayerHooks() {
         };
     }
 
+    // A field that gets the focus back from a closed message box shows its focused look again.
+    gump.redrawFocused = [](CGump* regained) {
+        if (!regained || !IsLiveGump(regained)) {
+            return;
+        }
+        if (regained->IsInputControlGump()) {
+            static_cast<CInputControlGump*>(regained)->Redraw();
+        } else if (regained->IsUnicodeInputControlGump()) {
+            static_cast<CUnicodeInputControlGump*>(regained)->Redraw();
+        }
+    };
+
     // The amount picker (gump kind 49): its window, its closing when its pile goes, and its
     // caret going with the keyboard focus (before the other windows' focus loss).
     RegisterStackGump();
@@ -499,9 +604,56 @@ void InstallLayerHooks() {
         playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
     };
     actions.UpdateRoofCutoff = [] { ::UpdateRoofCutoff(); };
+    // The walk waits while the death fade runs.
+    actions.DeathFadeRunning = [] { return GraphicManager::DeathFadeRunning(); };
+    // The player's own words (an "ouch!" after a fall) in the player's speech hue and font.
+    actions.SpeechHue = [] { return static_cast<int>(characterHues.speechHue); };
+    actions.SpeechFont = [] { return speechFont; };
+    // A chart whose window is open raises that window instead of asking the server again.
+    actions.BringToFront = [](CGump* window) {
+        if (window && IsLiveGump(window)) {
+            window->BringToFront(false);
+        }
+    };
     // Overhead texts follow the view as it scrolls, and their owners as they step.
     actions.RestackBarks = [] { CBarkGump::RestackAll(); };
     actions.BarksFollowOwner = [](CObj* owner) { CBarkGump::FollowOwnerChain(owner); };
+    // An object deleted and sent again keeps its overhead texts: each is described when the object
+    // goes and made again, not journalled a second time, with its old start and lifetime when it
+    // comes back. A Unicode text keeps its characters up to 255; one with others is not kept.
+    actions.DescribeBark = [](CBarkGump* bark, BarkDescription& out) {
+        if (!bark || !IsLiveGump(bark)) {
+            return false;
+        }
+        out.text = bark->text;
+        if (auto* wide = dynamic_cast<CUnicodeBarkGump*>(bark); wide && out.text.empty()) {
+            for (char16_t c : wide->wideText) {
+                if (c > 0xFF) {
+                    return false;
+                }
+                out.text.push_back(static_cast<char>(c));
+            }
+        }
+        out.hue = static_cast<int16_t>(bark->hue);
+        out.font = static_cast<int16_t>(bark->font);
+        out.startTime = bark->createdTick;
+        out.lifetime = bark->lifetime;
+        return true;
+    };
+    actions.SetBarkTiming = [](CBarkGump* bark, uint32_t startTime, uint32_t lifetime) {
+        if (bark && IsLiveGump(bark)) {
+            bark->createdTick = startTime;
+            bark->lifetime = lifetime;
+        }
+    };
+    actions.SuppressJournal = [](bool suppressed) { JournalSuppressed = suppressed; };
+    // A double click on a mobile's or a corpse's overhead text is a double click on its owner in
+    // the world.
+    GetBarkClickHooks().doubleClickOwner = [](CObj* owner) {
+        if (CMapGump* view = CMapGump::Instance()) {
+            view->HandleDoubleClick(owner);
+        }
+    };
     // What is under the mouse in the world view comes from the draw grid.
     CMapGump::SetPicker(
         [](int x, int y, bool objectsOnly) { return DrawManager::PickItemAt(x, y, objectsOnly); });
@@ -550,6 +702,8 @@ void InstallLayerHooks() {
     };
     enter.ResetWorldState = [] { ResetWorldState(); };
     enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
+    // The title names the character and the shard chosen on the login road.
+    enter.ShardName = [] { return LoginFlow.CurrentShardName; };
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);

@@ -1,23 +1,33 @@
 #include "shell/HookWiring.h"
+#include "app/CharData.h"
 #include "app/Config.h"
 #include "app/ConfigKeys.h"
 #include "app/Settings.h"
 #include "gump/CGump.h"
 #include "gump/CGumpManager.h"
+#include "gump/CInputControlGump.h"
+#include "gump/CInputWindow.h"
+#include "gump/CMapGump.h"
+#include "gump/MouseManager.h"
 #include "handlers/EnterWorldPackets.h"
 #include "handlers/SpeechPackets.h"
 #include "handlers/StatusPackets.h"
 #include "handlers/TargetPackets.h"
 #include "net/BuilderHooks.h"
+#include "net/ClientSock.h"
 #include "net/LoginConnect.h"
 #include "net/NetHooks.h"
 #include "net/PacketHandlers.h"
+#include "net/PingServerList.h"
 #include "net/TargetBuilders.h"
+#include "render/BackBuffer.h"
 #include "render/FontManager.h"
 #include "render/GraphicManager.h"
 #include "render/RenderHooks.h"
 #include "render/TransparencyCircle.h"
+#include "render/UnicodeFont.h"
 #include "screens/CYesNoGump.h"
+#include "screens/LoginFlow.h"
 #include "screens/LoginWaysBack.h"
 #include "shell/CApp.h"
 #include "shell/KeyRules.h"
@@ -26,14 +36,21 @@
 #include "windows/CBarkGump.h"
 #include "windows/CContainerGump.h"
 #include "windows/CPaperdollGump.h"
+#include "windows/SpeechQueue.h"
+#include "windows/TextManager.h"
 #include "world/CMultiPreview.h"
 #include "world/CObj.h"
+#include "world/CObjectManager.h"
+#include "world/CPlayerMobile.h"
 #include "world/WorldActionHooks.h"
 #include "world/WorldHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -252,5 +269,303 @@ TEST_F(BarkWiringTest, TheDeathFadesWordsAreABarkCentredOnTheGameView) {
     EXPECT_EQ(bark->x, 320 - bark->width / 2);
     EXPECT_EQ(bark->y, 200 - bark->height / 2);
     DeleteAllBarksForTests();
+    FontManager::ResetForTests();
+}
+
+TEST_F(BarkWiringTest, ADoubleClickOnAMobilesOverheadTextUsesTheMobileInTheWorld) {
+    const std::vector<uint8_t> fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+    InstallLayerHooks();
+    pClientSock = new CClientSock();
+    new CMapGump();
+    auto* mobile = new CMobile(0x1234, 400, 0);
+    CBarkGump* bark = CBarkGump::Create(mobile, "hail", 0, 3, nullptr, false);
+    ASSERT_NE(bark, nullptr);
+    for (int press = 0; press < 2; ++press) { // the second press before the tick resolves the first
+        bark->HandleLButtonDown(1, 1);
+        bark->HandleLButtonUp(1, 1);
+    }
+    ASSERT_EQ(pClientSock->sendLen, 5);
+    EXPECT_EQ(std::vector<uint8_t>(pClientSock->sendBuf, pClientSock->sendBuf + 5),
+              (std::vector<uint8_t>{0x06, 0, 0, 0x12, 0x34}));
+    DeleteAllBarksForTests();
+    mobile->Release();
+    delete pClientSock;
+    pClientSock = nullptr;
+    GetBarkClickHooks() = BarkClickHooks{};
+    FontManager::ResetForTests();
+}
+
+namespace {
+// An entry field that counts its redraws.
+class CountingField : public CInputControlGump {
+public:
+    CountingField() : CInputControlGump(0, 0, nullptr, 60, 20, 0, 10, 1, 0, true, false, false) {}
+    void Redraw() override {
+        ++redraws;
+        CInputControlGump::Redraw();
+    }
+    int redraws = 0;
+};
+} // namespace
+
+TEST_F(ContainerWiringTest, AFieldThatGetsTheFocusBackFromAMessageBoxRedrawsItself) {
+    InstallLayerHooks();
+    auto* field = new CountingField();
+    CGumpManager::AddGump(field, nullptr);
+    CGumpManager::SetFocus(field);
+    CGump* box = CGumpManager::OpenMessageGump("One", nullptr, false, false, false);
+    const int before = field->redraws; // its unfocused look while the box is up
+    delete box;
+    EXPECT_EQ(CGumpManager::pFocus, field);
+    EXPECT_EQ(field->redraws, before + 1);
+    // A gump that is no entry field gets the focus back without a redraw (and without harm).
+    CGump* plain = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    CGumpManager::SetFocus(plain);
+    delete CGumpManager::OpenMessageGump("Two", nullptr, false, false, false);
+    EXPECT_EQ(CGumpManager::pFocus, plain);
+}
+
+class InputLineWiringTest : public ContainerWiringTest {
+protected:
+    void SetUp() override {
+        ContainerWiringTest::SetUp();
+        const std::vector<uint8_t> fonts =
+            testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+        ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+        InstallLayerHooks();
+        pInputWindow = &line;
+    }
+    void TearDown() override {
+        pInputWindow = nullptr;
+        ResetSettingsForTests();
+        ResetCharDataForTests();
+        FontManager::ResetForTests();
+        ContainerWiringTest::TearDown();
+    }
+    static CInputGump* LineGump() {
+        for (CGump* g = CGumpManager::pHead; g; g = g->pNext) {
+            if (g->IsInputGump()) {
+                return static_cast<CInputGump*>(g);
+            }
+        }
+        return nullptr;
+    }
+    CInputWindow line;
+};
+
+TEST_F(InputLineWiringTest, TheSpeechLineShowsItsCaretAsTheFocusChangesHandsInTheWorldOnly) {
+    CGump* field = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    CGumpManager::SetFocus(field);
+    CGumpManager::ClearFocus();
+    EXPECT_EQ(LineGump(), nullptr) << "outside the world there is no speech line";
+    inGameFlag = true;
+    CGumpManager::SetFocus(field);
+    ASSERT_NE(LineGump(), nullptr);
+    EXPECT_EQ(LineGump()->shown, u"") << "a focused window takes the keys: no caret";
+    CGumpManager::ClearFocus();
+    EXPECT_EQ(LineGump()->shown, u"_");
+    delete CGumpManager::OpenMessageGump("One", nullptr, false, false, false);
+    EXPECT_EQ(LineGump()->shown, u"_");
+}
+
+TEST_F(InputLineWiringTest, EachFrameKeepsTheLineInFrontAndDrawsItOnlyWhenItWouldLookDifferent) {
+    ASSERT_TRUE(Hooks().RedrawInputLine);
+    Hooks().RedrawInputLine();
+    EXPECT_EQ(LineGump(), nullptr) << "outside the world there is no speech line";
+    inGameFlag = true;
+    Hooks().RedrawInputLine();
+    CInputGump* gump = LineGump();
+    ASSERT_NE(gump, nullptr);
+    EXPECT_EQ(CGumpManager::pHead, gump);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool drawn;
+    } frames[] = {
+        {"nothing", [] {}, false},
+        {"the text", [this] { line.SetText(u"hail"); }, true},
+        {"nothing again", [] {}, false},
+        {"the speech hue", [] { characterHues.speechHue = 0x20; }, true},
+        {"a window in front", [] { gumptest::MakeSolidGump(0, 0, 10, 10, 1); }, true},
+        {"the frame counter on", [] { settings.FrameCounter = true; }, true},
+        {"the frame counter still on", [] {}, true},
+    };
+    for (const auto& frame : frames) {
+        frame.make();
+        const Bitmap16* before = gump->Frame(0);
+        Hooks().RedrawInputLine();
+        EXPECT_EQ(gump->Frame(0) != before, frame.drawn) << frame.change;
+        EXPECT_EQ(CGumpManager::pHead, gump) << frame.change;
+    }
+    EXPECT_NE(gump->shown.find(u"hail_"), std::u16string::npos);
+}
+
+class WorldWiringTest : public ContainerWiringTest {
+protected:
+    void SetUp() override {
+        ContainerWiringTest::SetUp();
+        InstallLayerHooks();
+        pClientSock = new CClientSock();
+    }
+    void TearDown() override {
+        delete pClientSock;
+        pClientSock = nullptr;
+        GraphicManager::ResetForTests();
+        ResetCharDataForTests();
+        speechFont = 3;
+        ContainerWiringTest::TearDown();
+    }
+};
+
+TEST_F(WorldWiringTest, UsingAChartWithAnOpenWindowRaisesTheWindowInsteadOfAskingTheServer) {
+    auto* chart = new CMapObj(0x40000200, 0x14EB, 0);
+    CGump* window = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    gumptest::MakeSolidGump(0, 0, 10, 10, 1); // in front of it
+    chart->pCourseGump = window;
+    CObjectManager::UseObject(chart);
+    EXPECT_EQ(CGumpManager::pHead, window);
+    EXPECT_EQ(pClientSock->sendLen, 0);
+    chart->pCourseGump = nullptr;
+    CObjectManager::UseObject(chart);
+    EXPECT_EQ(std::vector<uint8_t>(pClientSock->sendBuf, pClientSock->sendBuf + pClientSock->sendLen),
+              (std::vector<uint8_t>{0x06, 0x40, 0, 0x02, 0}));
+    chart->Release();
+}
+
+TEST_F(WorldWiringTest, AMobileThatGoesHiddenTakesTheWindowsItOwns) {
+    auto* mobile = new CMobile(0x55, 400, 0);
+    auto* other = new CMobile(0x56, 400, 0);
+    CGump* owned = gumptest::MakeSolidGump(0, 0, 10, 10, 1);
+    owned->pOwner = mobile;
+    CGump* alsoOwned = gumptest::MakeSolidGump(20, 0, 10, 10, 1);
+    alsoOwned->pOwner = mobile;
+    CGump* othersWindow = gumptest::MakeSolidGump(40, 0, 10, 10, 1);
+    othersWindow->pOwner = other;
+    CGump* plain = gumptest::MakeSolidGump(60, 0, 10, 10, 1);
+    mobile->SetStatusFlags(0x80);
+    EXPECT_FALSE(IsLiveGump(owned));
+    EXPECT_FALSE(IsLiveGump(alsoOwned));
+    EXPECT_TRUE(IsLiveGump(othersWindow));
+    EXPECT_TRUE(IsLiveGump(plain));
+    othersWindow->pOwner = nullptr;
+    mobile->Release();
+    other->Release();
+}
+
+TEST_F(WorldWiringTest, TheWalkSeesTheDeathFadeAndThePlayersSpeechHueAndFont) {
+    const WorldActionHooks& actions = GetWorldActionHooks();
+    ASSERT_TRUE(actions.DeathFadeRunning && actions.SpeechHue && actions.SpeechFont);
+    EXPECT_FALSE(actions.DeathFadeRunning());
+    GraphicManager::StartDeathFade();
+    EXPECT_TRUE(actions.DeathFadeRunning());
+    characterHues.speechHue = 0x35;
+    speechFont = 1;
+    EXPECT_EQ(actions.SpeechHue(), 0x35);
+    EXPECT_EQ(actions.SpeechFont(), 1);
+}
+
+TEST_F(WorldWiringTest, GoingBelowTheLandClearsTheGameArea) {
+    ASSERT_TRUE(GetWorldHooks().ClearGameArea);
+    uint16_t* pixels = BackBuffer::Pixels();
+    std::fill(pixels, pixels + BackBuffer::Size(), 0x7FFF);
+    GetWorldHooks().ClearGameArea();
+    const size_t gameArea = static_cast<size_t>(GraphicManager::getGameplayWindowPixelWidth()) *
+                            static_cast<size_t>(GraphicManager::getGameplayWindowPixelHeight());
+    EXPECT_EQ(static_cast<size_t>(std::count(pixels, pixels + BackBuffer::Size(), 0)), gameArea);
+}
+
+TEST_F(ContainerWiringTest, TheShardPingShowsTheWaitCursorAndItsFailuresInAMessageBox) {
+    InstallLayerHooks();
+    PingHooks& ping = GetPingHooks();
+    ping.beginWait();
+    EXPECT_EQ(MouseManager::WaitCount(), 1);
+    EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindWait) << "at the shard list too";
+    ping.showMessage("Bind Failed");
+    ASSERT_NE(CGumpManager::pModal, nullptr);
+    EXPECT_TRUE(CGumpManager::pModal->IsWaitingGump());
+    EXPECT_EQ(CGumpManager::pHead, CGumpManager::pModal);
+    ping.endWait();
+    EXPECT_EQ(MouseManager::WaitCount(), 0);
+    EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kKindPointer);
+    EXPECT_FALSE(inGameFlag);
+    ResetPingForTests();
+}
+
+TEST_F(ContainerWiringTest, TheLoginConfirmationTitlesTheWindowWithTheCharacterAndTheChosenShard) {
+    InstallLayerHooks();
+    std::string title;
+    GetEnterWorldHooks().SetWindowTitle = [&](const std::string& text) { title = text; };
+    settings.PlayerName = "Alden";
+    SetCurrentShardName("Velmora");
+    std::vector<uint8_t> confirm(37, 0);
+    confirm[0] = 0x1B;
+    confirm[3] = 0x12;
+    confirm[4] = 0x34;
+    confirm[9] = 0x01;
+    confirm[10] = 0x90;
+    HandleLoginConfirmPacket(PacketSpan(confirm.data(), confirm.size()));
+    EXPECT_EQ(title, "Alden (Velmora)");
+    delete pPlayerObject;
+    pPlayerObject = nullptr;
+    ResetLoginFlowForTests();
+    ResetEnterWorldForTests();
+    ResetSettingsForTests();
+}
+
+namespace {
+int JournalLines() {
+    int n = 0;
+    for (const JournalEntry* e = TextManager::JournalHead(); e; e = e->next) {
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(BarkWiringTest, AnObjectSentAgainGetsItsOverheadTextsBackUnjournalledWithTheirOldTimes) {
+    const std::vector<uint8_t> fonts = testsupport::ReadFileBytes(testsupport::FixtureDir() / "fonts.mul");
+    ASSERT_TRUE(FontManager::LoadFontsFromBytes(fonts.data(), fonts.size()));
+    const std::vector<uint8_t> unicode =
+        testsupport::ReadFileBytes(testsupport::FixtureDir() / "unifont1.mul");
+    for (int i = 0; i < 3; ++i) {
+        UnicodeSetFontData(i, unicode.data(), unicode.size());
+    }
+    InstallLayerHooks();
+    InstallBarkHooks(); // as the text manager's start-up does
+    auto* mobile = new CMobile(0x77, 400, 0);
+    CBarkGump* said = CBarkGump::Create(mobile, "hail", 0x22, 3, nullptr, false);
+    ASSERT_NE(said, nullptr);
+    said->createdTick = 5000;
+    said->lifetime = 7000;
+    CUnicodeBarkGump* wide = CUnicodeBarkGump::Create(mobile, u"well met", 0x23, 1, nullptr, nullptr);
+    ASSERT_NE(wide, nullptr);
+    const uint32_t wideStart = wide->createdTick;
+    const uint32_t wideLifetime = wide->lifetime;
+    CUnicodeBarkGump* foreign = CUnicodeBarkGump::Create(mobile, u"\u4f60\u597d", 0x24, 1, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    CObjectManager::SaveBarks(mobile);
+    EXPECT_EQ(CObjectManager::SavedBarkCount(), 2u) << "a text beyond 8-bit characters is not kept";
+    mobile->Release();
+    const int journalled = JournalLines();
+
+    auto* again = new CMobile(0x77, 400, 0);
+    CObjectManager::RestoreBarks(again);
+    EXPECT_EQ(JournalLines(), journalled) << "the texts are not journalled twice";
+    EXPECT_FALSE(JournalSuppressed);
+    std::vector<std::tuple<std::string, int, int, uint32_t, uint32_t>> back;
+    for (CBarkGump* b = again->pBarks; b; b = b->older) {
+        back.emplace_back(b->text, b->hue, b->font, b->createdTick, b->lifetime);
+    }
+    ASSERT_EQ(back.size(), 2u);
+    // In their old order (the newest first), each with its old times.
+    EXPECT_EQ(back[0], std::make_tuple(std::string("well met"), 0x23, 1, wideStart, wideLifetime));
+    EXPECT_EQ(back[1], std::make_tuple(std::string("hail"), 0x22, 3, uint32_t{5000}, uint32_t{7000}));
+    EXPECT_EQ(CObjectManager::SavedBarkCount(), 0u);
+    again->DeleteAllBarks();
+    again->Release();
+    DeleteAllBarksForTests();
+    TextManager::ResetForTests();
+    UnicodeResetForTests();
     FontManager::ResetForTests();
 }
