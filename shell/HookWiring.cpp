@@ -420,6 +420,12 @@ void InstallLayerHooks() {
             messengerSession = 0;
         }
     };
+    // A return to the main menu forgets the statistics last reported for the player.
+    GetWaysBackHooks().clearPlayerFields = [] {
+        if (pPlayerObject) {
+            pPlayerObject->ForgetReportedStats();
+        }
+    };
     GetWaysBackHooks().clearMessageStore = [] {
         MessengerClearMessages();
         MessengerClearAddresses();
@@ -493,6 +499,14 @@ void InstallLayerHooks() {
         };
     }
 
+    // Popup help asks about the dynamic object under the mouse in the world view.
+    gump.pickHelpObject = [](int viewX, int viewY) -> uint32_t {
+        CDrawItem* item = CMapGump::PickItemAt(viewX, viewY, true);
+        if (!item || !CValidatedObject::IsLive(item) || !item->IsObject() || !item->IsDynamic()) {
+            return 0;
+        }
+        return static_cast<CDynamicObj*>(item)->serial;
+    };
     // A field that gets the focus back from a closed message box shows its focused look again.
     gump.redrawFocused = [](CGump* regained) {
         if (!regained || !IsLiveGump(regained)) {
@@ -604,6 +618,10 @@ void InstallLayerHooks() {
         playerWalk = PlayerWalkState{offsetX, offsetY, counter, running, moving};
     };
     actions.UpdateRoofCutoff = [] { ::UpdateRoofCutoff(); };
+    // A scroll used in the world starts its targeted text command, with its serial as the value.
+    actions.SendItemTargetCommand = [](const char* command, uint32_t serial, int mode) {
+        ::SendItemTargetCommand(command ? command : "", mode, static_cast<int>(serial));
+    };
     // The walk waits while the death fade runs.
     actions.DeathFadeRunning = [] { return GraphicManager::DeathFadeRunning(); };
     // The player's own words (an "ouch!" after a fall) in the player's speech hue and font.
@@ -704,6 +722,12 @@ void InstallLayerHooks() {
     enter.SetWindowTitle = [](const std::string& title) { SetWindowTitle(title.c_str()); };
     // The title names the character and the shard chosen on the login road.
     enter.ShardName = [] { return LoginFlow.CurrentShardName; };
+    // A log-in starts with no statistics reported: the first status prints no change.
+    enter.ResetPlayerSerialFields = [] {
+        if (pPlayerObject) {
+            pPlayerObject->ForgetReportedStats();
+        }
+    };
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);

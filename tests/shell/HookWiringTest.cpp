@@ -569,3 +569,55 @@ TEST_F(BarkWiringTest, AnObjectSentAgainGetsItsOverheadTextsBackUnjournalledWith
     UnicodeResetForTests();
     FontManager::ResetForTests();
 }
+
+TEST_F(WorldWiringTest, UsingAScrollStartsItsTargetedTextCommand) {
+    inGameFlag = true;
+    auto* now = new CDynamicObj(0x40000300, 3829, 0);  // used at once (mode 0)
+    auto* aimed = new CDynamicObj(0x40000301, 899, 0); // on an object the cursor picks (mode 2)
+    CObjectManager::UseObject(now);
+    ASSERT_GE(pClientSock->sendLen, 4);
+    EXPECT_EQ(pClientSock->sendBuf[0], 0x12);
+    EXPECT_EQ(pClientSock->sendBuf[3], 47);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pClientSock->sendBuf + 4)),
+              std::to_string(0x40000300));
+    pClientSock->sendLen = 0;
+    CObjectManager::UseObject(aimed);
+    EXPECT_TRUE(CApp::targeting);
+    EXPECT_EQ(pClientSock->sendLen, 0);
+    EndTargeting();
+    ResetTargetStateForTests();
+    inGameFlag = false;
+    now->Release();
+    aimed->Release();
+}
+
+TEST_F(WorldWiringTest, ALogInAndTheReturnToTheMenuForgetTheReportedStatistics) {
+    pPlayerObject = new CPlayerMobile(0x1234, 400, 0);
+    for (const auto& forget :
+         {GetEnterWorldHooks().ResetPlayerSerialFields, GetWaysBackHooks().clearPlayerFields}) {
+        pPlayerObject->lastStr = pPlayerObject->lastDex = pPlayerObject->lastInt = 50;
+        ASSERT_TRUE(forget);
+        forget();
+        EXPECT_EQ(pPlayerObject->lastStr, -1);
+        EXPECT_EQ(pPlayerObject->lastDex, -1);
+        EXPECT_EQ(pPlayerObject->lastInt, -1);
+    }
+    delete pPlayerObject;
+    pPlayerObject = nullptr;
+}
+
+TEST_F(WorldWiringTest, PopupHelpAsksAboutTheDynamicObjectUnderTheMouse) {
+    auto* item = new CDynamicObj(0x40000400, 0x0EED, 0);
+    CObj* ground = NewStaticObj(0x0EED);
+    CMapGump::SetPicker([&](int x, int, bool) -> CDrawItem* {
+        return x < 10 ? item : x < 20 ? ground : nullptr;
+    });
+    const auto& pick = GetGumpHooks().pickHelpObject;
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick(5, 5), 0x40000400u);
+    EXPECT_EQ(pick(15, 5), 0u); // a static has no help
+    EXPECT_EQ(pick(25, 5), 0u);
+    CMapGump::SetPicker(nullptr);
+    item->Release();
+    ground->Release();
+}
