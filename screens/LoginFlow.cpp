@@ -1,6 +1,7 @@
 #include "screens/LoginFlow.h"
 
 #include "app/CharacterFolder.h"
+#include "app/KVReport.h"
 
 #include "app/Settings.h"
 #include "gump/CGumpManager.h"
@@ -116,6 +117,7 @@ void SetCurrentShardName(const std::string& name) {
 }
 
 void ResetToMainMenu() {
+    KVReport::print("ResetToMainMenu: the full reset to the main menu.\n");
     SendDisconnectNotice(); // an open connection ends with the disconnect notice first
     ReplaceClientSock(new CClientSock());
     loginConnected = false;
