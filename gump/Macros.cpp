@@ -276,10 +276,13 @@ std::string MacroKeyName(uint32_t keyData) {
     keyData &= ~(1u << 30);
     int scanCode = static_cast<int>((keyData >> 16) & 0xFF);
     bool extended = (keyData >> 24) & 1;
+    // A name from the key table is written whole: reading looks it up there, exactly, so a cut
+    // name would lose the macro at the next load. Only the system's own name is cut.
     std::string name = extended ? std::string() : KeyNameAt(scanCode);
-    if (name.empty()) {
-        name = platform::KeyNameForScanCode(static_cast<uint16_t>(scanCode), extended);
+    if (!name.empty()) {
+        return name;
     }
+    name = platform::KeyNameForScanCode(static_cast<uint16_t>(scanCode), extended);
     if (name.size() > MAX_KEY_NAME_WRITTEN) {
         name.resize(MAX_KEY_NAME_WRITTEN);
     }

@@ -228,6 +228,13 @@ TEST_F(MacrosTest, KeyNamesComeFromTheTableAndMissingLinesAreEmpty) {
     // A key the table does not name is written with its usual name; extended keys likewise.
     EXPECT_EQ(MacroKeyName(0x1Fu << 16), "S");
     EXPECT_EQ(MacroKeyName((0x47u << 16) | (1u << 24) | (1u << 30)), "Home");
+    // A long name from the table is saved whole, so that the saved macro is found again.
+    const std::string longName(40, 'K');
+    SetKeyNames("Zero\n" + longName);
+    EXPECT_EQ(MacroKeyName(1u << 16), longName);
+    const std::vector<MacroDef> read = ParseMacrosText(longName + " 0 1 0\n########\n");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(ParseMacrosText(WriteMacrosText(read)).size(), 1u);
 }
 
 TEST_F(MacrosTest, FindMacroMatchesKeyAndAllThreeStatesInListOrder) {
