@@ -232,10 +232,11 @@ void MouseManager::UpdateHelpHovering() {
     int x = 0;
     int y = 0;
     GetMousePos(x, y);
-    // 1. The dynamic world object under the mouse, in the world view's coordinates.
+    // 1. The dynamic world object under the mouse, in the world view's coordinates. With popup
+    // help off no help is ever asked for, so the world is not searched on every tick for it.
     uint32_t candidate = 0;
     const GumpHooks& hooks = GetGumpHooks();
-    if (hooks.pickHelpObject) {
+    if (hooks.pickHelpObject && settings.PopupHelpEnabled) {
         const DisplayState& d = Display();
         candidate = hooks.pickHelpObject(x - d.viewScrollX, y - d.viewScrollY);
     }
