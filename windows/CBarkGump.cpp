@@ -463,10 +463,9 @@ void CBarkGump::SingleClick() {
     // A mobile's or a corpse's bark answers a target cursor for its owner (after the criminal
     // question where that applies), unless an item is being dragged.
     if (OwnerAcceptsHover()) {
-        const auto& targeting = GetSharedHandlerHooks().targeting;
         if (barkClickHooks.targetOwner) {
             barkClickHooks.targetOwner(pOwner);
-        } else if (targeting && targeting() && !::dragging) {
+        } else if (TargetCursorUp() && !::dragging) {
             CMapGump::TargetObject(pOwner);
         }
     }

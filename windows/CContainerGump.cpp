@@ -92,11 +92,6 @@ void PlaySound(int sound) {
     }
 }
 
-bool Targeting() {
-    const SharedHandlerHooks& shared = GetSharedHandlerHooks();
-    return shared.targeting && shared.targeting();
-}
-
 uint32_t DoubleClickTime() {
     const SharedHandlerHooks& shared = GetSharedHandlerHooks();
     return shared.doubleClickTime ? shared.doubleClickTime() : platform::DoubleClickTime();
@@ -624,7 +619,7 @@ void CContainerGump::HandleLButtonUp(int, int) {
         click.clickState = 0;
     } else if (click.clickState == 2) {
         click.clickState = 0;
-        if (!Targeting()) {
+        if (!TargetCursorUp()) {
             if (minimized) {
                 Restore();
             } else if (!PlayerIsGhost() && hoverItem) {
@@ -655,7 +650,7 @@ void CContainerGump::HandleRButtonUp(int px, int py) {
 }
 
 void CContainerGump::HandleMouseMove(int px, int py) {
-    if (minimized || !Targeting()) {
+    if (minimized || !TargetCursorUp()) {
         RestoreDefaultCursor(0);
     } else {
         MouseManager::SetCursorKind(MouseManager::kKindTarget);

@@ -134,11 +134,6 @@ const char* const kMailbagText = "Drag the mailbag to another player to give the
 
 PaperdollHooks hooks;
 
-bool Targeting() {
-    const SharedHandlerHooks& shared = GetSharedHandlerHooks();
-    return shared.targeting && shared.targeting();
-}
-
 uint32_t DoubleClickTime() {
     const SharedHandlerHooks& shared = GetSharedHandlerHooks();
     return shared.doubleClickTime ? shared.doubleClickTime() : platform::DoubleClickTime();
@@ -765,7 +760,7 @@ void CPaperdollGump::SingleClick(int px, int py) {
 }
 
 void CPaperdollGump::DoubleClick(int px, int py) {
-    if (Targeting()) {
+    if (TargetCursorUp()) {
         return;
     }
     if (minimized) {

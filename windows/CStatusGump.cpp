@@ -20,6 +20,7 @@
 #include "render/GumpArt.h"
 #include "render/SpanOperators.h"
 #include "windows/MinimizedWindows.h"
+#include "windows/SharedWindowHandlers.h"
 #include "windows/TextManager.h"
 #include "world/CObj.h"
 #include "world/CPlayerMobile.h"
@@ -352,8 +353,7 @@ void CStatusGump::Redraw(int, int, int, int) {
         return;
     }
     // 2. A pending party spell answers the target cursor with the member.
-    const auto& targeting = GetSharedHandlerHooks().targeting;
-    if (pendingPartyCast && targeting && targeting()) {
+    if (pendingPartyCast && TargetCursorUp()) {
         if (statusHooks.answerPartyCast) {
             statusHooks.answerPartyCast(mobile);
         }
@@ -519,8 +519,7 @@ void CStatusGump::HandleLButtonDown(int px, int py) {
     clickState.buttonHeld = 1;
     grabX = px;
     grabY = py;
-    const auto& targeting = GetSharedHandlerHooks().targeting;
-    if (targeting && targeting() && Mobile()) {
+    if (TargetCursorUp() && Mobile()) {
         // The mobile answers the target cursor, after the criminal question where it applies.
         if (statusHooks.targetMobile) {
             statusHooks.targetMobile(Mobile());

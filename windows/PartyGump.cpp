@@ -345,8 +345,7 @@ void PartyGump::HandleButtonPress(int param) {
     }
     switch (param) {
     case kAddParam: {
-        const auto& targeting = GetSharedHandlerHooks().targeting;
-        if (!(targeting && targeting())) {
+        if (!TargetCursorUp()) {
             SendPartyAddMember(0);
         }
         break;

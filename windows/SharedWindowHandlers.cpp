@@ -165,8 +165,12 @@ bool HitTestWindowPixel(const CGump* window, int x, int y) {
     return picture && OpaqueAt(picture, x, y, window->width, window->height);
 }
 
+bool TargetCursorUp() {
+    return sharedHooks.targeting && sharedHooks.targeting();
+}
+
 void SetTargetingCursor() {
-    if (sharedHooks.targeting && sharedHooks.targeting()) {
+    if (TargetCursorUp()) {
         MouseManager::SetCursorKind(MouseManager::kKindTarget);
     } else {
         RestoreDefaultCursor(0);
@@ -174,8 +178,7 @@ void SetTargetingCursor() {
 }
 
 bool TargetCursorTakes(CObj* item, const std::function<bool(CObj* item)>& windowHook) {
-    const SharedHandlerHooks& shared = GetSharedHandlerHooks();
-    if (!item || !shared.targeting || !shared.targeting()) {
+    if (!item || !TargetCursorUp()) {
         return false;
     }
     if (windowHook) {

@@ -71,6 +71,9 @@ struct SharedHandlerHooks {
 SharedHandlerHooks& GetSharedHandlerHooks();
 void ResetSharedHandlerHooks();
 
+// Whether a target cursor is up (false while no one says).
+bool TargetCursorUp();
+
 // An item clicked in a window while a target cursor is up answers it, as an item clicked in the
 // world does (CMapGump::TargetObject), or goes to the window's own target hook when it has one.
 // True when the cursor took the item, so that the window's own click action is skipped.
