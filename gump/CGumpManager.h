@@ -45,6 +45,8 @@ public:
     // Every server-described gump with this id replies with this button and closes.
     static void CloseGenericGumps(uint32_t gumpId, uint32_t buttonId);
     static void CloseMissileGumps();
+    // Deletes every gump of the list for which shouldDelete holds (a deleted gump may take others).
+    static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 
     // The messenger: asks for the message list and raises or makes the Messages window; raises or
     // makes the web window and asks for its home page. Nothing without the messenger's hooks.
@@ -143,7 +145,6 @@ private:
     static void DrawPass(const Rect& area, int flush);
     static void RestoreWorld();
     static void PresentRect(const Rect& area);
-    static void DeleteWhere(const std::function<bool(CGump*)>& shouldDelete);
 };
 
 // Whether the mouse may rest on a bark: it belongs to a mobile or a corpse.

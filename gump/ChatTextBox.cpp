@@ -529,10 +529,8 @@ void ChatTextBox::Render() {
         int aw = 0;
         int ah = 0;
         GetGumpArtSize(static_cast<uint32_t>(-background), &aw, &ah);
-        if (aw == 0) {
-            picture->Fill(0);
-        } else {
-            picture->Fill(0);
+        picture->Fill(0);
+        if (aw != 0) {
             TileGumpArt(-background, *picture);
         }
     } else {

@@ -220,6 +220,12 @@ void RefreshPointerAsInWorld() {
     inGameFlag = was;
 }
 
+void ForgetPlayerStats() {
+    if (pPlayerObject) {
+        pPlayerObject->ForgetReportedStats();
+    }
+}
+
 // The shard list's ping blocks the main thread: the wait cursor shows while it runs, and its
 // failures are small message boxes.
 void InstallPingHooks() {
@@ -320,14 +326,7 @@ void InstallLayerHooks() {
     // A mobile that goes hidden takes every top-level window it owns (its texts, its status bar)
     // with it. Deleting a window may delete others; the manager's safe next pointer follows.
     worldHooks.DeleteOwnedGumps = [](CMobile* mobile) {
-        CGump* saved = CGumpManager::pSafeNext;
-        for (CGump* g = CGumpManager::pHead; g && IsLiveGump(g); g = CGumpManager::pSafeNext) {
-            CGumpManager::pSafeNext = g->pNext;
-            if (g->pOwner == mobile) {
-                delete g;
-            }
-        }
-        CGumpManager::pSafeNext = saved;
+        CGumpManager::DeleteWhere([mobile](CGump* g) { return g->pOwner == mobile; });
     };
     // The world's sounds: the player's own (footsteps, a fall) unplaced, others at their tile.
     worldHooks.PlaySound = [](int sound) { SoundManager::PlaySound(sound, 0, 0, 0, 0, 0); };
@@ -421,11 +420,7 @@ void InstallLayerHooks() {
         }
     };
     // A return to the main menu forgets the statistics last reported for the player.
-    GetWaysBackHooks().clearPlayerFields = [] {
-        if (pPlayerObject) {
-            pPlayerObject->ForgetReportedStats();
-        }
-    };
+    GetWaysBackHooks().clearPlayerFields = ForgetPlayerStats;
     GetWaysBackHooks().clearMessageStore = [] {
         MessengerClearMessages();
         MessengerClearAddresses();
@@ -723,11 +718,7 @@ void InstallLayerHooks() {
     // The title names the character and the shard chosen on the login road.
     enter.ShardName = [] { return LoginFlow.CurrentShardName; };
     // A log-in starts with no statistics reported: the first status prints no change.
-    enter.ResetPlayerSerialFields = [] {
-        if (pPlayerObject) {
-            pPlayerObject->ForgetReportedStats();
-        }
-    };
+    enter.ResetPlayerSerialFields = ForgetPlayerStats;
     enter.ClearBackBuffer = [] { ClearBackBuffer(); };
     enter.SystemMessage = [](const char* text, int hue, int font) {
         TextManager::SystemMessage(hue, font, text);
