@@ -81,31 +81,28 @@ private:
 
 BlockMemo blockMemo;
 
-MapCell ReadCell(int x, int y) {
-    MapCell cell;
-    if (!InsideMap(x, y)) {
-        return cell;
-    }
-    const size_t at = static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+// The 64 cells (tile, z: three bytes each) of the map block holding (x, y), which is on the map;
+// null when the map has no such block, whose cells then read as tile 0 at height 0.
+const uint8_t* BlockCells(int x, int y) {
     if (blockMemo.Active()) {
-        const uint8_t* cells = blockMemo.Cells(x >> 3, y >> 3);
-        if (!cells) {
-            return MapCell{true, 0, 0};
-        }
-        return MapCell{true, static_cast<int8_t>(cells[at + 2]),
-                       static_cast<uint16_t>(cells[at] | cells[at + 1] << 8)};
+        return blockMemo.Cells(x >> 3, y >> 3);
     }
-    cell.inside = true;
     const int block = (x >> 3) * MapManager::kBlocksHigh + (y >> 3);
     const uint8_t* data = CDHDCache::GetRecord(CDHDCache::MAP0, block);
-    if (!data) {
-        return cell;
+    return data ? data + 4 : nullptr;
+}
+
+MapCell CellOfBlock(const uint8_t* cells, int x, int y) {
+    if (!cells) {
+        return MapCell{true, 0, 0};
     }
-    ByteReader r(data, MapManager::kMapBlockSize);
-    r.Seek(4 + at);
-    cell.tile = r.U16LE();
-    cell.z = r.I8();
-    return cell;
+    const size_t at = static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+    return MapCell{true, static_cast<int8_t>(cells[at + 2]),
+                   static_cast<uint16_t>(cells[at] | cells[at + 1] << 8)};
+}
+
+MapCell ReadCell(int x, int y) {
+    return InsideMap(x, y) ? CellOfBlock(BlockCells(x, y), x, y) : MapCell{};
 }
 
 int WrapCoord(int v, int size) {
@@ -126,6 +123,151 @@ CLandTile* LandItemAt(int x, int y) {
         }
     }
     return nullptr;
+}
+
+// The heights of a cell's four corners, the next column and row wrapping round the whole map.
+template <typename Read> CornerZ CornersOf(int x, int y, Read read) {
+    CornerZ c;
+    if (!InsideMap(x, y)) {
+        return c;
+    }
+    const int x1 = (x + 1) % MapManager::kMapWidth;
+    const int y1 = (y + 1) % MapManager::kMapHeight;
+    c.z[0] = read(x, y).z;
+    c.z[1] = read(x1, y).z;
+    c.z[2] = read(x1, y1).z;
+    c.z[3] = read(x, y1).z;
+    return c;
+}
+
+// Making a land cell reads its own map cell, its corners, and for a textured cell the sixteen
+// cells from one before it to two after it in each direction (its corners among them). It is
+// drawn flat when they all have the height of its first corner; a cell off the map met before
+// the first one that differs makes it flat too. Two readers serve those reads.
+
+// Reads each cell from the map as it is asked for: serves any square, one across the seam of the
+// wrapping part or over the map's edge included.
+struct MapCellReader {
+    MapCell Cell(int x, int y) const { return ReadCell(x, y); }
+    CornerZ Corners(int x, int y) const { return CornersOf(x, y, ReadCell); }
+    bool Level(int x, int y, const CornerZ& c) const {
+        if (c.z[0] != c.z[1] || c.z[0] != c.z[2] || c.z[0] != c.z[3]) {
+            return false;
+        }
+        for (int ny = y - 1; ny <= y + 2; ++ny) {
+            for (int nx = x - 1; nx <= x + 2; ++nx) {
+                const MapCell n = ReadCell(nx, ny);
+                if (!n.inside) {
+                    return true;
+                }
+                if (n.z != c.z[0]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+// The cells under the whole land square and the ring those reads reach, read from the map once
+// per rebuild (read as asked for, a cell of a full rebuild is read up to 21 times). It serves a square whose
+// ring lies on the map and, on the wrapping part, whose cells do not cross the seam: then a cell's neighbours
+// on the map are its neighbours in the window, every corner is inside it, and no cell is off the map.
+class CellWindow {
+public:
+    static constexpr int kSize = 2 * MapManager::kViewRadius + 4;
+
+    static bool Serves(int mapCenterX, int mapCenterY, bool wrapping) {
+        const int r = MapManager::kViewRadius;
+        const bool onMap = mapCenterX - r - 1 >= 0 && mapCenterX + r + 2 < MapManager::kMapWidth &&
+                           mapCenterY - r - 1 >= 0 && mapCenterY + r + 2 < MapManager::kMapHeight;
+        return onMap && (!wrapping || mapCenterX + r < MapManager::kWrapWidth);
+    }
+
+    void Fill(int mapCenterX, int mapCenterY) {
+        left = mapCenterX - MapManager::kViewRadius - 1;
+        top = mapCenterY - MapManager::kViewRadius - 1;
+        MapCell* out = cells;
+        for (int y = top; y < top + kSize; ++y) {
+            // A row crosses a few blocks: each is looked up once for the cells of the row in it.
+            for (int x = left; x < left + kSize;) {
+                const uint8_t* block = BlockCells(x, y);
+                for (const int end = std::min((x | 7) + 1, left + kSize); x < end; ++x) {
+                    *out++ = CellOfBlock(block, x, y);
+                }
+            }
+        }
+    }
+
+    MapCell Cell(int x, int y) const { return *At(x, y); }
+
+    CornerZ Corners(int x, int y) const {
+        const MapCell* p = At(x, y);
+        CornerZ c;
+        c.z[0] = p[0].z;
+        c.z[1] = p[1].z;
+        c.z[2] = p[kSize + 1].z;
+        c.z[3] = p[kSize].z;
+        return c;
+    }
+
+    // The corners lie inside the sixteen cells, so they are level when those are.
+    bool Level(int x, int y, const CornerZ&) const {
+        const MapCell* p = At(x - 1, y - 1);
+        const int z = p->z;
+        int differs = 0;
+        for (int row = 0; row < 4; ++row, p += kSize) {
+            differs |= (p[0].z ^ z) | (p[1].z ^ z) | (p[2].z ^ z) | (p[3].z ^ z);
+        }
+        return differs == 0;
+    }
+
+private:
+    const MapCell* At(int x, int y) const { return cells + (y - top) * kSize + (x - left); }
+
+    int left = 0;
+    int top = 0;
+    MapCell cells[kSize * kSize] = {};
+};
+
+CellWindow cellWindow;
+
+// Makes the land cells missing from the square around (centerX, centerY).
+template <typename Reader>
+void MakeLandCellsWith(const Reader& reader, int centerX, int centerY, bool gridPurged) {
+    const int r = MapManager::kViewRadius;
+    const bool wrapping = centerX < MapManager::kWrapWidth;
+    for (int y = centerY - r; y <= centerY + r; ++y) {
+        for (int x = centerX - r; x <= centerX + r; ++x) {
+            if (!gridPurged && LandItemAt(x, y)) {
+                continue;
+            }
+            int mx = x;
+            int my = y;
+            uint16_t land;
+            if (wrapping) {
+                mx = WrapCoord(x, MapManager::kWrapWidth);
+                my = WrapCoord(y, MapManager::kMapHeight);
+            }
+            if (!wrapping && (mx < MapManager::kWrapWidth || mx >= MapManager::kMapWidth || my < 0 ||
+                              my >= MapManager::kMapHeight)) {
+                land = MapManager::kBeyondEdgeLand;
+            } else {
+                const MapCell cell = reader.Cell(mx, my);
+                land = cell.inside ? SeasonRemapLand(cell.tile) : MapManager::kOffMapLand;
+            }
+            const CornerZ c = reader.Corners(mx, my);
+            const bool flat = TileData::Land(land).texture == 0 || reader.Level(mx, my, c);
+            CDrawItem* item;
+            if (flat) {
+                item = NewLandTile(static_cast<uint16_t>(land & 0x7FFF), x, y, c.z[0]);
+            } else {
+                const int z = (c.z[0] + c.z[1] + c.z[2] + c.z[3]) >> 2;
+                item = NewStretchedLandTile(land, x, y, z, c.z);
+            }
+            item->AddToDrawList();
+        }
+    }
 }
 
 bool IsMapStatic(const CObj* o) {
@@ -343,52 +485,13 @@ void MapManager::MakeLandCells(bool gridPurged) {
 
 void MapManager::MakeLandCellsFromMemo(bool gridPurged) {
     const bool wrapping = centerX < kWrapWidth;
-    for (int y = centerY - kViewRadius; y <= centerY + kViewRadius; ++y) {
-        for (int x = centerX - kViewRadius; x <= centerX + kViewRadius; ++x) {
-            if (!gridPurged && LandItemAt(x, y)) {
-                continue;
-            }
-            int mx = x;
-            int my = y;
-            uint16_t land;
-            if (wrapping) {
-                mx = WrapCoord(x, kWrapWidth);
-                my = WrapCoord(y, kMapHeight);
-            }
-            if (!wrapping && (mx < kWrapWidth || mx >= kMapWidth || my < 0 || my >= kMapHeight)) {
-                land = kBeyondEdgeLand;
-            } else {
-                const MapCell cell = ReadCell(mx, my);
-                land = cell.inside ? SeasonRemapLand(cell.tile) : kOffMapLand;
-            }
-            const CornerZ c = GetCornerZ(mx, my);
-            bool flat = TileData::Land(land).texture == 0;
-            if (!flat) {
-                const bool cornersEqual = c.z[0] == c.z[1] && c.z[0] == c.z[2] && c.z[0] == c.z[3];
-                bool neighboursEqual = cornersEqual;
-                bool neighbourOutside = false;
-                for (int ny = my - 1; ny <= my + 2 && neighboursEqual; ++ny) {
-                    for (int nx = mx - 1; nx <= mx + 2; ++nx) {
-                        const MapCell n = ReadCell(nx, ny);
-                        if (!n.inside) {
-                            neighbourOutside = true;
-                        } else if (n.z != c.z[0]) {
-                            neighboursEqual = false;
-                            break;
-                        }
-                    }
-                }
-                flat = neighboursEqual || neighbourOutside;
-            }
-            CDrawItem* item;
-            if (flat) {
-                item = NewLandTile(static_cast<uint16_t>(land & 0x7FFF), x, y, c.z[0]);
-            } else {
-                const int z = (c.z[0] + c.z[1] + c.z[2] + c.z[3]) >> 2;
-                item = NewStretchedLandTile(land, x, y, z, c.z);
-            }
-            item->AddToDrawList();
-        }
+    const int mapCenterX = wrapping ? WrapCoord(centerX, kWrapWidth) : centerX;
+    const int mapCenterY = wrapping ? WrapCoord(centerY, kMapHeight) : centerY;
+    if (CellWindow::Serves(mapCenterX, mapCenterY, wrapping)) {
+        cellWindow.Fill(mapCenterX, mapCenterY);
+        MakeLandCellsWith(cellWindow, centerX, centerY, gridPurged);
+    } else {
+        MakeLandCellsWith(MapCellReader{}, centerX, centerY, gridPurged);
     }
 }
 
@@ -424,17 +527,7 @@ void MapManager::UpdateZLimit() {
 }
 
 CornerZ MapManager::GetCornerZ(int x, int y) {
-    CornerZ c;
-    if (!InsideMap(x, y)) {
-        return c;
-    }
-    const int x1 = (x + 1) % kMapWidth;
-    const int y1 = (y + 1) % kMapHeight;
-    c.z[0] = ReadCell(x, y).z;
-    c.z[1] = ReadCell(x1, y).z;
-    c.z[2] = ReadCell(x1, y1).z;
-    c.z[3] = ReadCell(x, y1).z;
-    return c;
+    return CornersOf(x, y, ReadCell);
 }
 
 int MapManager::GetCellZ(int x, int y) {

@@ -427,6 +427,105 @@ TEST_F(WorldTest, AJumpThatKeepsCellsGivesTheSameViewAsAFullRebuild) {
     }
 }
 
+TEST_F(WorldTest, EveryLandCellFollowsTheMapAwayFromAndAtTheMapsEdges) {
+    // A map of our own, columns and rows 0-63: random heights and grounds, few enough heights
+    // that level patches of sixteen cells come up as well as slopes.
+    constexpr int kSide = 64;
+    constexpr int kBlocks = kSide / 8 * MapManager::kBlocksHigh;
+    constexpr uint16_t kTextured = 1;
+    constexpr uint16_t kUntextured = 2;
+    TileData::MutableLand(kUntextured).texture = 0;
+    static std::vector<uint8_t> map;
+    map.assign(static_cast<size_t>(kBlocks) * MapManager::kMapBlockSize, 0);
+    int8_t heights[kSide][kSide];
+    uint16_t grounds[kSide][kSide];
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            heights[y][x] = next() % 6 == 0 ? static_cast<int8_t>(next() % 3 * 5 - 5) : 0;
+            grounds[y][x] = next() % 8 == 0 ? kUntextured : kTextured;
+            const size_t block = static_cast<size_t>((x >> 3) * MapManager::kBlocksHigh + (y >> 3));
+            const size_t at =
+                block * MapManager::kMapBlockSize + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+            map[at] = static_cast<uint8_t>(grounds[y][x]);
+            map[at + 2] = static_cast<uint8_t>(heights[y][x]);
+        }
+    }
+    const uint8_t* images[CDHDCache::NUM_FILES] = {};
+    size_t sizes[CDHDCache::NUM_FILES] = {};
+    images[CDHDCache::MAP0] = map.data();
+    sizes[CDHDCache::MAP0] = map.size();
+    CDHDCache::ResetForTests();
+    settings.UseVerData = false;
+    CDHDCache::InitFromImages(images, sizes, false, 0);
+
+    // The map past our own columns reads as level ground 0.
+    auto height = [&](int x, int y) { return x < kSide && y < kSide ? heights[y][x] : int8_t{0}; };
+    auto ground = [&](int x, int y) { return x < kSide && y < kSide ? grounds[y][x] : uint16_t{0}; };
+    auto onMap = [](int x, int y) {
+        return x >= 0 && x < MapManager::kMapWidth && y >= 0 && y < MapManager::kMapHeight;
+    };
+    // What the map says of cell (x, y): a textured cell is stretched unless its corners and the
+    // sixteen cells around them are level, where a cell off the map met before the first one that
+    // differs counts as level.
+    auto expected = [&](int x, int y) {
+        const int x1 = (x + 1) % MapManager::kMapWidth;
+        const int y1 = (y + 1) % MapManager::kMapHeight;
+        const int8_t c[4] = {height(x, y), height(x1, y), height(x1, y1), height(x, y1)};
+        bool level = c[0] == c[1] && c[0] == c[2] && c[0] == c[3];
+        for (int ny = y - 1; ny <= y + 2 && level; ++ny) {
+            for (int nx = x - 1; nx <= x + 2 && level; ++nx) {
+                if (!onMap(nx, ny)) {
+                    ny = y + 3; // level, whatever follows
+                    break;
+                }
+                level = height(nx, ny) == c[0];
+            }
+        }
+        std::ostringstream s;
+        if (TileData::Land(ground(x, y)).texture != 0 && !level) {
+            s << "stretched z " << ((c[0] + c[1] + c[2] + c[3]) >> 2);
+            for (int8_t z : c) {
+                s << ' ' << int{z};
+            }
+        } else {
+            s << "flat " << ground(x, y) << " z " << int{c[0]};
+        }
+        return s.str();
+    };
+    auto made = [](int x, int y) {
+        std::ostringstream s;
+        const CDrawItem* item = LandAt(x, y);
+        if (const auto* t = dynamic_cast<const CStretchedLandTile*>(item)) {
+            s << "stretched z " << t->z;
+            for (int8_t z : t->cornerZ) {
+                s << ' ' << int{z};
+            }
+        } else if (const auto* l = dynamic_cast<const CLandTile*>(item)) {
+            s << "flat " << l->graphic << " z " << l->z;
+        }
+        return s.str();
+    };
+    // Centres well inside the map, at the map's top and left edges, where the view reaches past
+    // the map or its ring of neighbours just does or does not, and beside the seam of the
+    // wrapping part, where the view's cells run on from the map's first columns.
+    const int r = MapManager::kViewRadius;
+    const int seam = MapManager::kWrapWidth;
+    const int centres[][2] = {{32, 32},       {32, r + 1},        {32, r},        {r + 1, 32},   {r, 32},
+                              {r - 3, r - 5}, {seam - r - 1, 40}, {seam - r, 40}, {seam - 8, 30}};
+    for (const auto& centre : centres) {
+        MapManager::Invalidate();
+        CenterOn(centre[0], centre[1], 0);
+        for (int y = std::max(0, centre[1] - r); y <= centre[1] + r; ++y) {
+            for (int x = std::max(0, centre[0] - r); x <= centre[0] + r; ++x) {
+                ASSERT_EQ(made(x, y), expected(x % seam, y))
+                    << "cell " << x << "," << y << " seen from " << centre[0] << "," << centre[1];
+            }
+        }
+    }
+}
+
 TEST_F(WorldTest, SlopesBesideTheWrapSeamAreLitAsTheSameSlopesInsideTheMap) {
     // A map of our own: the same uneven ground across the seam (rows 4094-4095 and 0-6) and in
     // the middle of the map (rows 98-106), columns 5-15.
