@@ -53,6 +53,27 @@ void CenterOn(int x, int y, int z) {
     MapManager::Update();
 }
 
+// Sets cell (x, y) of a map image made of whole block columns.
+void PutMapCell(std::vector<uint8_t>& map, int x, int y, uint16_t ground, int z) {
+    const size_t block = static_cast<size_t>((x >> 3) * MapManager::kBlocksHigh + (y >> 3));
+    const size_t at =
+        block * MapManager::kMapBlockSize + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
+    map[at] = static_cast<uint8_t>(ground);
+    map[at + 1] = static_cast<uint8_t>(ground >> 8);
+    map[at + 2] = static_cast<uint8_t>(z);
+}
+
+// Serves the image (which the caller keeps) as the map file; its blocks past the end are missing.
+void ServeMapImage(const std::vector<uint8_t>& map) {
+    const uint8_t* images[CDHDCache::NUM_FILES] = {};
+    size_t sizes[CDHDCache::NUM_FILES] = {};
+    images[CDHDCache::MAP0] = map.data();
+    sizes[CDHDCache::MAP0] = map.size();
+    CDHDCache::ResetForTests();
+    settings.UseVerData = false;
+    CDHDCache::InitFromImages(images, sizes, false, 0);
+}
+
 TEST(DistanceTest, TheLargerDifferenceAcrossTheWrappingEdges) {
     struct Case {
         int ax, ay, bx, by, distance;
@@ -445,20 +466,10 @@ TEST_F(WorldTest, EveryLandCellFollowsTheMapAwayFromAndAtTheMapsEdges) {
         for (int x = 0; x < kSide; ++x) {
             heights[y][x] = next() % 6 == 0 ? static_cast<int8_t>(next() % 3 * 5 - 5) : 0;
             grounds[y][x] = next() % 8 == 0 ? kUntextured : kTextured;
-            const size_t block = static_cast<size_t>((x >> 3) * MapManager::kBlocksHigh + (y >> 3));
-            const size_t at =
-                block * MapManager::kMapBlockSize + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
-            map[at] = static_cast<uint8_t>(grounds[y][x]);
-            map[at + 2] = static_cast<uint8_t>(heights[y][x]);
+            PutMapCell(map, x, y, grounds[y][x], heights[y][x]);
         }
     }
-    const uint8_t* images[CDHDCache::NUM_FILES] = {};
-    size_t sizes[CDHDCache::NUM_FILES] = {};
-    images[CDHDCache::MAP0] = map.data();
-    sizes[CDHDCache::MAP0] = map.size();
-    CDHDCache::ResetForTests();
-    settings.UseVerData = false;
-    CDHDCache::InitFromImages(images, sizes, false, 0);
+    ServeMapImage(map);
 
     // The map past our own columns reads as level ground 0.
     auto height = [&](int x, int y) { return x < kSide && y < kSide ? heights[y][x] : int8_t{0}; };
@@ -532,13 +543,7 @@ TEST_F(WorldTest, SlopesBesideTheWrapSeamAreLitAsTheSameSlopesInsideTheMap) {
     constexpr int kBlocks = 4 * MapManager::kBlocksHigh; // columns 0-31
     static std::vector<uint8_t> map;
     map.assign(static_cast<size_t>(kBlocks) * MapManager::kMapBlockSize, 0);
-    auto put = [](int x, int y, int z) {
-        const size_t block = static_cast<size_t>((x >> 3) * MapManager::kBlocksHigh + (y >> 3));
-        const size_t at =
-            block * MapManager::kMapBlockSize + 4 + static_cast<size_t>(((y & 7) * 8 + (x & 7)) * 3);
-        map[at] = 1; // grass, textured
-        map[at + 2] = static_cast<uint8_t>(z);
-    };
+    auto put = [](int x, int y, int z) { PutMapCell(map, x, y, 1, z); }; // grass, textured
     for (int row = 0; row <= 8; ++row) {
         for (int x = 5; x <= 15; ++x) {
             const int z = (x * 7 + row * 13) % 5 * 3;
@@ -546,13 +551,7 @@ TEST_F(WorldTest, SlopesBesideTheWrapSeamAreLitAsTheSameSlopesInsideTheMap) {
             put(x, 98 + row, z);
         }
     }
-    const uint8_t* images[CDHDCache::NUM_FILES] = {};
-    size_t sizes[CDHDCache::NUM_FILES] = {};
-    images[CDHDCache::MAP0] = map.data();
-    sizes[CDHDCache::MAP0] = map.size();
-    CDHDCache::ResetForTests();
-    settings.UseVerData = false;
-    CDHDCache::InitFromImages(images, sizes, false, 0);
+    ServeMapImage(map);
 
     using Shades = std::vector<int>;
     auto shadesAt = [](int x, int y) {
