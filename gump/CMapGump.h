@@ -57,6 +57,8 @@ public:
     using Picker = std::function<CDrawItem*(int x, int y, bool objectsOnly)>;
     static void SetPicker(Picker picker);
     static CDrawItem* PickItemAt(int x, int y, bool objectsOnly);
+    // The live object drawn at a game-area point (land passed over), or null.
+    static CObj* ObjectAt(int x, int y);
 
     // The hovered mobile and item, or null; a pointer whose object is gone is never given out.
     CMobile* HoverMobile();
@@ -92,7 +94,6 @@ public:
 private:
     void SetHoverMobile(CMobile* mobile);
     void SetHoverObject(CObj* object);
-    CObj* ObjectAt(int x, int y);
 
     CMobile* pHoverMobile = nullptr;
     uint32_t hoverMobileSerial = 0;

@@ -496,11 +496,8 @@ void InstallLayerHooks() {
 
     // Popup help asks about the dynamic object under the mouse in the world view.
     gump.pickHelpObject = [](int viewX, int viewY) -> uint32_t {
-        CDrawItem* item = CMapGump::PickItemAt(viewX, viewY, true);
-        if (!item || !CValidatedObject::IsLive(item) || !item->IsObject() || !item->IsDynamic()) {
-            return 0;
-        }
-        return static_cast<CDynamicObj*>(item)->serial;
+        CObj* object = CMapGump::ObjectAt(viewX, viewY);
+        return object && object->IsDynamic() ? static_cast<CDynamicObj*>(object)->serial : 0;
     };
     // A field that gets the focus back from a closed message box shows its focused look again.
     gump.redrawFocused = [](CGump* regained) {
