@@ -125,21 +125,6 @@ CLandTile* LandItemAt(int x, int y) {
     return nullptr;
 }
 
-// The heights of a cell's four corners, the next column and row wrapping round the whole map.
-template <typename Read> CornerZ CornersOf(int x, int y, Read read) {
-    CornerZ c;
-    if (!InsideMap(x, y)) {
-        return c;
-    }
-    const int x1 = (x + 1) % MapManager::kMapWidth;
-    const int y1 = (y + 1) % MapManager::kMapHeight;
-    c.z[0] = read(x, y).z;
-    c.z[1] = read(x1, y).z;
-    c.z[2] = read(x1, y1).z;
-    c.z[3] = read(x, y1).z;
-    return c;
-}
-
 // Making a land cell reads its own map cell, its corners, and for a textured cell the sixteen
 // cells from one before it to two after it in each direction (its corners among them). It is
 // drawn flat when they all have the height of its first corner; a cell off the map met before
@@ -149,7 +134,7 @@ template <typename Read> CornerZ CornersOf(int x, int y, Read read) {
 // wrapping part or over the map's edge included.
 struct MapCellReader {
     MapCell Cell(int x, int y) const { return ReadCell(x, y); }
-    CornerZ Corners(int x, int y) const { return CornersOf(x, y, ReadCell); }
+    CornerZ Corners(int x, int y) const { return MapManager::GetCornerZ(x, y); }
     bool Level(int x, int y, const CornerZ& c) const {
         if (c.z[0] != c.z[1] || c.z[0] != c.z[2] || c.z[0] != c.z[3]) {
             return false;
@@ -169,10 +154,10 @@ struct MapCellReader {
     }
 };
 
-// The cells under the whole land square and the ring those reads reach, read from the map once
-// per rebuild (read as asked for, a cell of a full rebuild is read up to 21 times). It serves a square whose
-// ring lies on the map and, on the wrapping part, whose cells do not cross the seam: then a cell's neighbours
-// on the map are its neighbours in the window, every corner is inside it, and no cell is off the map.
+// The cells under the whole land square and the ring those reads reach, read from the map once per
+// rebuild, where the reader above reads a cell up to 21 times. It serves a square whose ring lies on
+// the map and, on the wrapping part, whose cells do not cross the seam: then a cell's neighbours on
+// the map are its neighbours in the window, every corner is inside it, and no cell is off the map.
 class CellWindow {
 public:
     static constexpr int kSize = 2 * MapManager::kViewRadius + 4;
@@ -527,7 +512,17 @@ void MapManager::UpdateZLimit() {
 }
 
 CornerZ MapManager::GetCornerZ(int x, int y) {
-    return CornersOf(x, y, ReadCell);
+    CornerZ c;
+    if (!InsideMap(x, y)) {
+        return c;
+    }
+    const int x1 = (x + 1) % kMapWidth;
+    const int y1 = (y + 1) % kMapHeight;
+    c.z[0] = ReadCell(x, y).z;
+    c.z[1] = ReadCell(x1, y).z;
+    c.z[2] = ReadCell(x1, y1).z;
+    c.z[3] = ReadCell(x, y1).z;
+    return c;
 }
 
 int MapManager::GetCellZ(int x, int y) {
