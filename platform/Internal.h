@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the platform layer's own files only; nothing outside platform/ includes this.
 #include "platform/FrontImage.h"
+#include "platform/PixelExpand.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
@@ -37,6 +38,10 @@ struct Window::State {
     std::unique_ptr<SDL_Surface, SdlDeleter> image;
     // Full screen: the image converted to the window surface's format before it is scaled.
     std::unique_ptr<SDL_Surface, SdlDeleter> converted;
+    // Windowed: widens the image's pixels into the window surface when that has 32-bit pixels
+    // (SDL's blit does the rest); made again when the image's or the surface's format changes.
+    PixelExpander expander;
+    bool expanderTried = false;
     // The window surface drawn last, to see when SDL made a new one (a resize, a mode switch):
     // a new surface gets the whole picture.
     SDL_Surface* shownSurface = nullptr;

@@ -39,6 +39,39 @@ SDL_Surface* WindowSurface(Window::State& s, bool& fresh) {
     return surface;
 }
 
+// The expander for the image's pixels into this window surface, or null when SDL's blit must
+// convert them (a surface that is not of 32-bit pixels, or must be locked).
+const PixelExpander* Expander(Window::State& s, const FrontImage& image, const SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    if (format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) {
+        return nullptr;
+    }
+    if (s.expanderTried && (s.expander.Target() != format->format || s.expander.From() != image.Format())) {
+        s.expanderTried = false;
+    }
+    if (!s.expanderTried) {
+        s.expanderTried = true;
+        s.expander.Configure(image.Format(), format->format);
+    }
+    return s.expander.Ready() ? &s.expander : nullptr;
+}
+
+// Widens one rectangle of the image into the surface at the same place; the rectangle is
+// clipped to the surface (a window smaller than the image shows its top left). False when
+// nothing of it lies on the surface.
+bool ExpandRect(const PixelExpander& expander, const FrontImage& image, SDL_Surface* surface, SDL_Rect& rect) {
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&rect, &bounds, &clipped)) {
+        return false;
+    }
+    rect = clipped;
+    auto* target = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * (surface->pitch / 4) + rect.x;
+    expander.ExpandRows(image.Row(rect.y) + rect.x, static_cast<size_t>(image.Pitch()), target,
+                        static_cast<size_t>(surface->pitch / 4), rect.w, rect.h);
+    return true;
+}
+
 // Full screen: the image scaled by the largest factor that fits, centred.
 SDL_Rect Letterbox(int width, int height, int screenWidth, int screenHeight) {
     const float scale = std::min(static_cast<float>(screenWidth) / static_cast<float>(width),
@@ -102,12 +135,22 @@ bool Show(Window& window, FrontImage& image, bool whole) {
                 count = 1;
                 all = fresh;
             }
-            for (int i = 0; i < count; ++i) {
-                rects[i] = SDL_Rect{dirty[i].x, dirty[i].y, dirty[i].width, dirty[i].height};
-                SDL_Rect to = rects[i];
-                if (SDL_BlitSurface(picture, &rects[i], surface, &to) != 0) {
+            const PixelExpander* expander = Expander(s, image, surface);
+            const int taken = count;
+            count = 0;
+            for (int i = 0; i < taken; ++i) {
+                SDL_Rect rect{dirty[i].x, dirty[i].y, dirty[i].width, dirty[i].height};
+                if (expander) {
+                    if (ExpandRect(*expander, image, surface, rect)) {
+                        rects[count++] = rect;
+                    }
+                    continue;
+                }
+                SDL_Rect to = rect;
+                if (SDL_BlitSurface(picture, &rect, surface, &to) != 0) {
                     return false;
                 }
+                rects[count++] = rect;
             }
         }
     }

@@ -1,0 +1,41 @@
+#pragma once
+// Widening the 16-bit picture into a window surface of 32-bit pixels, the same pixels SDL's own
+// converter makes (which the full-screen path uses) but without its general per-pixel work:
+// each channel is looked up in a small table of its widened, already placed, values, and the
+// 32-bit pixel is the OR of the three. The tables are filled by SDL's converter itself, so the
+// picture looks the same whichever of the two converts it.
+#include "platform/FrontImage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class PixelExpander {
+public:
+    // Builds the tables for pixels of the given format going to pixels of the given SDL pixel
+    // format. False, and not ready, when that is not a format of 32-bit pixels SDL converts to.
+    bool Configure(PixelFormat from, uint32_t targetFormat);
+    bool Ready() const { return ready; }
+    PixelFormat From() const { return from; }
+    uint32_t Target() const { return target; }
+
+    uint32_t Expand(uint16_t pixel) const {
+        return red[(pixel >> redShift) & 0x1F] | green[(pixel >> 5) & greenMask] | blue[pixel & 0x1F];
+    }
+    // width x height pixels; the pitches count pixels from one row to the next.
+    void ExpandRows(const uint16_t* source, size_t sourcePitch, uint32_t* out, size_t outPitch, int width,
+                    int height) const;
+
+private:
+    bool ready = false;
+    PixelFormat from = PixelFormat::RGB555;
+    uint32_t target = 0;
+    int redShift = 10;
+    uint32_t greenMask = 0x1F;
+    uint32_t red[32] = {};
+    uint32_t green[64] = {};
+    uint32_t blue[32] = {};
+};
+
+} // namespace platform
