@@ -1,5 +1,7 @@
 #include "render/CDrawItem.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "app/KVReport.h"
@@ -8,6 +10,7 @@
 #include "render/GraphicManager.h"
 
 CDrawItem* DrawGrid::cells[DrawGrid::kCells][DrawGrid::kCells] = {};
+DrawGrid::CellSpan DrawGrid::spans[DrawGrid::kCells][DrawGrid::kCells] = {};
 
 CDrawItem::~CDrawItem() {
     if (inDrawList) {
@@ -67,6 +70,7 @@ void CDrawItem::LinkIntoCell(int cx, int cy, bool landTieBreak) {
     listCellX = static_cast<int16_t>(cx & DrawGrid::kCellMask);
     listCellY = static_cast<int16_t>(cy & DrawGrid::kCellMask);
     inDrawList = true;
+    DrawGrid::ForgetSpan(cx, cy);
 }
 
 void CDrawItem::UnlinkFromCell(const char* who) {
@@ -74,6 +78,7 @@ void CDrawItem::UnlinkFromCell(const char* who) {
     if (!IsHidden()) {
         DirtyRect(ScreenRectOnView());
     }
+    DrawGrid::ForgetSpan(listCellX, listCellY);
     if (cellNext) {
         cellNext->cellPrev = cellPrev;
     }
@@ -95,6 +100,7 @@ void CDrawItem::UnlinkFromCell(const char* who) {
                     }
                 }
             }
+            DrawGrid::ForgetSpans();
         }
     }
     inDrawList = false;
@@ -171,4 +177,50 @@ void DrawGrid::ResetForTests() {
             c = nullptr;
         }
     }
+    ForgetSpans();
+}
+
+void DrawGrid::ForgetSpans() {
+    for (auto& row : spans) {
+        for (CellSpan& span : row) {
+            span.left = kSpanUnknown;
+        }
+    }
+}
+
+namespace {
+
+// Steps of 22 pixels, rounded down and up.
+int StepsBelow(int pixels) {
+    return pixels >= 0 ? pixels / kTileHalfWidth : -((-pixels + kTileHalfWidth - 1) / kTileHalfWidth);
+}
+int StepsAbove(int pixels) {
+    return -StepsBelow(-pixels);
+}
+
+} // namespace
+
+DrawGrid::CellSpan DrawGrid::MeasureSpan(int x, int y) {
+    constexpr CellSpan kOther{kSpanOther, 0, 0, 0};
+    Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const CDrawItem* item = Head(x, y); item; item = item->cellNext) {
+        if (!item->RectStaysWhileListed()) {
+            return kOther;
+        }
+        box = Rect{std::min(box.left, item->rect.left), std::min(box.top, item->rect.top),
+                   std::max(box.right, item->rect.right), std::max(box.bottom, item->rect.bottom)};
+    }
+    if (box.left > box.right) {
+        return CellSpan{kSpanOther + 1, kSpanOther, 0, 0}; // empty
+    }
+    const int left = StepsBelow(box.left);
+    const int right = StepsAbove(box.right);
+    const int top = StepsBelow(box.top);
+    const int bottom = StepsAbove(box.bottom);
+    // The first steps are the sentinels; spans out of range are walked.
+    if (left <= kSpanOther || right > INT16_MAX || top < INT16_MIN || bottom > INT16_MAX) {
+        return kOther;
+    }
+    return CellSpan{static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(top),
+                    static_cast<int16_t>(bottom)};
 }

@@ -41,6 +41,9 @@ public:
     virtual bool IsContainer() const { return false; }
     virtual bool IsMissile() const { return false; }
     virtual bool IsBigMobComponent() const { return false; }
+    // Whether the rect is set only when the item is listed (and so stays while it is); items
+    // that move their rects while listed (a figure as it draws, a missile) answer false.
+    virtual bool RectStaysWhileListed() const { return false; }
     // Hidden items are neither drawn nor picked; the base form: hidden while unlisted.
     virtual bool IsHidden() const { return !inDrawList; }
     virtual uint32_t GetTileFlags() const { return 0; }
@@ -115,7 +118,53 @@ public:
     static int Count();
     static void ResetForTests();
 
+    // What the walks of the grid may know of a cell without reading its items: for a cell whose
+    // items all keep their rects while listed (land, objects), the box of 22-pixel steps those
+    // rects lie within (each is inside [left * 22, right * 22] x [top * 22, bottom * 22]); an
+    // empty cell has left > right. Kept from one frame to the next (such cells rarely change),
+    // made again after the cell's list changed. A cell with any other item is always walked.
+    struct CellSpan {
+        int16_t left;
+        int16_t right;
+        int16_t top;
+        int16_t bottom;
+        bool Known() const { return left != kSpanUnknown && left != kSpanOther; }
+        // Whether no item of the cell reaches the rect (world pixels, touching edges count);
+        // a span that holds nothing is missed by everything.
+        bool Misses(const Rect& r) const {
+            return Known() && (r.right < left * kTileHalfWidth || r.left > right * kTileHalfWidth ||
+                               r.bottom < top * kTileHalfWidth || r.top > bottom * kTileHalfWidth);
+        }
+        // Whether no item's rect holds the point (left <= px < right, top <= py < bottom).
+        bool MissesPoint(int px, int py) const {
+            return Known() && (px < left * kTileHalfWidth || px >= right * kTileHalfWidth ||
+                               py < top * kTileHalfWidth || py >= bottom * kTileHalfWidth);
+        }
+    };
+    static CellSpan SpanOf(int x, int y) {
+        CellSpan& span = SpanAt(x, y);
+        if (span.left == kSpanUnknown) {
+            span = MeasureSpan(x, y);
+        }
+        return span;
+    }
+    // Asks for the span's memory ahead of its use: a walk's spans are rarely in the cache when
+    // a frame begins, and their places are known without reading anything else.
+    static void PrefetchSpan(int x, int y) { __builtin_prefetch(&SpanAt(x, y)); }
+    // The cell's list changed (or its items' rects did): its span is measured again when asked.
+    static void ForgetSpan(int x, int y) { SpanAt(x, y).left = kSpanUnknown; }
+    static void ForgetSpans();
+
 private:
     friend class CDrawItem;
+    // Spans start unknown (zero); a cell with more than land, or with rects reaching the
+    // grid's own first columns, is always walked.
+    static constexpr int16_t kSpanUnknown = 0;
+    static constexpr int16_t kSpanOther = 1;
+    static CellSpan MeasureSpan(int x, int y);
+    // The spans lie along the grid's diagonals (x + y constant), the way the walks go through
+    // the cells, so that one walk's spans share cache lines.
+    static CellSpan& SpanAt(int x, int y) { return spans[(x + y) & kCellMask][x & kCellMask]; }
     static CDrawItem* cells[kCells][kCells];
+    static CellSpan spans[kCells][kCells];
 };

@@ -45,6 +45,31 @@ inline int CellIndex(int entry, int& cx, int& cy) {
     return offset;
 }
 
+// How many entries ahead of its use a walk asks for a cell's span.
+constexpr int kSpanPrefetchDistance = 16;
+
+inline void PrefetchSpanOf(int entry) {
+    if (entry >= 0 && entry < drawOrderCount) {
+        int cx = 0;
+        int cy = 0;
+        CellIndex(entry, cx, cy);
+        DrawGrid::PrefetchSpan(cx, cy);
+    }
+}
+
+// Whether a cell of the given span reaches none of the rects (only their columns are known).
+inline bool MissesAll(DrawGrid::CellSpan span, const Rect* rects, int count) {
+    if (!span.Known()) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!span.Misses(rects[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ClearClip(const Rect& clip) {
     const SpanTarget& t = GetSpanTarget();
     if (!t.pixels || clip.IsEmpty()) {
@@ -136,6 +161,7 @@ void DrawManager::Reset() {
             DrawGrid::Head(cx, cy) = nullptr;
         }
     }
+    DrawGrid::ForgetSpans();
     baseX = 0;
     baseY = 0;
     lastBaseX = kResetLastBase;
@@ -162,6 +188,9 @@ void DrawManager::DrawRect(const Rect& screenClip) {
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
+        if (DrawGrid::SpanOf(cx, cy).Misses(world)) {
+            continue;
+        }
         for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
             if (!ReachesClip(item->rect, world)) {
                 continue;
@@ -213,9 +242,14 @@ void DrawManager::DrawRects(const Rect* clips, const ptrdiff_t* offsets, int cou
             }
         }
         for (int e = 0; e < drawOrderCount; ++e) {
+            PrefetchSpanOf(e + kSpanPrefetchDistance);
             int cx = 0;
             int cy = 0;
             CellIndex(e, cx, cy);
+            const DrawGrid::CellSpan span = DrawGrid::SpanOf(cx, cy);
+            if (span.Misses(box) || MissesAll(span, world, n)) {
+                continue;
+            }
             for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
                 if (!ReachesClip(item->rect, box)) {
                     continue;
@@ -283,9 +317,13 @@ CDrawItem* DrawManager::PickItemAt(int screenX, int screenY, bool skipLand) {
 
 CDrawItem* DrawManager::WalkPick(int px, int py, bool skipLand) {
     for (int i = drawOrderCount - 1; i >= 0; --i) {
+        PrefetchSpanOf(i - kSpanPrefetchDistance);
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
+        if (DrawGrid::SpanOf(cx, cy).MissesPoint(px, py)) {
+            continue;
+        }
         CDrawItem* tail = DrawGrid::Head(cx, cy);
         while (tail && tail->cellNext) {
             tail = tail->cellNext;
@@ -319,6 +357,9 @@ CDrawItem* DrawManager::PickLandTileAt(int screenX, int screenY) {
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
+        if (DrawGrid::SpanOf(cx, cy).MissesPoint(px, py)) {
+            continue;
+        }
         for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
             const Rect& r = item->rect;
             if (!item->IsLand() || px < r.left || px >= r.right || py < r.top || py >= r.bottom) {

@@ -49,6 +49,7 @@ public:
     void ComputeScreenRect() override;
     void AddToDrawList() override;
     bool IsObject() const override { return true; }
+    bool RectStaysWhileListed() const override { return true; }
     uint32_t GetTileFlags() const override;
     int GetStandZ() const override;
     bool IsHidden() const override;
@@ -278,6 +279,7 @@ public:
     ~CMobile() override;
 
     bool IsMobile() const override { return true; }
+    bool RectStaysWhileListed() const override { return false; } // its rect follows its frame
     uint32_t GetTileFlags() const override { return 0; }
     // Drawing (world/MobileDrawing.cpp).
     void Draw(const Rect& clip) override;

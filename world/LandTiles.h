@@ -9,6 +9,7 @@ class CLandTile : public CDrawItem {
 public:
     void Release() override;
     bool IsLand() const override { return true; }
+    bool RectStaysWhileListed() const override { return true; }
     // Drawing (world/LandDrawing.cpp).
     void Draw(const Rect& clip) override;
     void ComputeScreenRect() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ public:
     bool IsDynamic() const override { return dynamic; }
     bool IsPlayer() const override { return player; }
     bool IsHidden() const override { return !inDrawList || hidden; }
+    bool RectStaysWhileListed() const override { return stays; }
     bool HitTest(int px, int py) const override {
         ++hitTests;
         return CDrawItem::HitTest(px, py);
@@ -61,6 +63,7 @@ public:
     bool dynamic = false;
     bool player = false;
     bool hidden = false;
+    bool stays = false;
     mutable int hitTests = 0;
     const Rect* fixedRect = nullptr;
     int releases = 0;
@@ -222,6 +225,125 @@ TEST_F(DrawGridTest, DrawRectWalksTheCellsBackToFrontAndDrawsItemsTouchingTheCli
     side.RemoveFromDrawList();
     DrawManager::DrawRect(Rect{0, 0, 10, 10});
     EXPECT_EQ(log, (std::vector<std::string>{"back"}));
+}
+
+// What drawing and picking must find, by reading every item of every cell in the draw order.
+struct GridOracle {
+    static bool Reaches(const Rect& r, const Rect& clip) {
+        return !(clip.bottom < r.top || clip.top > r.bottom || clip.right < r.left || clip.left > r.right);
+    }
+    template <typename Fn> static void ForEachCell(Fn&& fn) {
+        const uint16_t* order = DrawOrder();
+        for (int e = 0; e < kDrawOrderCount; ++e) {
+            fn((DrawManager::BaseX() + (order[e] & 63)) & 63, (DrawManager::BaseY() + (order[e] >> 6)) & 63);
+        }
+    }
+    static std::vector<std::string> Drawn(const std::vector<Rect>& clips) {
+        std::vector<std::string> names;
+        ForEachCell([&](int cx, int cy) {
+            for (CDrawItem* i = DrawGrid::Head(cx, cy); i; i = i->cellNext) {
+                for (const Rect& clip : clips) {
+                    if (Reaches(i->rect, clip) && !i->IsHidden()) {
+                        names.push_back(static_cast<TestItem*>(i)->name);
+                    }
+                }
+            }
+        });
+        return names;
+    }
+    static CDrawItem* Picked(int px, int py, bool skipLand) {
+        CDrawItem* found = nullptr;
+        ForEachCell([&](int cx, int cy) {
+            for (CDrawItem* i = DrawGrid::Head(cx, cy); i; i = i->cellNext) {
+                const Rect& r = i->rect;
+                if (px >= r.left && px < r.right && py >= r.top && py < r.bottom && !i->IsHidden() &&
+                    !(skipLand && i->IsLand())) {
+                    found = i; // later cells, and later items of a cell, cover earlier ones
+                }
+            }
+        });
+        return found;
+    }
+};
+
+// The walks skip cells whose items all keep their rects while listed, by the box those rects
+// were found in. Whatever is listed, moved, taken out or changed, they must draw and pick
+// exactly what reading every item finds: a random grid of land, objects and figures (whose
+// rects move while listed), changed between rounds, with the view's base moved too.
+TEST_F(DrawGridTest, SkippedCellsAreExactlyThoseWhoseItemsMissTheClipOrPoint) {
+    std::mt19937 random(29);
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<std::unique_ptr<TestItem>> items;
+    std::vector<std::unique_ptr<Rect>> rects; // the rects items point at
+    // Half the coordinates on the 22-pixel steps that land rects and spans use.
+    auto coordinate = [&](int low, int high) {
+        const int v = between(low, high);
+        return between(0, 1) == 0 ? v - v % 22 : v;
+    };
+    auto randomRect = [&]() {
+        const int left = coordinate(-200, 2000);
+        const int top = coordinate(-300, 1600);
+        rects.push_back(std::make_unique<Rect>(
+            Rect{left, top, left + coordinate(0, 300), top + coordinate(0, 300)}));
+        return rects.back().get();
+    };
+    auto place = [&](TestItem& item) {
+        item.x = static_cast<int16_t>(DrawManager::LastBaseX() + between(0, 63));
+        item.y = static_cast<int16_t>(DrawManager::LastBaseY() + between(0, 63));
+        item.fixedRect = between(0, 2) == 0 ? nullptr : randomRect();
+        item.AddToDrawList();
+    };
+    DrawManager::Scroll(40, 40);
+    for (int n = 0; n < 900; ++n) {
+        const int kind = between(0, 9);
+        items.push_back(std::make_unique<TestItem>("i" + std::to_string(n), 0, 0, between(-3, 3), kind < 5));
+        items.back()->stays = kind < 8; // land and objects stay; figures do not
+        items.back()->hidden = between(0, 20) == 0;
+        place(*items.back());
+    }
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        for (int change = 0; change < 60; ++change) {
+            TestItem& item = *items[static_cast<size_t>(between(0, static_cast<int>(items.size()) - 1))];
+            switch (between(0, 3)) {
+            case 0:
+                place(item); // listed again elsewhere, maybe with another rect
+                break;
+            case 1:
+                item.RemoveFromDrawList();
+                break;
+            case 2:
+                if (!item.stays && item.inDrawList) {
+                    item.rect = *randomRect(); // a figure moves its rect while listed
+                }
+                break;
+            default:
+                item.hidden = !item.hidden;
+                break;
+            }
+        }
+        if (round % 10 == 9) {
+            DrawManager::Scroll(40 + between(-5, 5), 40 + between(-5, 5)); // cells leave and come
+        }
+        std::vector<Rect> clips;
+        for (int c = between(1, 9); c > 0; --c) {
+            clips.push_back(*randomRect());
+        }
+        log.clear();
+        std::vector<ptrdiff_t> offsets(clips.size(), 0);
+        DrawManager::DrawRects(clips.data(), offsets.data(), static_cast<int>(clips.size()));
+        ASSERT_EQ(log, GridOracle::Drawn(clips));
+        log.clear();
+        DrawManager::DrawRect(clips[0]);
+        ASSERT_EQ(log, GridOracle::Drawn({clips[0]}));
+        for (int p = 0; p < 20; ++p) {
+            const int px = coordinate(-100, 2000);
+            const int py = coordinate(-200, 1600);
+            const bool skipLand = between(0, 1) == 1;
+            ASSERT_EQ(DrawManager::PickItemAt(px, py, skipLand), GridOracle::Picked(px, py, skipLand))
+                << px << "," << py;
+        }
+    }
 }
 
 TEST_F(DrawGridTest, PickingReturnsTheTopItemAndTheNearestLand) {
