@@ -1,8 +1,77 @@
 #include "platform/PixelExpand.h"
 
+#include "platform/PixelLoops.h"
+
 #include <SDL.h>
 
+#include <algorithm>
+#include <bit>
+
 namespace platform {
+namespace {
+
+struct RowWidening {
+    uint32_t redAt;
+    uint32_t greenMask;
+    uint32_t redMultiplier, redBias, redShift, redPlace;
+    uint32_t greenMultiplier, greenBias, greenShift, greenPlace;
+    uint32_t blueMultiplier, blueBias, blueShift, bluePlace;
+    uint32_t alpha;
+};
+
+KORVANE_PIXEL_LOOP void WidenRow(const uint16_t* __restrict in, uint32_t* __restrict out, int width,
+                                 const RowWidening w) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = in[x];
+        const uint32_t red = (((p >> w.redAt) & 0x1F) * w.redMultiplier + w.redBias) >> w.redShift;
+        const uint32_t green = (((p >> 5) & w.greenMask) * w.greenMultiplier + w.greenBias) >> w.greenShift;
+        const uint32_t blue = ((p & 0x1F) * w.blueMultiplier + w.blueBias) >> w.blueShift;
+        out[x] = red << w.redPlace | green << w.greenPlace | blue << w.bluePlace | w.alpha;
+    }
+}
+
+} // namespace
+
+// The table's entries less black, as ((value * multiplier + bias) >> shift) placed by a shift,
+// when some multiplier that maps the top value near its entry, with some bias, gives every
+// entry exactly. Each entry bounds the bias from both sides; a bias within all the bounds does.
+bool PixelExpander::FindWidening(const uint32_t* table, int count, uint32_t black, Widening& out) {
+    uint32_t bits = 0;
+    for (int v = 0; v < count; ++v) {
+        bits |= table[v] & ~black;
+    }
+    if (bits == 0) {
+        return false;
+    }
+    out.place = static_cast<uint32_t>(std::countr_zero(bits)); // the channel's lowest bit
+    const int64_t wideTop = (table[count - 1] & ~black) >> out.place;
+    const int64_t last = count - 1;
+    for (uint32_t shift = 0; shift <= 16; ++shift) {
+        const int64_t step = int64_t{1} << shift;
+        const int64_t lowest = std::max<int64_t>(0, (wideTop << shift) / last - 1);
+        const int64_t highest = ((wideTop + 1) << shift) / last + 1;
+        for (int64_t multiplier = lowest; multiplier <= highest; ++multiplier) {
+            int64_t biasLow = 0;
+            int64_t biasHigh = step - 1;
+            for (int v = 0; v < count && biasLow <= biasHigh; ++v) {
+                const uint32_t entry = table[v] & ~black;
+                const int64_t wide = entry >> out.place;
+                if ((static_cast<uint32_t>(wide) << out.place) != entry) {
+                    return false; // not one run of bits
+                }
+                biasLow = std::max(biasLow, wide * step - v * multiplier);
+                biasHigh = std::min(biasHigh, (wide + 1) * step - 1 - v * multiplier);
+            }
+            if (biasLow <= biasHigh) {
+                out.multiplier = static_cast<uint32_t>(multiplier);
+                out.bias = static_cast<uint32_t>(biasLow);
+                out.shift = shift;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool PixelExpander::Configure(PixelFormat format, uint32_t targetFormat) {
     ready = false;
@@ -49,15 +118,38 @@ bool PixelExpander::Configure(PixelFormat format, uint32_t targetFormat) {
     for (int v = 0; v < 64; ++v) {
         green[v] = widened[32 + v];
     }
+    alpha = black;
+    arithmetic = FindWidening(red, 32, black, redWidening) &&
+                 FindWidening(green, static_cast<int>(greenMask) + 1, black, greenWidening) &&
+                 FindWidening(blue, 32, black, blueWidening);
     ready = true;
     return true;
 }
 
 void PixelExpander::ExpandRows(const uint16_t* source, size_t sourcePitch, uint32_t* out, size_t outPitch,
                                int width, int height) const {
+    const RowWidening w{static_cast<uint32_t>(redShift),
+                        greenMask,
+                        redWidening.multiplier,
+                        redWidening.bias,
+                        redWidening.shift,
+                        redWidening.place,
+                        greenWidening.multiplier,
+                        greenWidening.bias,
+                        greenWidening.shift,
+                        greenWidening.place,
+                        blueWidening.multiplier,
+                        blueWidening.bias,
+                        blueWidening.shift,
+                        blueWidening.place,
+                        alpha};
     for (int y = 0; y < height; ++y) {
         const uint16_t* in = source + static_cast<size_t>(y) * sourcePitch;
         uint32_t* row = out + static_cast<size_t>(y) * outPitch;
+        if (arithmetic) {
+            WidenRow(in, row, width, w);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             row[x] = Expand(in[x]);
         }

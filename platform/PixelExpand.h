@@ -1,9 +1,10 @@
 #pragma once
 // Widening the 16-bit picture into a window surface of 32-bit pixels, the same pixels SDL's own
-// converter makes (which the full-screen path uses) but without its general per-pixel work:
-// each channel is looked up in a small table of its widened, already placed, values, and the
-// 32-bit pixel is the OR of the three. The tables are filled by SDL's converter itself, so the
-// picture looks the same whichever of the two converts it.
+// converter makes (which the full-screen path uses) but without its general per-pixel work.
+// SDL's converter itself fills a small table per channel of the widened, already placed,
+// values, so the picture looks the same whichever of the two converts it. When each channel's
+// widening is a multiply and a shift (as SDL's rules are), rows are widened by that arithmetic,
+// a loop the compiler vectorises; otherwise the 32-bit pixel is the OR of three table entries.
 #include "platform/FrontImage.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ public:
     bool Ready() const { return ready; }
     PixelFormat From() const { return from; }
     uint32_t Target() const { return target; }
+    // Whether rows are widened by arithmetic rather than by the tables.
+    bool Arithmetic() const { return arithmetic; }
 
     uint32_t Expand(uint16_t pixel) const {
         return red[(pixel >> redShift) & 0x1F] | green[(pixel >> 5) & greenMask] | blue[pixel & 0x1F];
@@ -28,7 +31,21 @@ public:
                     int height) const;
 
 private:
+    // A channel widened as ((value * multiplier + bias) >> shift) << place.
+    struct Widening {
+        uint32_t multiplier = 0;
+        uint32_t bias = 0;
+        uint32_t shift = 0;
+        uint32_t place = 0;
+    };
+    static bool FindWidening(const uint32_t* table, int count, uint32_t black, Widening& out);
+
     bool ready = false;
+    bool arithmetic = false;
+    Widening redWidening;
+    Widening greenWidening;
+    Widening blueWidening;
+    uint32_t alpha = 0;
     PixelFormat from = PixelFormat::RGB555;
     uint32_t target = 0;
     int redShift = 10;

@@ -10,10 +10,10 @@
 #include "app/Settings.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/PixelLoops.h"
 #include "render/BackBuffer.h"
 #include "render/DirtyRects.h"
 #include "render/GraphicManager.h"
-#include "render/PixelLoops.h"
 #include "render/RenderHooks.h"
 
 namespace {

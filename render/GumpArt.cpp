@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/PixelLoops.h"
 #include "render/GraphicManager.h"
 #include "render/PixelFormat.h"
-#include "render/PixelLoops.h"
 #include "render/RecordSource.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/Settings.h"
+#include "platform/PixelLoops.h"
 #include "render/HueManager.h"
 #include "render/MixingTables.h"
 #include "render/PixelFormat.h"
-#include "render/PixelLoops.h"
 
 namespace {
 

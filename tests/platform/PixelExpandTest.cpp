@@ -14,13 +14,15 @@ using platform::FrontImage;
 using platform::PixelExpander;
 using platform::PixelFormat;
 
-// Every 16-bit pixel widened by the expander is what SDL's converter makes of it, for both
-// picture formats and the 32-bit window layouts X servers and SDL's drivers offer.
+// Every 16-bit pixel widened by the expander, by its rows (arithmetic where it can) and one by
+// one (the tables), is what SDL's converter makes of it, for both picture formats and the 32-bit
+// window layouts X servers and SDL's drivers offer.
 TEST(PixelExpander, WidensEveryPixelAsSdlDoes) {
     std::vector<uint16_t> every(65536);
     for (size_t i = 0; i < every.size(); ++i) {
         every[i] = static_cast<uint16_t>(i);
     }
+    int arithmetic = 0; // layouts widened by arithmetic; the others by the tables
     for (const PixelFormat from : {PixelFormat::RGB555, PixelFormat::RGB565}) {
         const Uint32 source = from == PixelFormat::RGB555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
         for (const Uint32 target : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888,
@@ -35,9 +37,12 @@ TEST(PixelExpander, WidensEveryPixelAsSdlDoes) {
             expander.ExpandRows(every.data(), 256, ours.data(), 256, 256, 256);
             for (size_t i = 0; i < every.size(); ++i) {
                 ASSERT_EQ(ours[i], sdl[i]) << "pixel " << std::hex << i;
+                ASSERT_EQ(expander.Expand(every[i]), sdl[i]) << "pixel " << std::hex << i;
             }
+            arithmetic += expander.Arithmetic();
         }
     }
+    EXPECT_GT(arithmetic, 0);
 }
 
 TEST(PixelExpander, RefusesFormatsThatAreNotOf32BitPixels) {
