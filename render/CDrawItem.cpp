@@ -188,18 +188,6 @@ void DrawGrid::ForgetSpans() {
     }
 }
 
-namespace {
-
-// Steps of 22 pixels, rounded down and up.
-int StepsBelow(int pixels) {
-    return pixels >= 0 ? pixels / kTileHalfWidth : -((-pixels + kTileHalfWidth - 1) / kTileHalfWidth);
-}
-int StepsAbove(int pixels) {
-    return -StepsBelow(-pixels);
-}
-
-} // namespace
-
 DrawGrid::CellSpan DrawGrid::MeasureSpan(int x, int y) {
     constexpr CellSpan kOther{kSpanOther, 0, 0, 0};
     Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -213,10 +201,11 @@ DrawGrid::CellSpan DrawGrid::MeasureSpan(int x, int y) {
     if (box.left > box.right) {
         return CellSpan{kSpanOther + 1, kSpanOther, 0, 0}; // empty
     }
-    const int left = StepsBelow(box.left);
-    const int right = StepsAbove(box.right);
-    const int top = StepsBelow(box.top);
-    const int bottom = StepsAbove(box.bottom);
+    // Whole steps around the rects, rounded outwards.
+    const int left = StepOf(box.left);
+    const int right = -StepOf(-box.right);
+    const int top = StepOf(box.top);
+    const int bottom = -StepOf(-box.bottom);
     // The first steps are the sentinels; spans out of range are walked.
     if (left <= kSpanOther || right > INT16_MAX || top < INT16_MIN || bottom > INT16_MAX) {
         return kOther;

@@ -123,22 +123,39 @@ public:
     // rects lie within (each is inside [left * 22, right * 22] x [top * 22, bottom * 22]); an
     // empty cell has left > right. Kept from one frame to the next (such cells rarely change),
     // made again after the cell's list changed. A cell with any other item is always walked.
+    // A rect or point in the steps the spans count, so that testing a span against it needs
+    // no multiplying: for whole numbers, x < 22 * n exactly when floor(x / 22) < n, and
+    // x > 22 * n exactly when floor((x - 1) / 22) >= n.
+    struct StepRect {
+        int left;   // floor((rect.left - 1) / 22)
+        int top;    // floor((rect.top - 1) / 22)
+        int right;  // floor(rect.right / 22)
+        int bottom; // floor(rect.bottom / 22)
+    };
+    static StepRect StepsOf(const Rect& r) {
+        return StepRect{StepOf(r.left - 1), StepOf(r.top - 1), StepOf(r.right), StepOf(r.bottom)};
+    }
+    static int StepOf(int pixels) {
+        return pixels >= 0 ? pixels / kTileHalfWidth : -((-pixels + kTileHalfWidth - 1) / kTileHalfWidth);
+    }
+
     struct CellSpan {
         int16_t left;
         int16_t right;
         int16_t top;
         int16_t bottom;
-        bool Known() const { return left != kSpanUnknown && left != kSpanOther; }
-        // Whether no item of the cell reaches the rect (world pixels, touching edges count);
-        // a span that holds nothing is missed by everything.
-        bool Misses(const Rect& r) const {
-            return Known() && (r.right < left * kTileHalfWidth || r.left > right * kTileHalfWidth ||
-                               r.bottom < top * kTileHalfWidth || r.top > bottom * kTileHalfWidth);
+        // Every known span starts past the two markers (an empty one too).
+        bool Known() const { return left > kSpanOther; }
+        // Whether no item of the cell reaches the rect (touching edges count); a span that
+        // holds nothing is missed by everything. The tests are combined without branches:
+        // which cells a rect misses follows no pattern a branch could learn.
+        bool Misses(const StepRect& r) const {
+            return Known() & ((r.right < left) | (r.left >= right) | (r.bottom < top) | (r.top >= bottom));
         }
-        // Whether no item's rect holds the point (left <= px < right, top <= py < bottom).
-        bool MissesPoint(int px, int py) const {
-            return Known() && (px < left * kTileHalfWidth || px >= right * kTileHalfWidth ||
-                               py < top * kTileHalfWidth || py >= bottom * kTileHalfWidth);
+        // Whether no item's rect holds the point (left <= px < right, top <= py < bottom),
+        // given as the steps floor(px / 22), floor(py / 22).
+        bool MissesPoint(int stepX, int stepY) const {
+            return Known() & ((stepX < left) | (stepX >= right) | (stepY < top) | (stepY >= bottom));
         }
     };
     static CellSpan SpanOf(int x, int y) {

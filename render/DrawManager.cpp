@@ -58,7 +58,7 @@ inline void PrefetchSpanOf(int entry) {
 }
 
 // Whether a cell of the given span reaches none of the rects (only their columns are known).
-inline bool MissesAll(DrawGrid::CellSpan span, const Rect* rects, int count) {
+inline bool MissesAll(DrawGrid::CellSpan span, const DrawGrid::StepRect* rects, int count) {
     if (!span.Known()) {
         return false;
     }
@@ -184,11 +184,13 @@ void DrawManager::DrawRect(const Rect& screenClip) {
     if (zLimitMode) {
         ClearClip(screenClip);
     }
+    const DrawGrid::StepRect steps = DrawGrid::StepsOf(world);
     for (int i = 0; i < drawOrderCount; ++i) {
+        PrefetchSpanOf(i + kSpanPrefetchDistance);
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
-        if (DrawGrid::SpanOf(cx, cy).Misses(world)) {
+        if (DrawGrid::SpanOf(cx, cy).Misses(steps)) {
             continue;
         }
         for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
@@ -229,10 +231,12 @@ void DrawManager::DrawRects(const Rect* clips, const ptrdiff_t* offsets, int cou
         // The rects in world pixels and the box around them: an item that misses the box misses
         // every rect.
         Rect world[kRectsPerWalk];
+        DrawGrid::StepRect worldSteps[kRectsPerWalk];
         Rect box{};
         for (int i = 0; i < n; ++i) {
             world[i] =
                 Rect{screen[i].left + sx, screen[i].top + sy, screen[i].right + sx, screen[i].bottom + sy};
+            worldSteps[i] = DrawGrid::StepsOf(world[i]);
             box = i == 0 ? world[i]
                          : Rect{std::min(box.left, world[i].left), std::min(box.top, world[i].top),
                                 std::max(box.right, world[i].right), std::max(box.bottom, world[i].bottom)};
@@ -241,13 +245,14 @@ void DrawManager::DrawRects(const Rect* clips, const ptrdiff_t* offsets, int cou
                 ClearClip(screen[i]);
             }
         }
+        const DrawGrid::StepRect boxSteps = DrawGrid::StepsOf(box);
         for (int e = 0; e < drawOrderCount; ++e) {
             PrefetchSpanOf(e + kSpanPrefetchDistance);
             int cx = 0;
             int cy = 0;
             CellIndex(e, cx, cy);
             const DrawGrid::CellSpan span = DrawGrid::SpanOf(cx, cy);
-            if (span.Misses(box) || MissesAll(span, world, n)) {
+            if (span.Misses(boxSteps) || MissesAll(span, worldSteps, n)) {
                 continue;
             }
             for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
@@ -316,12 +321,14 @@ CDrawItem* DrawManager::PickItemAt(int screenX, int screenY, bool skipLand) {
 }
 
 CDrawItem* DrawManager::WalkPick(int px, int py, bool skipLand) {
+    const int stepX = DrawGrid::StepOf(px);
+    const int stepY = DrawGrid::StepOf(py);
     for (int i = drawOrderCount - 1; i >= 0; --i) {
         PrefetchSpanOf(i - kSpanPrefetchDistance);
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
-        if (DrawGrid::SpanOf(cx, cy).MissesPoint(px, py)) {
+        if (DrawGrid::SpanOf(cx, cy).MissesPoint(stepX, stepY)) {
             continue;
         }
         CDrawItem* tail = DrawGrid::Head(cx, cy);
@@ -351,13 +358,15 @@ CDrawItem* DrawManager::PickLandTileAt(int screenX, int screenY) {
     BuildDrawOrder();
     const int px = screenX + GraphicManager::projection.viewScrollX;
     const int py = screenY + GraphicManager::projection.viewScrollY;
+    const int stepX = DrawGrid::StepOf(px);
+    const int stepY = DrawGrid::StepOf(py);
     CDrawItem* best = nullptr;
     int bestDistance = 0;
     for (int i = drawOrderCount - 1; i >= 0; --i) {
         int cx = 0;
         int cy = 0;
         CellIndex(i, cx, cy);
-        if (DrawGrid::SpanOf(cx, cy).MissesPoint(px, py)) {
+        if (DrawGrid::SpanOf(cx, cy).MissesPoint(stepX, stepY)) {
             continue;
         }
         for (CDrawItem* item = DrawGrid::Head(cx, cy); item; item = item->cellNext) {
