@@ -87,8 +87,12 @@ private:
         if (!device) {
             return nullptr;
         }
+        // The soundfont's setting is read only while the synth is still to be made.
+        platform::MidiSynth* synth = device->MadeSynth();
         std::string error;
-        platform::MidiSynth* synth = device->GetSynth(platform::SoundFontPath(), error);
+        if (!synth) {
+            synth = device->GetSynth(platform::SoundFontPath(), error);
+        }
         if (!synth && !reported) {
             KVReport::error("MusicManager: no MIDI synth: %s.\n", error.c_str());
             reported = true;

@@ -25,6 +25,8 @@ public:
     // The MIDI synth mixed into this device's output, made on first use with the soundfont at
     // soundFontPath; null with error set when it cannot be made (it is tried again next time).
     MidiSynth* GetSynth(const std::string& soundFontPath, std::string& error);
+    // The synth made already; null before (or while it cannot be made).
+    MidiSynth* MadeSynth() const { return synth.get(); }
 
 protected:
     // Derived devices stop pulling before the synth and the mixer go.
