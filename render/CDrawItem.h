@@ -118,11 +118,6 @@ public:
     static int Count();
     static void ResetForTests();
 
-    // What the walks of the grid may know of a cell without reading its items: for a cell whose
-    // items all keep their rects while listed (land, objects), the box of 22-pixel steps those
-    // rects lie within (each is inside [left * 22, right * 22] x [top * 22, bottom * 22]); an
-    // empty cell has left > right. Kept from one frame to the next (such cells rarely change),
-    // made again after the cell's list changed. A cell with any other item is always walked.
     // A rect or point in the steps the spans count, so that testing a span against it needs
     // no multiplying: for whole numbers, x < 22 * n exactly when floor(x / 22) < n, and
     // x > 22 * n exactly when floor((x - 1) / 22) >= n.
@@ -133,12 +128,19 @@ public:
         int bottom; // floor(rect.bottom / 22)
     };
     static StepRect StepsOf(const Rect& r) {
-        return StepRect{StepOf(r.left - 1), StepOf(r.top - 1), StepOf(r.right), StepOf(r.bottom)};
+        return StepRect{StepOf(int64_t{r.left} - 1), StepOf(int64_t{r.top} - 1), StepOf(r.right), StepOf(r.bottom)};
     }
-    static int StepOf(int pixels) {
-        return pixels >= 0 ? pixels / kTileHalfWidth : -((-pixels + kTileHalfWidth - 1) / kTileHalfWidth);
+    // floor(pixels / 22), in 64 bits so that no edge of an int overflows.
+    static int StepOf(int64_t pixels) {
+        return static_cast<int>(pixels >= 0 ? pixels / kTileHalfWidth
+                                            : -((-pixels + kTileHalfWidth - 1) / kTileHalfWidth));
     }
 
+    // What the walks of the grid may know of a cell without reading its items: for a cell whose
+    // items all keep their rects while listed (land, objects), the box of 22-pixel steps those
+    // rects lie within (each is inside [left * 22, right * 22] x [top * 22, bottom * 22]); an
+    // empty cell has left > right. Kept from one frame to the next (such cells rarely change),
+    // made again after the cell's list changed. A cell with any other item is always walked.
     struct CellSpan {
         int16_t left;
         int16_t right;
@@ -174,8 +176,8 @@ public:
 
 private:
     friend class CDrawItem;
-    // Spans start unknown (zero); a cell with more than land, or with rects reaching the
-    // grid's own first columns, is always walked.
+    // Spans start unknown (zero). A cell with an item that moves its rect while listed, or
+    // with rects out of the steps a span can hold, is marked other and always walked.
     static constexpr int16_t kSpanUnknown = 0;
     static constexpr int16_t kSpanOther = 1;
     static CellSpan MeasureSpan(int x, int y);
