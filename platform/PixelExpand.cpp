@@ -94,8 +94,8 @@ bool PixelExpander::Configure(PixelFormat format, uint32_t targetFormat) {
     }
     uint32_t widened[32 + 64 + 32] = {};
     const int width = static_cast<int>(std::size(samples));
-    if (SDL_ConvertPixels(width, 1, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, samples, width * 2,
-                          targetFormat, widened, width * 4) != 0) {
+    if (SDL_ConvertPixels(width, 1, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555, samples,
+                          width * 2, targetFormat, widened, width * 4) != 0) {
         return false;
     }
     // The OR of three entries is a pixel when black is the bits every pixel has (alpha) and
@@ -108,7 +108,8 @@ bool PixelExpander::Configure(PixelFormat format, uint32_t targetFormat) {
         }
         channels[i < 32 ? 0 : i < 96 ? 1 : 2] |= widened[i] & ~black;
     }
-    if ((channels[0] & channels[1]) != 0 || (channels[0] & channels[2]) != 0 || (channels[1] & channels[2]) != 0) {
+    if ((channels[0] & channels[1]) != 0 || (channels[0] & channels[2]) != 0 ||
+        (channels[1] & channels[2]) != 0) {
         return false;
     }
     for (int v = 0; v < 32; ++v) {

@@ -59,14 +59,16 @@ const PixelExpander* Expander(Window::State& s, const FrontImage& image, const S
 // Widens one rectangle of the image into the surface at the same place; the rectangle is
 // clipped to the surface (a window smaller than the image shows its top left). False when
 // nothing of it lies on the surface.
-bool ExpandRect(const PixelExpander& expander, const FrontImage& image, SDL_Surface* surface, SDL_Rect& rect) {
+bool ExpandRect(const PixelExpander& expander, const FrontImage& image, SDL_Surface* surface,
+                SDL_Rect& rect) {
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     SDL_Rect clipped;
     if (!SDL_IntersectRect(&rect, &bounds, &clipped)) {
         return false;
     }
     rect = clipped;
-    auto* target = static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * (surface->pitch / 4) + rect.x;
+    auto* target =
+        static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(rect.y) * (surface->pitch / 4) + rect.x;
     expander.ExpandRows(image.Row(rect.y) + rect.x, static_cast<size_t>(image.Pitch()), target,
                         static_cast<size_t>(surface->pitch / 4), rect.w, rect.h);
     return true;

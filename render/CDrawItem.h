@@ -128,7 +128,8 @@ public:
         int bottom; // floor(rect.bottom / 22)
     };
     static StepRect StepsOf(const Rect& r) {
-        return StepRect{StepOf(int64_t{r.left} - 1), StepOf(int64_t{r.top} - 1), StepOf(r.right), StepOf(r.bottom)};
+        return StepRect{StepOf(int64_t{r.left} - 1), StepOf(int64_t{r.top} - 1), StepOf(r.right),
+                        StepOf(r.bottom)};
     }
     // floor(pixels / 22), in 64 bits so that no edge of an int overflows.
     static int StepOf(int64_t pixels) {

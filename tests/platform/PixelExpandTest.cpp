@@ -1,5 +1,5 @@
-#include "platform/Events.h"
 #include "platform/PixelExpand.h"
+#include "platform/Events.h"
 #include "platform/Present.h"
 #include "platform/Window.h"
 
@@ -25,9 +25,9 @@ TEST(PixelExpander, WidensEveryPixelAsSdlDoes) {
     int arithmetic = 0; // layouts widened by arithmetic; the others by the tables
     for (const PixelFormat from : {PixelFormat::RGB555, PixelFormat::RGB565}) {
         const Uint32 source = from == PixelFormat::RGB555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-        for (const Uint32 target : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888,
-                                    SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888,
-                                    SDL_PIXELFORMAT_ARGB2101010}) {
+        for (const Uint32 target :
+             {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888,
+              SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_ARGB2101010}) {
             SCOPED_TRACE(SDL_GetPixelFormatName(target));
             PixelExpander expander;
             ASSERT_TRUE(expander.Configure(from, target));

@@ -283,8 +283,8 @@ TEST_F(DrawGridTest, SkippedCellsAreExactlyThoseWhoseItemsMissTheClipOrPoint) {
     auto randomRect = [&]() {
         const int left = coordinate(-200, 2000);
         const int top = coordinate(-300, 1600);
-        rects.push_back(std::make_unique<Rect>(
-            Rect{left, top, left + coordinate(0, 300), top + coordinate(0, 300)}));
+        rects.push_back(
+            std::make_unique<Rect>(Rect{left, top, left + coordinate(0, 300), top + coordinate(0, 300)}));
         return rects.back().get();
     };
     auto place = [&](TestItem& item) {
