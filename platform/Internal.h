@@ -41,7 +41,6 @@ struct Window::State {
     // Windowed: widens the image's pixels into the window surface when that has 32-bit pixels
     // (SDL's blit does the rest); made again when the image's or the surface's format changes.
     PixelExpander expander;
-    bool expanderTried = false;
     // The window surface drawn last, to see when SDL made a new one (a resize, a mode switch):
     // a new surface gets the whole picture.
     SDL_Surface* shownSurface = nullptr;

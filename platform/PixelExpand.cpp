@@ -10,23 +10,17 @@
 namespace platform {
 namespace {
 
-struct RowWidening {
-    uint32_t redAt;
-    uint32_t greenMask;
-    uint32_t redMultiplier, redBias, redShift, redPlace;
-    uint32_t greenMultiplier, greenBias, greenShift, greenPlace;
-    uint32_t blueMultiplier, blueBias, blueShift, bluePlace;
-    uint32_t alpha;
-};
+uint32_t Widen(uint32_t value, const ChannelWidening& w) {
+    return ((value * w.multiplier + w.bias) >> w.shift) << w.place;
+}
 
 KORVANE_PIXEL_LOOP void WidenRow(const uint16_t* __restrict in, uint32_t* __restrict out, int width,
-                                 const RowWidening w) {
+                                 uint32_t redAt, uint32_t greenMask, const ChannelWidening red,
+                                 const ChannelWidening green, const ChannelWidening blue, uint32_t alpha) {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = in[x];
-        const uint32_t red = (((p >> w.redAt) & 0x1F) * w.redMultiplier + w.redBias) >> w.redShift;
-        const uint32_t green = (((p >> 5) & w.greenMask) * w.greenMultiplier + w.greenBias) >> w.greenShift;
-        const uint32_t blue = ((p & 0x1F) * w.blueMultiplier + w.blueBias) >> w.blueShift;
-        out[x] = red << w.redPlace | green << w.greenPlace | blue << w.bluePlace | w.alpha;
+        out[x] = Widen((p >> redAt) & 0x1F, red) | Widen((p >> 5) & greenMask, green) |
+                 Widen(p & 0x1F, blue) | alpha;
     }
 }
 
@@ -35,7 +29,7 @@ KORVANE_PIXEL_LOOP void WidenRow(const uint16_t* __restrict in, uint32_t* __rest
 // The table's entries less black, as ((value * multiplier + bias) >> shift) placed by a shift,
 // when some multiplier that maps the top value near its entry, with some bias, gives every
 // entry exactly. Each entry bounds the bias from both sides; a bias within all the bounds does.
-bool PixelExpander::FindWidening(const uint32_t* table, int count, uint32_t black, Widening& out) {
+bool PixelExpander::FindWidening(const uint32_t* table, int count, uint32_t black, ChannelWidening& out) {
     uint32_t bits = 0;
     for (int v = 0; v < count; ++v) {
         bits |= table[v] & ~black;
@@ -129,26 +123,12 @@ bool PixelExpander::Configure(PixelFormat format, uint32_t targetFormat) {
 
 void PixelExpander::ExpandRows(const uint16_t* source, size_t sourcePitch, uint32_t* out, size_t outPitch,
                                int width, int height) const {
-    const RowWidening w{static_cast<uint32_t>(redShift),
-                        greenMask,
-                        redWidening.multiplier,
-                        redWidening.bias,
-                        redWidening.shift,
-                        redWidening.place,
-                        greenWidening.multiplier,
-                        greenWidening.bias,
-                        greenWidening.shift,
-                        greenWidening.place,
-                        blueWidening.multiplier,
-                        blueWidening.bias,
-                        blueWidening.shift,
-                        blueWidening.place,
-                        alpha};
     for (int y = 0; y < height; ++y) {
         const uint16_t* in = source + static_cast<size_t>(y) * sourcePitch;
         uint32_t* row = out + static_cast<size_t>(y) * outPitch;
         if (arithmetic) {
-            WidenRow(in, row, width, w);
+            WidenRow(in, row, width, static_cast<uint32_t>(redShift), greenMask, redWidening, greenWidening,
+                     blueWidening, alpha);
             continue;
         }
         for (int x = 0; x < width; ++x) {

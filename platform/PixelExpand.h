@@ -12,10 +12,20 @@
 
 namespace platform {
 
+// One channel widened as ((value * multiplier + bias) >> shift) << place.
+struct ChannelWidening {
+    uint32_t multiplier = 0;
+    uint32_t bias = 0;
+    uint32_t shift = 0;
+    uint32_t place = 0;
+};
+
 class PixelExpander {
 public:
     // Builds the tables for pixels of the given format going to pixels of the given SDL pixel
-    // format. False, and not ready, when that is not a format of 32-bit pixels SDL converts to.
+    // format. False, and not ready, when that is not a format of 32-bit pixels SDL converts to;
+    // From and Target tell the formats last set up for, whether it succeeded or not (Target is
+    // 0, SDL's unknown format, before the first).
     bool Configure(PixelFormat from, uint32_t targetFormat);
     bool Ready() const { return ready; }
     PixelFormat From() const { return from; }
@@ -31,20 +41,13 @@ public:
                     int height) const;
 
 private:
-    // A channel widened as ((value * multiplier + bias) >> shift) << place.
-    struct Widening {
-        uint32_t multiplier = 0;
-        uint32_t bias = 0;
-        uint32_t shift = 0;
-        uint32_t place = 0;
-    };
-    static bool FindWidening(const uint32_t* table, int count, uint32_t black, Widening& out);
+    static bool FindWidening(const uint32_t* table, int count, uint32_t black, ChannelWidening& out);
 
     bool ready = false;
     bool arithmetic = false;
-    Widening redWidening;
-    Widening greenWidening;
-    Widening blueWidening;
+    ChannelWidening redWidening;
+    ChannelWidening greenWidening;
+    ChannelWidening blueWidening;
     uint32_t alpha = 0;
     PixelFormat from = PixelFormat::RGB555;
     uint32_t target = 0;

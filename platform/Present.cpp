@@ -46,11 +46,9 @@ const PixelExpander* Expander(Window::State& s, const FrontImage& image, const S
     if (format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) {
         return nullptr;
     }
-    if (s.expanderTried && (s.expander.Target() != format->format || s.expander.From() != image.Format())) {
-        s.expanderTried = false;
-    }
-    if (!s.expanderTried) {
-        s.expanderTried = true;
+    // Set up once per pair of formats: a failed set-up keeps its formats too, and is not tried
+    // again for them.
+    if (s.expander.Target() != format->format || s.expander.From() != image.Format()) {
         s.expander.Configure(image.Format(), format->format);
     }
     return s.expander.Ready() ? &s.expander : nullptr;
