@@ -1,7 +1,6 @@
 #include "render/CDrawItem.h"
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "app/KVReport.h"
@@ -188,16 +187,6 @@ void DrawGrid::ForgetSpans() {
     }
 }
 
-namespace {
-
-// Steps of 22 pixels rounded up.
-int StepAbove(int pixels) {
-    const int64_t p = pixels;
-    return static_cast<int>(p >= 0 ? (p + kTileHalfWidth - 1) / kTileHalfWidth : -(-p / kTileHalfWidth));
-}
-
-} // namespace
-
 DrawGrid::CellSpan DrawGrid::MeasureSpan(int x, int y) {
     constexpr CellSpan kOther{kSpanOther, 0, 0, 0};
     Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -213,9 +202,9 @@ DrawGrid::CellSpan DrawGrid::MeasureSpan(int x, int y) {
     }
     // Whole steps around the rects, rounded outwards.
     const int left = StepOf(box.left);
-    const int right = StepAbove(box.right);
+    const int right = -StepOf(-int64_t{box.right});
     const int top = StepOf(box.top);
-    const int bottom = StepAbove(box.bottom);
+    const int bottom = -StepOf(-int64_t{box.bottom});
     // The first steps are the sentinels; spans out of range are walked.
     if (left <= kSpanOther || right > INT16_MAX || top < INT16_MIN || bottom > INT16_MAX) {
         return kOther;

@@ -57,7 +57,7 @@ inline void PrefetchSpanOf(int entry) {
     }
 }
 
-// Whether a cell of the given span reaches none of the rects (only their columns are known).
+// Whether no item of a cell of the given span reaches any of the rects.
 inline bool MissesAll(DrawGrid::CellSpan span, const DrawGrid::StepRect* rects, int count) {
     if (!span.Known()) {
         return false;
