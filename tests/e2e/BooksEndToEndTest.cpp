@@ -50,7 +50,8 @@ TEST(BooksEndToEndTest, TheReadableBookOpensTurnsAPageAndCloses) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) { return !Covered(s, kLeftPage); }));
+    ASSERT_TRUE(session.WaitForScreen(
+        "05-world", [](const Shot& s) { return e2e::WorldShown(s) && !Covered(s, kLeftPage); }));
 
     session.Click(kBookX, kBookY);
     session.Click(kBookX, kBookY);

@@ -51,7 +51,8 @@ TEST(BulletinBoardEndToEndTest, TheBoardOpensAndAMessageIsRead) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) { return !Covered(s, kList); }));
+    ASSERT_TRUE(session.WaitForScreen(
+        "05-world", [](const Shot& s) { return e2e::WorldShown(s) && !Covered(s, kList); }));
 
     session.Click(kBoardX, kBoardY);
     session.Click(kBoardX, kBoardY);

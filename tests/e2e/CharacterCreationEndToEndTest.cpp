@@ -37,9 +37,6 @@ constexpr int kCreditsY = 410 + 11;
 constexpr int kForwardX = 610 + 13;
 constexpr int kForwardY = 445 + 13;
 
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
-}
 bool NightSky(uint32_t c) {
     return R(c) < 60 && G(c) < 60 && B(c) < 140;
 }
@@ -115,8 +112,7 @@ TEST(CharacterCreationEndToEndTest, ANewCharacterIsMadeAndEntersTheWorld) {
 
     // The new character stands at the start of the demo world.
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("10-world",
-                                      [](const Shot& s) { return s.Count(0, 0, 640, 480, Grass) > 40000; }))
+    ASSERT_TRUE(session.WaitForScreen("10-world", e2e::WorldShown))
         << "no world on the screen; the log ends: " << session.LogTail();
 }
 

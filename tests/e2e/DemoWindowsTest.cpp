@@ -66,7 +66,8 @@ TEST(DemoWindowsEndToEndTest, TheSkillsWindowTheTipsAndTheShopOpenAndABuyGoesThr
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) { return !Covered(s, kSkillsWindow); }));
+    ASSERT_TRUE(session.WaitForScreen(
+        "05-world", [](const Shot& s) { return e2e::WorldShown(s) && !Covered(s, kSkillsWindow); }));
 
     // The paperdoll, then its skills button: the server is asked and the window opens on its list.
     DoubleClick(session, kPlayerX, kPlayerY);

@@ -22,6 +22,7 @@ namespace {
 
 using e2e::B;
 using e2e::G;
+using e2e::Grass;
 using e2e::R;
 using Shot = e2e::Screenshot;
 
@@ -33,9 +34,6 @@ constexpr int kHalfTile = 22;
 constexpr int kStartX = 1496;
 constexpr int kStartY = 1624;
 
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
-}
 bool Roof(uint32_t c) {
     return R(c) > 120 && G(c) < 60 && B(c) < 45;
 }

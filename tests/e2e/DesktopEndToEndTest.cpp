@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::B;
-using e2e::G;
+using e2e::Grass;
 using e2e::Parchment;
-using e2e::R;
 using Shot = e2e::Screenshot;
 
 constexpr int kPlayerX = 320;
@@ -34,10 +32,6 @@ void Pause(int ms) {
 void DoubleClick(e2e::RoadSession& session, int x, int y) {
     session.Click(x, y);
     session.Click(x, y);
-}
-
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
 }
 
 // Where the windows open in the 640 x 480 client, how far each is moved, where each is then

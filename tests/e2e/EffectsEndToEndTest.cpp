@@ -49,10 +49,18 @@ TEST(EffectsEndToEndTest, SayingRainAndFireChangesThePicture) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
+    // The world itself, not a login screen the client has yet to take down: the character
+    // list's gold and orange would count as flames.
     Shot world;
     ASSERT_TRUE(session.WaitForScreen(
-        "05-world", [](const Shot& s) { return s.Count(0, 0, 640, 480, Drop) < 10; }, &world));
-    const int flamesBefore = world.Count(0, 0, 640, 480, Flame);
+        "05-world", [](const Shot& s) { return e2e::WorldShown(s) && s.Count(0, 0, 640, 480, Drop) < 10; },
+        &world));
+    // The fire burns on the tile south-east of the player, below and beside the feet; the lamp
+    // post's flame is there before it.
+    const auto fireArea = [](const Shot& s) {
+        return s.Count(kCentreX - 40, kCentreY - 40, kCentreX + 60, kCentreY + 70, Flame);
+    };
+    const int flamesBefore = fireArea(world);
 
     session.Type("rain");
     session.Key("Return");
@@ -69,13 +77,7 @@ TEST(EffectsEndToEndTest, SayingRainAndFireChangesThePicture) {
     ASSERT_TRUE(e2e::ServerSays(server, "SPEECH game 1 03 0 fire", 10000)) << server.Output();
     Shot fire;
     EXPECT_TRUE(session.WaitForScreen(
-        "07-fire",
-        [&](const Shot& s) {
-            // The fire burns on the tile south-east of the player, below and beside the feet.
-            return s.Count(kCentreX - 40, kCentreY - 40, kCentreX + 60, kCentreY + 70, Flame) >
-                   flamesBefore + 150;
-        },
-        &fire))
+        "07-fire", [&](const Shot& s) { return fireArea(s) > flamesBefore + 150; }, &fire))
         << "no fire beside the player; the log ends: " << session.LogTail();
 
     session.Type("clear");

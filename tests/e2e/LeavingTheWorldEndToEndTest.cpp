@@ -40,10 +40,6 @@ bool Tan(uint32_t c) {
     return R(c) > 195 && G(c) > 160 && G(c) < 200 && B(c) > 100 && B(c) < 150;
 }
 
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
-}
-
 // The question's tan in the middle of the screen, left of where the paperdoll opens.
 bool QuestionShown(const Shot& s) {
     return s.Count(kQuestionX + 5, kQuestionY + 5, kQuestionX + 140, kQuestionY + 70, Tan) > 5000;
@@ -69,9 +65,7 @@ TEST(LeavingTheWorldEndToEndTest, LogOutOnThePaperdollAsksThenGoesBackToTheMainM
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) {
-        return s.Count(0, 0, 640, 480, Grass) > 40000;
-    })) << session.LogTail();
+    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     session.DoubleClick(kPlayerX, kPlayerY);
     Shot paperdoll;

@@ -23,6 +23,10 @@ bool CharacterListShown(const Screenshot& s) {
     return s.Count(170, 90, 500, 340, Parchment) > 30000;
 }
 
+bool WorldShown(const Screenshot& s) {
+    return s.Count(0, 0, 640, 480, Grass) > 40000;
+}
+
 RoadSession::RoadSession(uint16_t loginPort, const std::string& shotsName) {
     const fs::path install = Root() / "install";
     fs::copy(testsupport::FixtureDir(), install, fs::copy_options::recursive);

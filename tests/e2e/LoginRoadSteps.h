@@ -31,11 +31,18 @@ inline bool Stone(uint32_t c) {
 inline bool Parchment(uint32_t c) {
     return R(c) > 200 && G(c) > 180 && B(c) > 120 && B(c) < 215 && R(c) > B(c) + 30;
 }
+// The demo world's grass.
+inline bool Grass(uint32_t c) {
+    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
+}
 
 // The main menu's gold title, the shard list's stone frame, the character selection's parchment.
 bool MainMenuShown(const Screenshot& s);
 bool ShardListShown(const Screenshot& s);
 bool CharacterListShown(const Screenshot& s);
+// The demo world fills the game area: a login screen still up (a loaded machine draws the world
+// some time after the server placed the player) does not pass.
+bool WorldShown(const Screenshot& s);
 
 // A session on a copy of the forged install whose login file names the test server; each screen
 // it waits for is kept under the build folder's e2e-shots/NAME.

@@ -30,9 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using e2e::B;
-using e2e::G;
-using e2e::R;
+using e2e::Grass;
 using Shot = e2e::Screenshot;
 
 constexpr int kWidth = 640;
@@ -62,9 +60,6 @@ const char* const kLines[] = {
     "[",      "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
 };
 
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
-}
 bool InTheWorld(const Shot& s) {
     return s.Count(0, 0, kWidth, kHeight, Grass) > 20000;
 }

@@ -19,6 +19,7 @@ namespace {
 
 using e2e::B;
 using e2e::G;
+using e2e::Grass;
 using e2e::R;
 using Shot = e2e::Screenshot;
 
@@ -51,10 +52,6 @@ bool Tan(uint32_t c) {
     return R(c) > 195 && G(c) > 160 && G(c) < 200 && B(c) > 100 && B(c) < 150;
 }
 
-bool Grass(uint32_t c) {
-    return G(c) > 110 && G(c) > R(c) + 60 && G(c) > B(c) + 60;
-}
-
 bool Dark(uint32_t c) {
     return R(c) < 60 && G(c) < 60 && B(c) < 60;
 }
@@ -79,9 +76,7 @@ void EnterWorld(e2e::RoadSession& session, nettest::TestServerProcess& server) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("world", [](const Shot& s) {
-        return s.Count(0, 0, 640, 480, Grass) > 40000;
-    })) << session.LogTail();
+    ASSERT_TRUE(session.WaitForScreen("world", e2e::WorldShown)) << session.LogTail();
 }
 
 // The paperdoll, then its OPTIONS button; the window's shot.

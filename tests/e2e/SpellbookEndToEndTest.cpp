@@ -81,7 +81,8 @@ TEST(SpellbookEndToEndTest, TheBookFromTheBackpackCastsAndLetsAnIconOutAndTheDye
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) { return !Covered(s, kLeftPage); }));
+    ASSERT_TRUE(session.WaitForScreen(
+        "05-world", [](const Shot& s) { return e2e::WorldShown(s) && !Covered(s, kLeftPage); }));
 
     // The paperdoll, then the backpack from it, then the book from the backpack.
     session.DoubleClick(kPlayerX, kPlayerY);

@@ -52,7 +52,8 @@ TEST(TradeEndToEndTest, TheGreetersTradeOpensBothBoxesAreCheckedAndItCloses) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", [](const Shot& s) { return !TradeShown(s); }));
+    ASSERT_TRUE(session.WaitForScreen("05-world",
+                                      [](const Shot& s) { return e2e::WorldShown(s) && !TradeShown(s); }));
 
     session.Type("trade");
     session.Key("Return");
