@@ -60,7 +60,7 @@ TEST(ChatEndToEndTest, TheChatButtonAsksANameJoinsGeneralAndALineIsAnswered) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     session.Click(kPlayerX, kPlayerY);
     session.Click(kPlayerX, kPlayerY);

@@ -76,7 +76,7 @@ TEST(MessengerEndToEndTest, TheUnreadLetterIsReadAndAnsweredThroughTheMessenger)
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
     ASSERT_TRUE(e2e::ServerSays(server, "MESSENGER connected", 10000)) << server.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     // The paperdoll, then its mail icon: the Messages window asks for the list.
     session.DoubleClick(kPlayerX, kPlayerY);

@@ -62,7 +62,7 @@ TEST(RadarEndToEndTest, TheSpokenWordOpensTheRadarAndItFollowsTheWalk) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     session.Type("radar");
     session.Key("Return");
@@ -103,7 +103,7 @@ TEST(RadarEndToEndTest, TheSpokenWordMapOpensTheChartAndAClickPlotsAPin) {
     e2e::ReachCharacterList(session, server);
     session.Key("Return");
     ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     session.Type("map");
     session.Key("Return");
