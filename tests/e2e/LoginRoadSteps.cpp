@@ -88,6 +88,13 @@ void ReachCharacterList(RoadSession& session, nettest::TestServerProcess& server
     EXPECT_TRUE(server.Saw("PASS game 1 game-login tester")) << server.Output();
 }
 
+void EnterDemoWorld(RoadSession& session, nettest::TestServerProcess& server) {
+    ReachCharacterList(session, server);
+    session.Key("Return");
+    ASSERT_TRUE(ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
+    ASSERT_TRUE(session.WaitForScreen("05-world", WorldShown)) << session.LogTail();
+}
+
 bool ServerSays(nettest::TestServerProcess& server, const std::string& prefix, int ms) {
     for (int waited = 0; !server.Saw(prefix); waited += 100) {
         if (waited >= ms) {

@@ -64,6 +64,9 @@ private:
 // Main menu to the character selection: account login, the shard list, Select on the
 // preselected shard, the relay and the game login (account "tester", password "secret").
 void ReachCharacterList(RoadSession& session, nettest::TestServerProcess& server);
+// On from the character selection: Return plays the preselected character, the demo world's
+// server places it and the world is on the screen (kept as 05-world).
+void EnterDemoWorld(RoadSession& session, nettest::TestServerProcess& server);
 
 // Waits up to ms for the server to print a line starting with prefix.
 bool ServerSays(nettest::TestServerProcess& server, const std::string& prefix, int ms);

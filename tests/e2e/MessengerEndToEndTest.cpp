@@ -72,11 +72,8 @@ TEST(MessengerEndToEndTest, TheUnreadLetterIsReadAndAnsweredThroughTheMessenger)
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
-    e2e::ReachCharacterList(session, server);
-    session.Key("Return");
-    ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
+    e2e::EnterDemoWorld(session, server);
     ASSERT_TRUE(e2e::ServerSays(server, "MESSENGER connected", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
 
     // The paperdoll, then its mail icon: the Messages window asks for the list.
     session.DoubleClick(kPlayerX, kPlayerY);

@@ -72,13 +72,6 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-void EnterWorld(e2e::RoadSession& session, nettest::TestServerProcess& server) {
-    e2e::ReachCharacterList(session, server);
-    session.Key("Return");
-    ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("world", e2e::WorldShown)) << session.LogTail();
-}
-
 // The paperdoll, then its OPTIONS button; the window's shot.
 void OpenOptions(e2e::RoadSession& session, const std::string& name, Shot& options) {
     session.DoubleClick(kPlayerX, kPlayerY);
@@ -143,7 +136,7 @@ TEST(OptionsWindowEndToEndTest, AStepAddedToAMacroIsSavedAndRunsAfterARestart) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
-    EnterWorld(session, server);
+    e2e::EnterDemoWorld(session, server);
 
     Shot options;
     OpenOptions(session, "01", options);
@@ -184,7 +177,7 @@ TEST(OptionsWindowEndToEndTest, AStepAddedToAMacroIsSavedAndRunsAfterARestart) {
     std::ofstream(session.Root() / "install" / "login.cfg", std::ios::trunc)
         << "LoginServer=127.0.0.1," << second.loginPort << "\n";
     ASSERT_TRUE(session.StartProgram()) << session.LogTail();
-    EnterWorld(session, second);
+    e2e::EnterDemoWorld(session, second);
     session.Key("alt+s");
     EXPECT_TRUE(WaitForServerText(second, "Well met, traveller!", 5000)) << second.Output();
     EXPECT_TRUE(WaitForServerText(second, "Second line", 5000)) << second.Output();
@@ -210,7 +203,7 @@ TEST(OptionsWindowEndToEndTest, MusicSwitchedOffStaysOffAfterARestartAndAMacroSp
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
-    EnterWorld(session, server);
+    e2e::EnterDemoWorld(session, server);
 
     // The forged macro Alt+S says its line.
     session.Key("alt+s");
@@ -242,7 +235,7 @@ TEST(OptionsWindowEndToEndTest, MusicSwitchedOffStaysOffAfterARestartAndAMacroSp
     std::ofstream(session.Root() / "install" / "login.cfg", std::ios::trunc)
         << "LoginServer=127.0.0.1," << second.loginPort << "\n";
     ASSERT_TRUE(session.StartProgram()) << session.LogTail();
-    EnterWorld(session, second);
+    e2e::EnterDemoWorld(session, second);
     Shot again;
     OpenOptions(session, "04", again);
     session.MoveMouse(320, 300);

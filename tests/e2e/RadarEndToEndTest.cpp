@@ -59,10 +59,7 @@ TEST(RadarEndToEndTest, TheSpokenWordOpensTheRadarAndItFollowsTheWalk) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
-    e2e::ReachCharacterList(session, server);
-    session.Key("Return");
-    ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
+    e2e::EnterDemoWorld(session, server);
 
     session.Type("radar");
     session.Key("Return");
@@ -100,10 +97,7 @@ TEST(RadarEndToEndTest, TheSpokenWordMapOpensTheChartAndAClickPlotsAPin) {
         GTEST_SKIP() << "Xvfb did not start";
     }
     ASSERT_TRUE(session.StartProgram()) << "no Korvane window appeared; its log ends: " << session.LogTail();
-    e2e::ReachCharacterList(session, server);
-    session.Key("Return");
-    ASSERT_TRUE(e2e::ServerSays(server, "PASS game 1 demo-world placed", 10000)) << server.Output();
-    ASSERT_TRUE(session.WaitForScreen("05-world", e2e::WorldShown)) << session.LogTail();
+    e2e::EnterDemoWorld(session, server);
 
     session.Type("map");
     session.Key("Return");
